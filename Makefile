@@ -1,0 +1,50 @@
+# Quick start:  make run   builds and starts Tovira on an example plan
+#               make test  builds and runs every test
+# Both install missing Debian packages first (tools/install-deps.sh).
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc)
+EXAMPLE    ?= examples/gates.pic
+
+.PHONY: deps build test test-asan run bench fuzz clean
+
+deps:
+	@bash tools/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(ASAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DTOVIRA_SANITIZE=ON -DTOVIRA_UI=OFF -DTOVIRA_BENCH=OFF
+
+# The core tests again under AddressSanitizer and UBSan, including the fuzz corpus replays.
+test-asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) -L core --output-on-failure
+
+test: build
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	$(MAKE) --no-print-directory test-asan
+
+run: build
+	$(BUILD)/tovira $(EXAMPLE)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTOVIRA_FUZZ=ON -DTOVIRA_UI=OFF -DTOVIRA_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  n=$$(basename $$f | sed 's/^fuzz_//'); \
+	  $$f -max_total_time=30 fuzz/corpus/$$n || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

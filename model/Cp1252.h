@@ -1,0 +1,19 @@
+#pragma once
+// Files hold Windows-1252 bytes; the core holds UTF-8. These are the only
+// conversions between the two.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Every byte maps to one code point; the five bytes Windows-1252 leaves
+// undefined map to the C1 controls of the same value, so any byte string
+// survives a round trip.
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Characters that Windows-1252 cannot hold become '?'.
+std::string Utf8ToCp1252(std::string_view text);
+
+// Number of characters (code points) in a UTF-8 text.
+size_t Utf8Length(std::string_view text);
+// The first n characters of a UTF-8 text.
+std::string Utf8Left(std::string_view text, size_t n);

@@ -1,0 +1,36 @@
+#pragma once
+// Numbered messages in three languages and their one reporting operation.
+
+#include <cstdint>
+#include <string>
+
+enum TMessageKind : int {
+    mkHint = 1,     // OK
+    mkError = 2,    // counted; the fifth of a build aborts it
+    mkQuestion = 3, // Yes / No / Cancel
+    mkNotice = 4,   // five catalogue lines from the number on, OK
+};
+
+// Button results, as the message dialog returns them.
+enum TMessageResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// Where ShowError's messages go: the UI shows dialogs or fills the message
+// window; tests record them.
+class TMessageSink {
+public:
+    virtual ~TMessageSink() = default;
+    // A modal box. heading is empty for a notice; returns a TMessageResult.
+    virtual int ShowDialog(int kind, const std::string& heading, const std::string& text) = 0;
+    // The message window: heading line, message line and an empty line.
+    virtual void AppendToMessageWindow(int kind, const std::string& heading, const std::string& line) = 0;
+};
+
+void SetMessageSink(TMessageSink* sink);
+
+// Shows message n of the catalogue in the current language. Result: a TMessageResult.
+int ShowError(int n, int kind, const std::string& text1 = "", const std::string& text2 = "");
+
+// Messages of kind 2 reported since the build action reset the count.
+extern uint32_t ErrorCount;
+// Set at the fifth error, by an error shown as dialog, or by Cancel; silences hints and errors.
+extern uint8_t BuildAborted;

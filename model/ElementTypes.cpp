@@ -1,0 +1,68 @@
+#include "model/ElementTypes.h"
+
+#include "model/ObjList.h"
+
+#include <array>
+
+namespace {
+
+struct TTypeInfo {
+    const char* Prefix;
+    bool Counted; // has a per-type name counter
+};
+
+// Indexed by type number 0..44.
+constexpr std::array<TTypeInfo, 45> typeTable = {{
+    {"", false},    {".", false},   {".", false},    {"LG", true},   {".", false},
+    {"TR", true},   {"ZR", true},   {"MF", true},    {"DATA", true}, {"ST", true},
+    {"SRL", true},  {"", false},    {"IC", false},   {"TAB", true},  {"RS", true},
+    {"???", false}, {"MX", true},   {"PI", true},    {"PO", true},   {"IF", true},
+    {"AF", true},   {"ZV", true},   {"GND", false},  {"BV", true},   {"EE", true},
+    {"", false},    {"LM", true},   {"LB", true},    {"LT", true},   {"SL", true},
+    {"OS", true},   {"UA", true},   {"UD", true},    {"MC", true},   {"", false},
+    {"", false},    {"", false},    {"", false},     {"Boot-Loader", false},
+    {"IB", true},   {"ID", true},   {"SB", true},    {"SD", true},   {"EOB", false},
+    {"CPY", true},
+}};
+
+std::array<uint32_t, typeTable.size()> typeCounters{};
+
+using TConstructor = std::unique_ptr<TOBauteil> (*)(int x, int y);
+
+template <typename T>
+std::unique_ptr<TOBauteil> Make(int x, int y)
+{
+    return std::make_unique<T>(x, y);
+}
+
+// The element types this build can make, by type number.
+TConstructor ConstructorOf(int)
+{
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<TOBauteil> ConstructElement(int t, int x, int y)
+{
+    if (t < otGatter || t > otUNICOPY)
+        return nullptr;
+    TConstructor make = ConstructorOf(t);
+    return make ? make(x, y) : nullptr;
+}
+
+std::string TypePrefix(int type)
+{
+    return type >= 0 && type < static_cast<int>(typeTable.size()) ? typeTable[type].Prefix : "";
+}
+
+std::string AutoNameByType(int type, const std::string& prefix)
+{
+    if (type == otBoot)
+        return prefix;
+    if (type < 0 || type >= static_cast<int>(typeTable.size()) || !typeTable[type].Counted)
+        return "";
+    return prefix + std::to_string(++typeCounters[type]);
+}
+
+void ResetTypeCounters() { typeCounters.fill(0); }

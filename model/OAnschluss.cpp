@@ -1,0 +1,198 @@
+#include "model/OAnschluss.h"
+
+#include "model/Canvas.h"
+#include "model/DFehler.h"
+#include "model/Dialogs.h"
+#include "model/ObjList.h"
+#include "model/RamAlloc.h"
+#include "model/RecordStream.h"
+#include "model/Settings.h"
+#include "model/SheetHost.h"
+#include "model/Utils.h"
+#include "model/WireNames.h"
+
+TOAnschluss::TOAnschluss(TOBauteil* owner, int x, int y, uint8_t kind, uint8_t side,
+                         uint8_t type, const std::string& description)
+    : TOBauteil(owner, x, y), Kind(kind), InversionAllowed(kind == pkBit ? 1 : 0),
+      Description(CutName(description))
+{
+    X = x - 10;
+    Y = y - 5;
+    Width = 20;
+    Height = 11;
+    Flag = side;
+    Typ = type;
+    Prefix = OpenName();
+    Name = Prefix;
+}
+
+void TOAnschluss::Done()
+{
+    Unlink(this);
+    TOBauteil::Done();
+}
+
+void TOAnschluss::Check()
+{
+    TOBauteil::Check();
+    long value = 0;
+    if (Typ != otInput || Kind == pkBit || Kind == pk32 || !IsNumber(Name, value))
+        return;
+    static constexpr unsigned long masks[] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+    Name = std::to_string(static_cast<unsigned long>(value) & masks[Kind]);
+}
+
+void TOAnschluss::Save(TPrjWriter& out)
+{
+    out.WriteBool(Inverted);
+    out.WriteByte(Kind);
+    out.WriteShortString(Description);
+    TOBauteil::Save(out);
+}
+
+void TOAnschluss::Load(TPrjReader& in)
+{
+    Inverted = in.ReadBool();
+    Kind = in.ReadByte();
+    if (Kind > pk32)
+        throw PrjIOError("Corrupt pin record: unknown kind");
+    InversionAllowed = Kind == pkBit ? 1 : 0;
+    Description = CutName(in.ReadShortString());
+    Prefix = OpenName();
+    TOBauteil::Load(in);
+    if (Paired) {
+        Paired->Kind = Kind;
+        Paired->Description = Description;
+        Paired->Prefix = Prefix;
+        if (PasteMode)
+            Paired->Name = Prefix;
+    }
+    if (Owner)
+        Page = Owner->Page;
+}
+
+void TOAnschluss::LoadOld(TPrjReader& in)
+{
+    TOBauteil::LoadOld(in);
+    Flag = in.ReadByte();
+    Inverted = in.ReadBool();
+}
+
+void TOAnschluss::Edit()
+{
+    if (!Changeable) {
+        ShowError(47, mkHint);
+        return;
+    }
+    if (TDialogOpener* opener = DialogOpener())
+        opener->EditElement(*this);
+}
+
+void TOAnschluss::Renumber(uint32_t& counter)
+{
+    Number = counter++;
+    if (!Connected && IsAutoWireName(Name))
+        Name = Prefix;
+    for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
+        child->Renumber(counter);
+}
+
+void TOAnschluss::Draw(TCanvas& c, int x, int y)
+{
+    if (!Visible)
+        return;
+    DrawX = x;
+    DrawY = y;
+    AbsolutePos(DrawX, DrawY);
+    const TColor color = Value ? ColorSettings.ObjectSelectedBorderColor : ColorSettings.ObjectAnschlussColor;
+    const bool left = Flag == psLeft;
+    if (left)
+        Line3D(c, 9, 5, color, 5, Connected ? 0 : 3);
+    else
+        Line3D(c, 10, 5, color, 5, Connected ? 20 : 17);
+    if (Inverted) {
+        static constexpr int rows[] = {2, 3, 4, 6, 7, 8};
+        static constexpr int lengths[] = {3, 4, 5, 5, 4, 3};
+        const int edge = left ? 9 : 10;
+        const int direction = left ? -1 : 1;
+        for (int i = 0; i < 6; ++i) {
+            MoveTo(c, edge, rows[i]);
+            LineTo(c, edge + direction * lengths[i], rows[i], color);
+        }
+    }
+    if (!Connected || EnvSettings.ShowNetNames) {
+        const int h = c.TextHeight(Name);
+        if (left)
+            TextOutText(c, 5 - c.TextWidth(Name), 5 - h, Name);
+        else
+            TextOutText(c, 15, 5 - h, Name);
+    }
+    const int half = c.TextHeight(Description) / 2;
+    if (left)
+        TextOut3D(c, 15, 5 - half, Description);
+    else
+        TextOut3D(c, 5 - c.TextWidth(Description), 5 - half, Description);
+    for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
+        child->Draw(c, x, y);
+}
+
+void TOAnschluss::SetSignalName(const std::string& name)
+{
+    if (name == Name)
+        return;
+    if (!Changeable) {
+        if (Connected)
+            ShowError(81, mkHint, Name, name);
+        return;
+    }
+    // A refused name is checked before anything hears of it.
+    if (IsBitName(name) != IsBit()) {
+        ShowError(1, mkError, MessageOwnerName(), Description);
+        Name = OpenName();
+        return;
+    }
+    const std::string oldName = Name;
+    TOBauteil::SetSignalName(name);
+    for (int i = 1; i < Kind; ++i) {
+        const std::string suffix = "_" + std::to_string(i);
+        BroadcastNameChanged(oldName + suffix, Name + suffix);
+    }
+    if (Connected)
+        Connected->SetSignalName(Name);
+    if (Paired)
+        Paired->SetSignalName(Name);
+}
+
+void TOAnschluss::Unlink(TOBauteil*)
+{
+    if (Connected) {
+        TOBauteil* partner = Connected;
+        Connected = nullptr;
+        partner->Unlink(this);
+    }
+    if (Changeable && IsAutoWireName(Name))
+        Name = OpenName();
+}
+
+void TOAnschluss::AllocateVars()
+{
+    if (Typ == otOutput)
+        DeclareSignal(Name, ByteWidth(), Inverted, otOutput);
+}
+
+void TOAnschluss::SetValue(uint8_t value)
+{
+    if (Typ == otOutput) {
+        Value = value ^ Inverted;
+        if (Connected && Connected->Value != Value)
+            Connected->SetValue(Value);
+    } else {
+        Value = value;
+    }
+    int offsetX = 0, offsetY = 0;
+    if (TSheetHost* host = SheetHost())
+        if (TCanvas* canvas = host->PageCanvas(Page, offsetX, offsetY))
+            Draw(*canvas, offsetX, offsetY);
+}
+
+uint8_t TOAnschluss::GetValue() { return Value ^ Inverted; }

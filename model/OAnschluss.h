@@ -1,0 +1,44 @@
+#pragma once
+// The pin: where a connection meets a block. Its name is the signal name of
+// the connection; it knows the one element it is wired to and carries the
+// simulated level along the wire.
+
+#include "model/OBauteil.h"
+
+enum TPinKind : uint8_t { pkBit = 0, pk8 = 1, pk16 = 2, pk24 = 3, pk32 = 4 };
+enum TPinSide : uint8_t { psLeft = 0, psRight = 1 };
+
+class TOAnschluss : public TOBauteil {
+public:
+    // (x, y) is the middle of the pin's 20 by 11 rectangle, relative to the owner.
+    TOAnschluss(TOBauteil* owner, int x, int y, uint8_t kind, uint8_t side, uint8_t type,
+                const std::string& description);
+
+    void Done() override;
+    void Check() override;
+    void Save(TPrjWriter& out) override;
+    void Load(TPrjReader& in) override;
+    void LoadOld(TPrjReader& in) override;
+    void Edit() override;
+    void Renumber(uint32_t& counter) override;
+    void Draw(TCanvas& canvas, int x, int y) override;
+    void SetSignalName(const std::string& name) override;
+    void Unlink(TOBauteil* element) override;
+    void AllocateVars() override;
+    void SetValue(uint8_t value) override;
+    uint8_t GetValue() override;
+
+    bool IsBit() const { return Kind == pkBit; }
+    // Bytes the pin's signal takes: 1 for bit and 8-bit pins, up to 4.
+    int ByteWidth() const { return Kind == pkBit ? 1 : Kind; }
+    // The name of an unconnected pin: "." for bit pins, empty for byte pins.
+    std::string OpenName() const { return IsBit() ? "." : ""; }
+
+    uint8_t Kind;
+    uint8_t Inverted = 0;
+    TOBauteil* Connected = nullptr;
+    TOAnschluss* Paired = nullptr;
+    uint8_t Changeable = 1;
+    uint8_t InversionAllowed;
+    std::string Description;
+};

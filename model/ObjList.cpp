@@ -1,0 +1,167 @@
+#include "model/ObjList.h"
+
+#include "model/DFehler.h"
+#include "model/ElementTypes.h"
+#include "model/PlanGlobals.h"
+#include "model/SheetHost.h"
+
+#include <algorithm>
+#include <array>
+
+TObjList ObjList;
+uint32_t RenumberCounter = 1;
+
+TObjList::~TObjList() { Clear(); }
+
+TOBauteil* TObjList::Append(std::unique_ptr<TOBauteil> element)
+{
+    items_.push_back(std::move(element));
+    return items_.back().get();
+}
+
+std::unique_ptr<TOBauteil> TObjList::Extract(TOBauteil* element)
+{
+    auto it = std::find_if(items_.begin(), items_.end(),
+                           [element](const auto& item) { return item.get() == element; });
+    if (it == items_.end())
+        return nullptr;
+    std::unique_ptr<TOBauteil> taken = std::move(*it);
+    items_.erase(it);
+    return taken;
+}
+
+void TObjList::Clear()
+{
+    for (auto& element : items_)
+        element->Done();
+    items_.clear();
+}
+
+TOBauteil* CreateObjectByType(int type, int x, int y)
+{
+    std::unique_ptr<TOBauteil> element = ConstructElement(type & 0x7F, x, y);
+    return element ? ObjList.Append(std::move(element)) : nullptr;
+}
+
+void RenumberAll(uint32_t& counter)
+{
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        ObjList.at(i)->Renumber(counter);
+}
+
+void CheckAllObjects()
+{
+    for (size_t i = 0; i < ObjList.size(); ++i) {
+        TOBauteil* element = ObjList.at(i);
+        CurrentObjName = element->Name + ": ";
+        element->Check();
+        if (BuildAborted)
+            return;
+        element->Value = 0;
+    }
+}
+
+void LayoutAllObjects()
+{
+    for (const auto& element : ObjList)
+        element->Layout();
+}
+
+namespace {
+
+TOBauteil* FindInTree(TOBauteil* element, uint32_t number)
+{
+    for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
+        if (TOBauteil* found = FindInTree(child, number))
+            return found;
+    return element->Number == number ? element : nullptr;
+}
+
+bool Holds(const TOBauteil& e, int x, int y)
+{
+    return e.Visible && x >= e.DrawX && x <= e.DrawX + e.Width && y >= e.DrawY && y <= e.DrawY + e.Height;
+}
+
+TOBauteil* HitInTree(TOBauteil* element, int x, int y)
+{
+    for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
+        if (TOBauteil* found = HitInTree(child, x, y))
+            return found;
+    return Holds(*element, x, y) ? element : nullptr;
+}
+
+} // namespace
+
+TOBauteil* FindObjectByNumber(uint32_t number)
+{
+    for (const auto& element : ObjList)
+        if (TOBauteil* found = FindInTree(element.get(), number))
+            return found;
+    return nullptr;
+}
+
+TOBauteil* FindElementAt(int x, int y, int page)
+{
+    for (const auto& element : ObjList)
+        if (element->Page == page && element->Visible)
+            if (TOBauteil* found = HitInTree(element.get(), x, y))
+                return found;
+    return nullptr;
+}
+
+TOBauteil* FindObjectByName(const std::string& name)
+{
+    for (const auto& element : ObjList)
+        if (element->Name == name)
+            return element.get();
+    return nullptr;
+}
+
+void ShowObjectByName(const std::string& name)
+{
+    TOBauteil* element = FindObjectByName(name);
+    if (!element)
+        return;
+    element->Value = 1;
+    if (TSheetHost* host = SheetHost())
+        host->ShowElement(*element);
+}
+
+bool ProjectHasMacros()
+{
+    return std::any_of(ObjList.begin(), ObjList.end(),
+                       [](const auto& element) { return element->Typ == otMacro; });
+}
+
+void DeleteObject(TOBauteil* element)
+{
+    std::unique_ptr<TOBauteil> taken = ObjList.Extract(element);
+    if (!taken)
+        return;
+    taken->Done();
+    taken.reset();
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+}
+
+void DeleteSelectedObjects()
+{
+    for (size_t i = 0; i < ObjList.size();) {
+        if (ObjList.at(i)->Value)
+            DeleteObject(ObjList.at(i));
+        else
+            ++i;
+    }
+}
+
+void ClearAllSelected()
+{
+    for (const auto& element : ObjList)
+        element->Value = 0;
+}
+
+void BroadcastNameChanged(const std::string& oldName, const std::string& newName)
+{
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        ObjList.at(i)->NameChanged(oldName, newName);
+}

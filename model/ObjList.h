@@ -1,0 +1,67 @@
+#pragma once
+// The plan: one list of top-level elements in creation and load order, the
+// factory that makes an element from its type number, and the walks over the
+// list. While a macro's inside is edited or compiled its inner list takes the
+// place of ObjList.
+
+#include "model/OBauteil.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TObjList {
+public:
+    using Storage = std::vector<std::unique_ptr<TOBauteil>>;
+
+    TObjList() = default;
+    TObjList(TObjList&&) = default;
+    TObjList& operator=(TObjList&&) = default;
+    ~TObjList();
+
+    TOBauteil* Append(std::unique_ptr<TOBauteil> element);
+    // Takes the element out of the list without freeing it.
+    std::unique_ptr<TOBauteil> Extract(TOBauteil* element);
+    // Done and freeing of every element.
+    void Clear();
+
+    bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
+    TOBauteil* Head() const { return items_.empty() ? nullptr : items_.front().get(); }
+    TOBauteil* Tail() const { return items_.empty() ? nullptr : items_.back().get(); }
+    TOBauteil* at(size_t i) const { return items_[i].get(); }
+    Storage::const_iterator begin() const { return items_.begin(); }
+    Storage::const_iterator end() const { return items_.end(); }
+
+private:
+    Storage items_;
+};
+
+// The current element list; owned here.
+extern TObjList ObjList;
+extern uint32_t RenumberCounter;
+
+// Makes an element of the type (the high bit is ignored) at (x, y) and appends
+// it to the current list; nil for types that cannot be made.
+TOBauteil* CreateObjectByType(int type, int x, int y);
+// The automatic per-type name; empty for types without a per-type counter.
+std::string AutoNameByType(int type, const std::string& prefix);
+// The name prefix of a type ("LG" for gates), empty when it has none.
+std::string TypePrefix(int type);
+
+void RenumberAll(uint32_t& counter);
+void CheckAllObjects();
+void LayoutAllObjects();
+TOBauteil* FindObjectByNumber(uint32_t number);
+TOBauteil* FindElementAt(int x, int y, int page);
+TOBauteil* FindObjectByName(const std::string& name);
+void ShowObjectByName(const std::string& name);
+bool ProjectHasMacros();
+void DeleteObject(TOBauteil* element);
+void DeleteSelectedObjects();
+void ClearAllSelected();
+void ClearProject();
+void TidyProject();
+// Every element of the current list learns of a rename, in list order.
+void BroadcastNameChanged(const std::string& oldName, const std::string& newName);

@@ -1,0 +1,163 @@
+#include "model/RecordStream.h"
+
+#include "model/Cp1252.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+void TPrjWriter::WriteBuffer(const void* data, size_t n)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), bytes, bytes + n);
+}
+
+void TPrjWriter::WriteShortString(const std::string& text)
+{
+    std::string bytes = Utf8ToCp1252(text);
+    if (bytes.size() > 255)
+        bytes.resize(255);
+    WriteByte(static_cast<uint8_t>(bytes.size()));
+    WriteBuffer(bytes.data(), bytes.size());
+}
+
+void TPrjWriter::WriteBool(bool value) { WriteByte(value ? 1 : 0); }
+
+void TPrjWriter::WriteByte(uint8_t value) { bytes_.push_back(value); }
+
+void TPrjWriter::WriteWord(uint16_t value)
+{
+    WriteByte(static_cast<uint8_t>(value));
+    WriteByte(static_cast<uint8_t>(value >> 8));
+}
+
+void TPrjWriter::WriteLongInt(uint32_t value)
+{
+    WriteWord(static_cast<uint16_t>(value));
+    WriteWord(static_cast<uint16_t>(value >> 16));
+}
+
+void TPrjReader::Need(size_t n) const
+{
+    if (n > Remaining())
+        throw PrjIOError("Read beyond end of file");
+}
+
+void TPrjReader::ReadBuffer(void* data, size_t n)
+{
+    Need(n);
+    if (n > 0)
+        std::memcpy(data, data_.data() + pos_, n);
+    pos_ += n;
+}
+
+std::string TPrjReader::ReadShortString()
+{
+    const uint8_t length = ReadByte();
+    Need(length);
+    std::string bytes(reinterpret_cast<const char*>(data_.data() + pos_), length);
+    pos_ += length;
+    if (OldFormat && bytes.size() >= 3 && bytes.compare(bytes.size() - 3, 3, "_HI") == 0)
+        bytes.replace(bytes.size() - 3, 3, "_1");
+    return Cp1252ToUtf8(bytes);
+}
+
+bool TPrjReader::ReadBool() { return ReadByte() != 0; }
+
+uint8_t TPrjReader::ReadByte()
+{
+    Need(1);
+    return data_[pos_++];
+}
+
+uint16_t TPrjReader::ReadWord()
+{
+    const uint16_t low = ReadByte();
+    return static_cast<uint16_t>(low | (ReadByte() << 8));
+}
+
+uint32_t TPrjReader::ReadLongInt()
+{
+    const uint32_t low = ReadWord();
+    return low | (static_cast<uint32_t>(ReadWord()) << 16);
+}
+
+void TPrjReader::SkipBytes(long n)
+{
+    if (n <= 0)
+        return;
+    Need(static_cast<size_t>(n));
+    pos_ += static_cast<size_t>(n);
+}
+
+std::string ReadShortStringField(const uint8_t* field, size_t capacity)
+{
+    const size_t length = std::min<size_t>(field[0], capacity);
+    return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(field + 1), length));
+}
+
+void WriteShortStringField(uint8_t* field, size_t capacity, const std::string& text)
+{
+    std::string bytes = Utf8ToCp1252(text);
+    if (bytes.size() > capacity)
+        bytes.resize(capacity);
+    std::memset(field, 0, capacity + 1);
+    field[0] = static_cast<uint8_t>(bytes.size());
+    std::memcpy(field + 1, bytes.data(), bytes.size());
+}
+
+uint16_t GetWordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t GetLongAt(const uint8_t* p)
+{
+    return GetWordAt(p) | (static_cast<uint32_t>(GetWordAt(p + 2)) << 16);
+}
+
+void PutWordAt(uint8_t* p, uint16_t value)
+{
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutLongAt(uint8_t* p, uint32_t value)
+{
+    PutWordAt(p, static_cast<uint16_t>(value));
+    PutWordAt(p + 2, static_cast<uint16_t>(value >> 16));
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw PrjIOError("Cannot open " + path);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad())
+        throw PrjIOError("Cannot read " + path);
+    return bytes;
+}
+
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
+{
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file)
+        throw PrjIOError("Cannot create " + temp + ": " + std::strerror(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    const bool closed = std::fclose(file) == 0;
+    std::error_code ec;
+    if (!written || !flushed || !closed) {
+        std::filesystem::remove(temp, ec);
+        throw PrjIOError("Cannot write " + path);
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw PrjIOError("Cannot replace " + path + ": " + ec.message());
+    }
+}
