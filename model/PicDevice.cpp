@@ -1,0 +1,323 @@
+#include "model/PicDevice.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+
+#include "model/DFehler.h"
+#include "model/PicDatRecord.h"
+#include "model/ProjectHeaders.h"
+#include "model/RecordStream.h"
+
+namespace {
+
+constexpr int DeviceNotFoundMessage = 95; // "not found!"
+constexpr const char* VersionMismatchItem = "PIC.DAT version mismatch";
+constexpr const char* PicDatFileName = "PIC.DAT";
+
+#ifndef TOVIRA_DATA_DIR
+#define TOVIRA_DATA_DIR "/usr/share/tovira"
+#endif
+
+struct TDeviceEntry {
+    TPicDevice Device;
+    std::vector<TDeviceOption> Options;
+    std::vector<TRegisterRecord> Registers;
+    std::vector<TRamRangeRecord> Ranges;
+};
+
+// A record count followed by its records; the count is checked against the
+// bytes left so a corrupt count cannot make us allocate or loop for nothing.
+template <class Record, class DecodeFn>
+std::vector<Record> ReadRecords(TPrjReader& reader, size_t size, DecodeFn decode)
+{
+    const uint16_t count = reader.ReadWord();
+    if (static_cast<size_t>(count) * size > reader.Remaining())
+        throw PrjIOError("PIC.DAT: record count beyond the end of the file");
+    std::vector<Record> records;
+    records.reserve(count);
+    std::vector<uint8_t> buffer(size);
+    for (uint16_t i = 0; i < count; ++i) {
+        reader.ReadBuffer(buffer.data(), size);
+        records.push_back(decode(buffer.data()));
+    }
+    return records;
+}
+
+void SkipRecords(TPrjReader& reader, size_t size)
+{
+    const uint16_t count = reader.ReadWord();
+    const size_t bytes = static_cast<size_t>(count) * size;
+    if (bytes > reader.Remaining())
+        throw PrjIOError("PIC.DAT: record count beyond the end of the file");
+    reader.SkipBytes(static_cast<long>(bytes));
+}
+
+TPicDevice ReadDeviceRecord(TPrjReader& reader)
+{
+    std::vector<uint8_t> record(PicDeviceRecordSize);
+    reader.ReadBuffer(record.data(), record.size());
+    return DecodeDeviceRecord(record.data());
+}
+
+TDeviceEntry ReadEntryAfterRecord(TPrjReader& reader, TPicDevice device)
+{
+    TDeviceEntry entry;
+    entry.Device = std::move(device);
+    entry.Options = ReadRecords<TDeviceOption>(reader, DeviceOptionRecordSize, DecodeDeviceOption);
+    entry.Registers = ReadRecords<TRegisterRecord>(reader, RegisterRecordSize, DecodeRegisterRecord);
+    entry.Ranges = ReadRecords<TRamRangeRecord>(reader, RamRangeRecordSize, DecodeRamRangeRecord);
+    return entry;
+}
+
+void SkipEntryAfterRecord(TPrjReader& reader)
+{
+    SkipRecords(reader, DeviceOptionRecordSize);
+    SkipRecords(reader, RegisterRecordSize);
+    SkipRecords(reader, RamRangeRecordSize);
+}
+
+std::optional<uint64_t> DecimalNumber(const std::string& text)
+{
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// A decimal RAM address that lies inside the RAM map, or nothing.
+std::optional<size_t> RamAddress(const std::string& text)
+{
+    const auto value = DecimalNumber(text);
+    if (!value || *value >= RamMapSize)
+        return std::nullopt;
+    return static_cast<size_t>(*value);
+}
+
+size_t LastMapIndex(uint64_t last) { return static_cast<size_t>(std::min<uint64_t>(last, RamMapSize - 1)); }
+
+void ResetRamMap()
+{
+    for (TRamMapEntry& entry : RamMap)
+        entry = TRamMapEntry{};
+}
+
+void ApplyEntry(TDeviceEntry entry, size_t userFirst, size_t userLast)
+{
+    ResetRamMap();
+    PicDevice = std::move(entry.Device);
+    DeviceOptions = std::move(entry.Options);
+    for (const TRegisterRecord& reg : entry.Registers) {
+        const auto address = RamAddress(reg.Address);
+        if (!address)
+            continue;
+        TRamMapEntry& cell = RamMap[*address];
+        cell.Names = reg.Names;
+        cell.Special = 1;
+        cell.Free = 0;
+        cell.BankMask = static_cast<int32_t>(reg.BankMask);
+    }
+    for (size_t k = 0; k < entry.Ranges.size(); ++k) {
+        const auto first = RamAddress(entry.Ranges[k].First);
+        const auto last = DecimalNumber(entry.Ranges[k].Last);
+        if (!first || !last)
+            continue;
+        for (size_t a = *first; a <= LastMapIndex(*last); ++a) {
+            RamMap[a].BankMask = static_cast<int32_t>(entry.Ranges[k].BankMask);
+            RamMap[a].Special = 0;
+            RamMap[a].Free = 1;
+            RamMap[a].Range = static_cast<int32_t>(k + 1);
+        }
+    }
+    if (userFirst != 0 && userLast >= userFirst && userFirst < RamMapSize) {
+        for (size_t a = userFirst; a <= LastMapIndex(userLast); ++a) {
+            RamMap[a].Special = 0;
+            RamMap[a].Free = 0;
+            RamMap[a].Range = 0;
+        }
+    }
+    if (const auto wsave = RamAddress(PicDevice.WSaveAddress); wsave && *wsave != 0) {
+        RamMap[*wsave].Free = 0;
+        RamMap[*wsave].Range = 0;
+        RamMap[*wsave].Names = "_WSAV";
+    }
+}
+
+size_t HighestMapIndex() { return LastMapIndex(PicDevice.HighestRamAddress); }
+
+// Calls fn for every ";" field of text; stops when fn returns true.
+template <class Fn>
+bool ForEachName(const std::string& text, Fn fn)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (fn(text.substr(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// PIC.DAT's bytes, or why they cannot be used.
+struct TOpenedPicDat {
+    std::vector<uint8_t> Bytes;
+    int Result = ldLoaded;
+};
+
+TOpenedPicDat OpenPicDat()
+{
+    TOpenedPicDat opened;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(PicDatPath, error)) {
+        opened.Result = ldMissing;
+        return opened;
+    }
+    try {
+        opened.Bytes = ReadWholeFile(PicDatPath);
+    } catch (const PrjIOError&) {
+        opened.Result = ldMissing;
+        return opened;
+    }
+    if (opened.Bytes.size() < 2 || GetWordAt(opened.Bytes.data()) != PicDatVersion)
+        opened.Result = ldVersionMismatch;
+    return opened;
+}
+
+std::string ProgramFolderPicDat()
+{
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    return (exe.parent_path() / PicDatFileName).string();
+}
+
+std::string FindPicDatPath()
+{
+    std::error_code error;
+    const std::string besideProgram = ProgramFolderPicDat();
+    if (!besideProgram.empty() && std::filesystem::is_regular_file(besideProgram, error))
+        return besideProgram;
+    const std::string installed = std::string(TOVIRA_DATA_DIR) + "/" + PicDatFileName;
+    if (std::filesystem::is_regular_file(installed, error))
+        return installed;
+    return besideProgram.empty() ? installed : besideProgram;
+}
+
+} // namespace
+
+TPicDevice PicDevice;
+std::vector<TDeviceOption> DeviceOptions;
+std::array<TRamMapEntry, RamMapSize> RamMap;
+bool BankSwitching = false;
+bool PageSwitching = false;
+bool Core12Bit = false;
+bool Core14Bit = false;
+bool Core14BitEnh = false;
+bool Core16Bit = false;
+std::string PicDatPath = FindPicDatPath();
+
+void FreeDeviceOptions() { DeviceOptions.clear(); }
+
+void ReadDeviceEntry(TPrjReader& reader)
+{
+    TPicDevice device = ReadDeviceRecord(reader);
+    ApplyEntry(ReadEntryAfterRecord(reader, std::move(device)), ProjectSettings.UserRamStart,
+               ProjectSettings.UserRamEnd);
+}
+
+int LoadDevice(const std::string& name)
+{
+    PicDevice = TPicDevice{};
+    TOpenedPicDat file = OpenPicDat();
+    if (file.Result != ldLoaded)
+        return file.Result;
+    try {
+        TPrjReader reader(file.Bytes);
+        reader.SkipBytes(2);
+        const uint16_t count = reader.ReadWord();
+        for (uint16_t i = 0; i < count; ++i) {
+            TPicDevice device = ReadDeviceRecord(reader);
+            if (device.Name != name) {
+                SkipEntryAfterRecord(reader);
+                continue;
+            }
+            ApplyEntry(ReadEntryAfterRecord(reader, std::move(device)), ProjectSettings.UserRamStart,
+                       ProjectSettings.UserRamEnd);
+            return ldLoaded;
+        }
+    } catch (const PrjIOError&) {
+        PicDevice = TPicDevice{};
+        return ldVersionMismatch;
+    }
+    // Loading some other device in its place would generate code for the wrong chip.
+    ResetRamMap();
+    FreeDeviceOptions();
+    ShowError(DeviceNotFoundMessage, mkError, name);
+    return ldNotFound;
+}
+
+void LoadProjectDevice()
+{
+    LoadDevice(ProjectSettings.DeviceName);
+    BankSwitching = PicDevice.RamBanks > 1;
+    PageSwitching = PicDevice.RomPages > 1;
+    Core12Bit = PicDevice.CoreFamily == cfBaseline;
+    Core14Bit = PicDevice.CoreFamily == cfMidRange;
+    Core14BitEnh = PicDevice.CoreFamily == cfEnhanced;
+    Core16Bit = PicDevice.CoreFamily == cfPic18;
+}
+
+bool FindRegister(const std::string& name, int& address, int& bankMask)
+{
+    for (size_t a = 0; a <= HighestMapIndex(); ++a) {
+        if (ForEachName(RamMap[a].Names, [&](const std::string& field) { return field == name; })) {
+            address = static_cast<int>(a);
+            bankMask = RamMap[a].BankMask;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FillRegisterList(std::vector<std::string>& names)
+{
+    names.clear();
+    for (size_t a = 0; a <= HighestMapIndex(); ++a) {
+        if (RamMap[a].Names.empty())
+            continue;
+        ForEachName(RamMap[a].Names, [&](const std::string& field) {
+            names.push_back(field);
+            return false;
+        });
+    }
+}
+
+void FillDeviceList(std::vector<std::string>& items, std::string& text)
+{
+    items.clear();
+    text = PicDevice.Name;
+    TOpenedPicDat file = OpenPicDat();
+    if (file.Result == ldMissing)
+        return;
+    try {
+        if (file.Result != ldLoaded)
+            throw PrjIOError("PIC.DAT: wrong version");
+        TPrjReader reader(file.Bytes);
+        reader.SkipBytes(2);
+        const uint16_t count = reader.ReadWord();
+        for (uint16_t i = 0; i < count; ++i) {
+            items.push_back(ReadDeviceRecord(reader).Name);
+            SkipEntryAfterRecord(reader);
+        }
+    } catch (const PrjIOError&) {
+        items.push_back(VersionMismatchItem);
+        text = VersionMismatchItem;
+    }
+}
