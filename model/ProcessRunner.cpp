@@ -1,0 +1,72 @@
+#include "model/ProcessRunner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// Starts programs with posix_spawnp. Children started without waiting are
+// reaped on later calls, so no zombies pile up while the program runs.
+class TPosixProcessRunner : public TProcessRunner {
+public:
+    bool Run(const std::string& program, const std::vector<std::string>& args, bool wait,
+        int* exitCode) override
+    {
+        ReapFinished();
+        std::vector<std::string> argvText;
+        argvText.reserve(args.size() + 1);
+        argvText.push_back(program);
+        argvText.insert(argvText.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& text : argvText)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        pid_t pid = 0;
+        if (program.empty() || ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            return false;
+        if (!wait) {
+            running_.push_back(pid);
+            return true;
+        }
+        const int status = WaitFor(pid);
+        if (exitCode)
+            *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+
+private:
+    static int WaitFor(pid_t pid)
+    {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR)
+                return -1;
+        }
+        return status;
+    }
+
+    void ReapFinished()
+    {
+        std::erase_if(running_, [](pid_t pid) {
+            int status = 0;
+            return ::waitpid(pid, &status, WNOHANG) != 0;
+        });
+    }
+
+    std::vector<pid_t> running_;
+};
+
+TPosixProcessRunner posixRunner;
+TProcessRunner* currentRunner = &posixRunner;
+
+} // namespace
+
+void SetProcessRunner(TProcessRunner* runner) { currentRunner = runner ? runner : &posixRunner; }
+
+TProcessRunner& ProcessRunner() { return *currentRunner; }

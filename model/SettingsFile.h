@@ -1,0 +1,35 @@
+#pragma once
+// The settings file "Tovira.ini" in the user's configuration folder: read once
+// at start-up into ColorSettings, EnvSettings, ToolSettings and Language
+// (Settings.h), each section written back by its settings dialog. The UI reads
+// and writes its own window keys through a TInfFile on GetProgramIniName().
+// Every operation throws EInfFileError (InfFiles.h) when the file cannot be
+// read or written; nothing is changed then.
+
+#include "model/InfFiles.h"
+
+#include <string>
+
+// The user tools of the Tools menu are at most this many.
+constexpr int MaxTools = 10;
+
+std::string GetProgramIniName();
+
+// Reads sections "Colors", "Umgebung" and "Tools" with their defaults. When no
+// assembler is set, gpasm and gplink found on PATH are taken and section
+// "Tools" is written back.
+void ReadSettingsFile();
+
+// All "Colors" keys, and "SimRate", "LCDFontName", "LCDFontHeight",
+// "LCDXOffset", "LCDYOffset" and "3D" of "Umgebung".
+void SaveColorSettings();
+// "Lang" (from Language), "Font", "FontHeight", "AutoFenster", "Verbindungen",
+// "Signale", "RechteMaus", "Optimize", "WithoutShift", "ReDirectErrors",
+// "SingleNumbering", "UseMplab8", "UseMplabX" of "Umgebung".
+void SaveEnvironmentSettings();
+// "Assembler", "Linker", "Count" and "Titel"i, "Program"i, "Param"i of "Tools".
+void SaveToolSettings();
+
+// Integers of section "Default" (form positions, port settings).
+int ReadDefaultInt(const std::string& key, int def);
+void WriteDefaultInt(const std::string& key, int value);
