@@ -1,0 +1,80 @@
+#include "DeviceBuilder.h"
+
+#include <cstdio>
+
+#include "TextUtil.h"
+
+int CoreFamilyOf(const std::string& gpasmClass)
+{
+    if (gpasmClass == "PIC12" || gpasmClass == "PIC12E")
+        return cfBaseline; // the enhanced baseline keeps the 12-bit instruction set
+    if (gpasmClass == "PIC14")
+        return cfMidRange;
+    if (gpasmClass == "PIC14E")
+        return cfEnhanced;
+    if (gpasmClass == "PIC16E")
+        return cfPic18;
+    return -1;
+}
+
+namespace {
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+void AddCoreFields(const TDeviceSource& s, TPicDevice& d)
+{
+    const TGpasmDevice& g = s.Gpasm;
+    const THeaderFile& h = s.Header;
+    d.Name = "PIC" + Upper(g.Name.substr(1)); // "p16f887" -> "PIC16F887"
+    d.IncludeFile = Lower(g.HeaderFile);
+    d.CoreFamily = static_cast<uint16_t>(CoreFamilyOf(g.Class));
+    const bool pic18 = d.CoreFamily == cfPic18;
+    // The start-up code loads OSCCAL from the calibration RETLW only on the
+    // 12- and 14-bit cores that carry that register.
+    d.HasOscCal = h.HasRegister("OSCCAL") && d.CoreFamily <= cfMidRange;
+    d.HasOptionReg = h.HasRegister("OPTION_REG");
+    d.HasIdLocations = g.HasIdLocs;
+    d.IdLocsNamed = pic18; // "__IDLOCS _IDLOC0,..." is accepted on PIC18 only
+    // The baseline code path polls timer 0 instead of taking interrupts.
+    d.HasInterrupts = d.CoreFamily != cfBaseline && (h.HasRegister("INTCON") || h.HasRegister("INTCON0"));
+    const char ports[] = "ABCDEFGHJ";
+    for (size_t i = 0; i < PortFlagCount; ++i)
+        d.PortPresent[i] = h.HasRegister(std::string("PORT") + ports[i]);
+    d.GpioPorts = h.HasRegister("GPIO") && !h.HasRegister("PORTA");
+    d.ProgramSize = g.ProgramSize;
+    d.ProgramLimit = g.ProgramSize;
+    if (pic18) {
+        // PIC18 jumps are absolute; a "page" is the 64 KB reached without PCLATU.
+        d.WordsPerPage = 0x10000;
+        d.RomPages = static_cast<uint16_t>(std::max<uint32_t>(1, (g.ProgramSize + 0xFFFF) / 0x10000));
+        d.RamBanks = static_cast<uint16_t>((g.MaxRam + 1) / 256);
+    } else {
+        d.WordsPerPage = g.PageSize;
+        d.RomPages = static_cast<uint16_t>(std::max<uint32_t>(1, g.PageCount));
+        d.RamBanks = static_cast<uint16_t>(std::max<uint32_t>(1, g.BankCount));
+    }
+    d.HighestRamAddress = static_cast<uint16_t>(std::min<uint32_t>(g.MaxRam, RamMapSize - 1));
+    if (g.HasEeprom && d.CoreFamily != cfBaseline) {
+        d.EepromSize = static_cast<uint16_t>(g.EepromLast - g.EepromFirst + 1);
+        d.EepromOrg = "$" + Hex(g.EepromFirst);
+    }
+    d.ConfigWordCount = static_cast<uint16_t>(pic18 ? (g.ConfigWords.empty() ? 0 : g.ConfigLast - g.ConfigFirst + 1)
+                                                    : g.ConfigWords.size());
+}
+
+} // namespace
+
+TBuiltDevice BuildDevice(const TDeviceSource& source)
+{
+    TBuiltDevice built;
+    AddCoreFields(source, built.Device);
+    AddRamMap(source, built);
+    AddConfigOptions(source, built);
+    AddPeripherals(source, built);
+    return built;
+}

@@ -1,0 +1,345 @@
+// Peripheral facts: A/D converter, UARTs, MSSP pins, CCP units, comparators
+// and program-memory self-write. The facts table wins where it has an entry;
+// otherwise the rules below derive a value from the registers and bit names
+// of the gputils header.
+
+#include <algorithm>
+#include <bitset>
+
+#include "DeviceBuilder.h"
+#include "TextUtil.h"
+
+namespace {
+
+// Pin "R" + port letter + "." + bit for the first PORTx bit section that
+// names one of the functions; empty when none does (PIC18 headers carry
+// these aliases, the 12/14-bit headers do not).
+std::string PinOfFunction(const THeaderFile& h, const std::vector<std::string>& functions)
+{
+    for (const std::string& f : functions)
+        for (const auto& [section, bits] : h.Bits) {
+            if (!StartsWith(section, "PORT") || section.size() != 5)
+                continue;
+            for (const auto& [name, bit] : bits)
+                if (name == f)
+                    return std::string("R") + section[4] + "." + std::to_string(bit);
+        }
+    return {};
+}
+
+// The number text of the PIRn register that carries one of the flag bits.
+std::string InterruptRegisterOf(const THeaderFile& h, const std::vector<std::string>& flags)
+{
+    for (const auto& [section, bits] : h.Bits) {
+        if (!StartsWith(section, "PIR"))
+            continue;
+        for (const auto& [name, bit] : bits)
+            if (std::find(flags.begin(), flags.end(), name) != flags.end())
+                return section.substr(3);
+    }
+    return {};
+}
+
+// 8 characters "0"/"1", most significant bit first.
+std::string BitText(uint32_t value)
+{
+    return std::bitset<8>(value).to_string();
+}
+
+uint32_t BitValue(const THeaderFile& h, const std::string& reg, const std::string& bit)
+{
+    const int position = h.BitOf(reg, bit);
+    return position < 0 ? 0 : 1u << position;
+}
+
+int CountBits(const THeaderFile& h, const std::string& reg, const std::string& prefix)
+{
+    const auto it = h.Bits.find(reg);
+    if (it == h.Bits.end())
+        return 0;
+    int count = 0;
+    for (const auto& [name, bit] : it->second)
+        if (StartsWith(name, prefix) && name.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
+            ++count;
+    return count;
+}
+
+// Which A/D channel numbers exist.
+std::vector<bool> AdcChannels(const TDeviceSource& s, const TPicDevice& d)
+{
+    const THeaderFile& h = s.Header;
+    std::vector<bool> exists(AdcChannelCount, false);
+    const int chsBits = CountBits(h, "ADCON0", "CHS");
+    const size_t reachable = std::min<size_t>(AdcChannelCount, size_t(1) << chsBits);
+    if (s.Facts && s.Facts->HasAdc) {
+        for (size_t n = 0; n < reachable; ++n) {
+            if (!s.Facts->AnalogPins.empty())
+                exists[n] = n < s.Facts->AnalogPins.size() && s.Facts->AnalogPins[n] != "-";
+            else
+                exists[n] = static_cast<int>(n) < s.Facts->AdcChannels;
+        }
+        return exists;
+    }
+    // Rule: an ANSEL/ANSELH bit "ANS<n>" marks channel n; per-port ANSELx or
+    // ANCON bits give the channel count only; PCFG devices reach 8 channels
+    // (mid-range) or 13 (PIC18) at most.
+    int count = 0;
+    for (size_t n = 0; n < reachable; ++n)
+        if (h.HasBit("ANSEL", "ANS" + std::to_string(n)) || h.HasBit("ANSELH", "ANS" + std::to_string(n))) {
+            exists[n] = true;
+            ++count;
+        }
+    if (count)
+        return exists;
+    for (const char* reg : {"ANSELA", "ANSELB", "ANSELC", "ANSELD", "ANSELE"})
+        count += CountBits(h, reg, std::string("ANS") + reg[5]);
+    count += CountBits(h, "ANCON0", "PCFG") + CountBits(h, "ANCON1", "PCFG");
+    count += CountBits(h, "ANCON0", "ANSEL") + CountBits(h, "ANCON1", "ANSEL");
+    if (!count && h.HasBit("ADCON1", "PCFG0"))
+        count = d.CoreFamily == cfPic18 ? 13 : 8;
+    if (!count)
+        count = static_cast<int>(reachable);
+    for (size_t n = 0; n < std::min<size_t>(reachable, static_cast<size_t>(count)); ++n)
+        exists[n] = true;
+    return exists;
+}
+
+// ADCON0 for channel n: converter on, channel select bits, conversion clock
+// Fosc/32 where ADCON0 holds ADCS; everything else 0.
+std::string Adcon0Bits(const THeaderFile& h, size_t n)
+{
+    uint32_t value = BitValue(h, "ADCON0", "ADON") | BitValue(h, "ADCON0", "ADCS1");
+    for (int k = 0; k < 5; ++k)
+        if (n & (size_t(1) << k))
+            value |= BitValue(h, "ADCON0", "CHS" + std::to_string(k));
+    return BitText(value);
+}
+
+// PCFG values that make AN0..ANn analog on the 16F87x-style table.
+constexpr uint8_t MidRangePcfg[8] = {0x0E, 0x04, 0x02, 0x04, 0x02, 0x00, 0x00, 0x00};
+
+void AddAdc(const TDeviceSource& s, TPicDevice& d)
+{
+    const THeaderFile& h = s.Header;
+    if (!h.HasRegister("ADCON0"))
+        return;
+    const std::vector<bool> exists = AdcChannels(s, d);
+    d.HasAdc = true;
+    d.AdcChannels = static_cast<uint16_t>(std::count(exists.begin(), exists.end(), true));
+    d.AdcResolution = static_cast<uint16_t>(s.Facts && s.Facts->HasAdc ? s.Facts->AdcBits : (h.HasRegister("ADRESL") ? 10 : 8));
+    for (const char* reg : {"ADCON0", "ADCON1", "ADCON2"})
+        if (h.HasBit(reg, "ADFM"))
+            d.AdcJustifyRegister = reg;
+
+    const bool pcfg = h.HasBit("ADCON1", "PCFG0");
+    const bool pcfgPic18 = pcfg && h.HasRegister("ADCON2"); // AN0..ANn analog when PCFG = 14 - n
+    if (pcfg) {
+        const uint8_t allDigital = pcfgPic18 ? 0x0F : 0x06;
+        d.AdcOffSetsAdcon1 = d.AdcShutOffSetsAdcon1 = d.AdcPerChannelAdcon1 = true;
+        d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = allDigital;
+    } else if (h.HasBit("ADCON1", "ADCS1")) {
+        d.AdcPerChannelAdcon1 = true; // conversion clock Fosc/32 lives in ADCON1
+    }
+    const bool adcon2Clock = h.HasBit("ADCON2", "ADCS1");
+    d.AdcPerChannelAdcon2 = adcon2Clock;
+    d.AdcOffClearsAdcon2 = h.HasRegister("ADCON2");
+    d.AdcPerChannelAncon = h.HasRegister("ANCON0");
+
+    for (size_t n = 0; n < AdcChannelCount; ++n) {
+        if (!exists[n])
+            continue;
+        d.AdcAdcon0Bits[n] = Adcon0Bits(h, n);
+        if (pcfgPic18)
+            d.AdcAdcon1Bits[n] = BitText(n <= 12 ? 14 - n : 0);
+        else if (pcfg)
+            d.AdcAdcon1Bits[n] = BitText(n < 8 ? MidRangePcfg[n] : 0);
+        else if (d.AdcPerChannelAdcon1)
+            d.AdcAdcon1Bits[n] = BitText(BitValue(h, "ADCON1", "ADCS1"));
+        if (adcon2Clock) // Fosc/32 and 4 TAD acquisition
+            d.AdcAdcon2Bits[n] = BitText(BitValue(h, "ADCON2", "ADCS1") | BitValue(h, "ADCON2", "ACQT1"));
+        d.AdcAnselSuffix[n] = [&]() -> std::string {
+            const std::string ans = "ANS" + std::to_string(n);
+            if (h.HasBit("ANSEL", ans))
+                return "," + std::to_string(h.BitOf("ANSEL", ans));
+            if (h.HasBit("ANSELH", ans))
+                return "H," + std::to_string(h.BitOf("ANSELH", ans));
+            if (s.Facts && n < s.Facts->AnalogPins.size()) {
+                const std::string& pin = s.Facts->AnalogPins[n]; // "RB3"
+                if (pin.size() == 3 && h.HasRegister(std::string("ANSEL") + pin[1]))
+                    return std::string(1, pin[1]) + "," + pin.substr(2);
+            }
+            return {};
+        }();
+        if (!d.AdcAnselSuffix[n].empty())
+            d.AdcPerChannelAnsel = true;
+    }
+}
+
+int UartCountOf(const THeaderFile& h)
+{
+    int count = 0;
+    if (h.HasRegister("TXSTA") || h.HasRegister("TXSTA1") || h.HasRegister("TX1STA"))
+        count = 1;
+    for (int u = 2; u <= 4; ++u)
+        if (h.HasRegister("TXSTA" + std::to_string(u)) || h.HasRegister("TX" + std::to_string(u) + "STA"))
+            count = u;
+    return count;
+}
+
+// Rule for the pins of devices outside the table: the header's pin aliases,
+// else the classic 28/40-pin layout (RC6/RC7, RC4/RC3, RC2/RC1) on devices
+// with port C and the 18-pin layout (RB2/RB1, RB1/RB4, RB3) on port-B devices.
+void AddUarts(const TDeviceSource& s, TPicDevice& d)
+{
+    const THeaderFile& h = s.Header;
+    const int count = s.Facts && s.Facts->HasUart ? static_cast<int>(s.Facts->Uarts.size()) : UartCountOf(h);
+    d.UartCount = static_cast<uint16_t>(std::min<int>(count, UartSlotCount));
+    d.HasUart = d.UartCount > 0;
+    for (int u = 1; u <= d.UartCount; ++u) {
+        TUartUnit& unit = d.Uart[u - 1];
+        const std::string k = std::to_string(u);
+        if (s.Facts && s.Facts->HasUart) {
+            const TUartFact& f = s.Facts->Uarts[u - 1];
+            unit = {f.Tx, f.Rx, f.InterruptReg};
+            continue;
+        }
+        std::vector<std::string> tx = {"TX" + k}, rx = {"RX" + k}, flags = {"TX" + k + "IF"};
+        if (u == 1) {
+            tx.push_back("TX");
+            rx.push_back("RX");
+            flags.push_back("TXIF");
+        }
+        unit.TxPin = PinOfFunction(h, tx);
+        unit.RxPin = PinOfFunction(h, rx);
+        unit.InterruptRegText = InterruptRegisterOf(h, flags);
+        if (u == 1 && unit.TxPin.empty()) {
+            const bool portC = h.HasRegister("PORTC");
+            unit.TxPin = portC ? "RC.6" : "RB.2";
+            unit.RxPin = portC ? "RC.7" : "RB.1";
+        }
+    }
+}
+
+void AddI2cPins(const TDeviceSource& s, TPicDevice& d)
+{
+    const THeaderFile& h = s.Header;
+    if (s.Facts && !s.Facts->Sda.empty()) {
+        d.SdaPin = s.Facts->Sda;
+        d.SclPin = s.Facts->Scl;
+        return;
+    }
+    d.SdaPin = PinOfFunction(h, {"SDA", "SDA1"});
+    d.SclPin = PinOfFunction(h, {"SCL", "SCL1"});
+    if (!d.SdaPin.empty() && !d.SclPin.empty())
+        return;
+    // The software I2C block needs default pins even without an MSSP module.
+    if (h.HasRegister("PORTC")) {
+        d.SdaPin = "RC.4";
+        d.SclPin = "RC.3";
+    } else if (h.HasRegister("PORTB")) {
+        d.SdaPin = "RB.1";
+        d.SclPin = "RB.4";
+    } else if (d.GpioPorts) {
+        d.SdaPin = "GP.0";
+        d.SclPin = "GP.1";
+    } else {
+        d.SdaPin = "RA.2";
+        d.SclPin = "RA.1";
+    }
+}
+
+void AddCcps(const TDeviceSource& s, TPicDevice& d)
+{
+    const THeaderFile& h = s.Header;
+    if (s.Facts && s.Facts->HasCcp) {
+        for (size_t k = 0; k < s.Facts->Ccps.size() && k < CcpUnitCount; ++k) {
+            const std::string& unit = s.Facts->Ccps[k].Unit;
+            d.Ccp[k] = {s.Facts->Ccps[k].Pin, h.HasRegister("ECCP" + unit + "CON") && !h.HasRegister("CCP" + unit + "CON"), unit};
+        }
+    } else {
+        size_t slot = 0;
+        for (int unit = 1; unit <= static_cast<int>(CcpUnitCount); ++unit) {
+            const std::string k = std::to_string(unit);
+            const bool plain = h.HasRegister("CCP" + k + "CON");
+            const bool enhanced = h.HasRegister("ECCP" + k + "CON");
+            if (!plain && !enhanced)
+                continue;
+            // Rule: the pin alias "CCP<k>", else RC2 / RC1 (port B devices RB3)
+            // for units 1 and 2; further units without an alias stay absent.
+            std::string pin = PinOfFunction(h, {"CCP" + k, "CCP" + k + "_PORTC"});
+            if (pin.empty() && unit == 1)
+                pin = h.HasRegister("PORTC") ? "RC.2" : (h.HasRegister("PORTB") ? "RB.3" : (d.GpioPorts ? "GP.2" : "RA.2"));
+            if (pin.empty() && unit == 2 && h.HasRegister("PORTC"))
+                pin = "RC.1";
+            if (pin.empty())
+                continue;
+            d.Ccp[slot++] = {pin, enhanced && !plain, k};
+        }
+    }
+    d.Timer2ClockSelect = h.HasRegister("T2CLKCON");
+    // The newer CCP module (enable and format bits) takes a 16-bit duty value.
+    d.Pwm16BitDuty = h.HasBit("CCP1CON", "CCP1FMT") || h.HasBit("CCP1CON", "FMT");
+}
+
+// Rule: one comparator per CM<k>CON0 register; a shared CMCON(0) holds two
+// when it has a C2OUT bit, else one.
+int ComparatorsOf(const THeaderFile& h)
+{
+    int count = 0;
+    for (int k = 1; k <= 8; ++k)
+        if (h.HasRegister("CM" + std::to_string(k) + "CON0") || h.HasRegister("CM" + std::to_string(k) + "CON"))
+            ++count;
+    if (count)
+        return count;
+    for (const char* reg : {"CMCON", "CMCON0"})
+        if (h.HasRegister(reg))
+            return h.HasBit(reg, "C2OUT") ? 2 : 1;
+    return 0;
+}
+
+// Rule for self-write: mid-range EECON1 with EEPGD (rows of 32 words when it
+// has FREE, else 4-word writes); enhanced PMCON1 (32-word rows); PIC18
+// EECON1 with EEPGD (64-byte erase, 32-byte write, 64 on K devices).
+void AddSelfWrite(const TDeviceSource& s, TPicDevice& d)
+{
+    const THeaderFile& h = s.Header;
+    int erase = 0, write = 0;
+    switch (d.CoreFamily) {
+    case cfMidRange:
+        if (h.HasBit("EECON1", "EEPGD"))
+            erase = h.HasBit("EECON1", "FREE") ? 32 : 4;
+        break;
+    case cfEnhanced:
+        if (h.HasRegister("PMCON1"))
+            erase = 32;
+        break;
+    case cfPic18:
+        if (h.HasBit("EECON1", "EEPGD")) {
+            erase = 64;
+            write = d.Name.find('K') != std::string::npos ? 64 : 32;
+        }
+        break;
+    default:
+        break;
+    }
+    if (s.Facts && s.Facts->EraseBlock >= 0) {
+        erase = s.Facts->EraseBlock;
+        write = s.Facts->WriteBlock;
+    }
+    d.CanSelfWrite = erase > 0;
+    d.FlashEraseBlock = static_cast<uint16_t>(erase);
+    d.FlashWriteBlock = static_cast<uint16_t>(write);
+}
+
+} // namespace
+
+void AddPeripherals(const TDeviceSource& s, TBuiltDevice& built)
+{
+    TPicDevice& d = built.Device;
+    AddAdc(s, d);
+    AddUarts(s, d);
+    AddI2cPins(s, d);
+    AddCcps(s, d);
+    d.Comparators = static_cast<uint16_t>(s.Facts && s.Facts->Comparators >= 0 ? s.Facts->Comparators : ComparatorsOf(s.Header));
+    AddSelfWrite(s, d);
+}
