@@ -1,0 +1,212 @@
+// The generated PIC.DAT against gputils itself: the reader loads it, and its
+// sizes and register addresses agree with "gpasm -s" and the device headers.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "model/PicDevice.h"
+#include "model/ProjectHeaders.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string GeneratedPicDat = std::string(TOVIRA_BINARY_DIR) + "/PIC.DAT";
+const std::string HeaderDir = "/usr/share/gputils/header/";
+
+std::string RunShell(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A number from a "gpasm -s" line such as "Program Size   : 8192 words".
+long GpasmValue(const std::string& report, const std::string& key)
+{
+    const std::regex line(key + R"(\s*:\s*(0x[0-9A-Fa-f]+|\d+))");
+    std::smatch m;
+    if (!std::regex_search(report, m, line))
+        return -1;
+    return std::stol(m[1].str(), nullptr, 0);
+}
+
+// The size of a "gpasm -s" range such as "EEPROM Range   : 0x2100 - 0x21FF"; 0 when absent.
+long GpasmRangeSize(const std::string& report, const std::string& key)
+{
+    const std::regex line(key + R"(\s*:\s*(0x[0-9A-Fa-f]+) - (0x[0-9A-Fa-f]+))");
+    std::smatch m;
+    if (!std::regex_search(report, m, line))
+        return 0;
+    return std::stol(m[2].str(), nullptr, 16) - std::stol(m[1].str(), nullptr, 16) + 1;
+}
+
+long HeaderRegister(const std::string& chip, const std::string& name)
+{
+    std::ifstream in(HeaderDir + "p" + chip + ".inc");
+    const std::regex equ("^" + name + R"(\s+EQU\s+H'([0-9A-Fa-f]+)')");
+    std::smatch m;
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, m, equ))
+            return std::stol(m[1].str(), nullptr, 16);
+    return -1;
+}
+
+class PicDatContent : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = PicDatPath;
+        savedSettings_ = ProjectSettings;
+        ProjectSettings.UserRamStart = ProjectSettings.UserRamEnd = 0;
+        PicDatPath = GeneratedPicDat;
+        ASSERT_TRUE(std::filesystem::exists(GeneratedPicDat)) << GeneratedPicDat;
+    }
+    void TearDown() override
+    {
+        PicDatPath = saved_;
+        ProjectSettings = savedSettings_;
+    }
+    std::string saved_;
+    TProjectSettings savedSettings_;
+};
+
+TEST_F(PicDatContent, ListsHundredsOfDevicesOfAllFourFamilies)
+{
+    std::vector<std::string> items;
+    std::string text;
+    FillDeviceList(items, text);
+    EXPECT_GT(items.size(), 500u);
+    for (const char* name : {"PIC10F200", "PIC12F509", "PIC16F887", "PIC16F1827", "PIC18F4520", "PIC18F45K22"})
+        EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name;
+}
+
+struct TFamilyRow {
+    const char* Chip; // gputils name without "p"
+    uint16_t Core;
+    std::vector<const char*> Registers;
+};
+
+TEST_F(PicDatContent, DeviceRecordsAgreeWithGpasmAndTheHeaders)
+{
+    const std::vector<TFamilyRow> rows = {
+        {"10f200", cfBaseline, {"GPIO", "OSCCAL", "FSR"}},
+        {"12f509", cfBaseline, {"GPIO", "STATUS", "FSR"}},
+        {"16f84a", cfMidRange, {"TRISA", "EECON1", "OPTION_REG"}},
+        {"16f887", cfMidRange, {"TRISA", "ADCON1", "EECON1", "ANSELH", "SSPADD"}},
+        {"16f1827", cfEnhanced, {"TRISA", "ANSELB", "EECON1", "TXSTA", "BSR"}},
+        {"18f4520", cfPic18, {"PORTA", "TRISA", "ADCON2", "TXSTA", "TMR0L"}},
+        {"18f45k22", cfPic18, {"ANSELA", "TXSTA2", "PORTD", "CCP5CON"}},
+    };
+    for (const TFamilyRow& row : rows) {
+        const std::string chip = row.Chip;
+        std::string name = "PIC" + chip;
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(LoadDevice(name), ldLoaded);
+        const std::string report = RunShell("gpasm -s -p p" + chip);
+        EXPECT_EQ(PicDevice.CoreFamily, row.Core);
+        EXPECT_EQ(PicDevice.ProgramSize, GpasmValue(report, "Program Size"));
+        EXPECT_EQ(PicDevice.HighestRamAddress, GpasmValue(report, R"(Max\. RAM Addr\.)"));
+        EXPECT_EQ(PicDevice.IncludeFile, "p" + chip + ".inc");
+        size_t words = 0;
+        for (size_t at = report.find("Config Word"); at != std::string::npos; at = report.find("Config Word", at + 1))
+            ++words;
+        if (row.Core == cfPic18) {
+            EXPECT_EQ(PicDevice.ConfigWordCount, GpasmRangeSize(report, "Config Range")); // one per byte
+            EXPECT_EQ(PicDevice.RamBanks, (PicDevice.HighestRamAddress + 1) / 256);
+        } else {
+            EXPECT_EQ(PicDevice.ConfigWordCount, words);
+            EXPECT_EQ(PicDevice.RomPages, GpasmValue(report, "Page Number"));
+            EXPECT_EQ(PicDevice.WordsPerPage, GpasmValue(report, "Page Size"));
+            EXPECT_EQ(PicDevice.RamBanks, GpasmValue(report, "Bank Number"));
+        }
+        EXPECT_EQ(PicDevice.EepromSize, row.Core == cfBaseline ? 0 : GpasmRangeSize(report, "EEPROM Range"));
+        for (const char* reg : row.Registers) {
+            int address = -1, bank = -1;
+            EXPECT_TRUE(FindRegister(reg, address, bank)) << reg;
+            EXPECT_EQ(address, HeaderRegister(chip, reg)) << reg;
+        }
+    }
+}
+
+struct TFactsRow {
+    const char* Device;
+    uint16_t AdcChannels;
+    uint16_t AdcBits;
+    uint16_t Uarts;
+    std::vector<std::string> CcpPins;
+};
+
+TEST_F(PicDatContent, TableFactsReachTheDeviceRecord)
+{
+    const std::vector<TFactsRow> rows = {
+        {"PIC16F887", 14, 10, 1, {"RC.2", "RC.1"}},
+        {"PIC16F1827", 12, 10, 1, {"RB.3", "RB.6", "RA.3", "RA.4"}},
+        {"PIC18F4520", 13, 10, 1, {"RC.2", "RC.1"}},
+    };
+    for (const TFactsRow& row : rows) {
+        SCOPED_TRACE(row.Device);
+        ASSERT_EQ(LoadDevice(row.Device), ldLoaded);
+        EXPECT_TRUE(PicDevice.HasAdc);
+        EXPECT_EQ(PicDevice.AdcChannels, row.AdcChannels);
+        EXPECT_EQ(PicDevice.AdcResolution, row.AdcBits);
+        EXPECT_EQ(PicDevice.UartCount, row.Uarts);
+        EXPECT_TRUE(PicDevice.HasUart);
+        for (size_t k = 0; k < CcpUnitCount; ++k)
+            EXPECT_EQ(PicDevice.Ccp[k].PinName, k < row.CcpPins.size() ? row.CcpPins[k] : "") << k;
+    }
+    ASSERT_EQ(LoadDevice("PIC16F887"), ldLoaded);
+    EXPECT_EQ(PicDevice.AdcAdcon0Bits[13], "10110101"); // Fosc/32, CHS=13, ADON
+    EXPECT_EQ(PicDevice.AdcAnselSuffix[9], "H,1");
+    EXPECT_EQ(PicDevice.Uart[0].TxPin, "RC.6");
+    EXPECT_EQ(PicDevice.Uart[0].InterruptRegText, "1");
+    ASSERT_EQ(LoadDevice("PIC12F509"), ldLoaded);
+    EXPECT_FALSE(PicDevice.HasAdc);
+    EXPECT_EQ(PicDevice.UartCount, 0);
+    EXPECT_TRUE(PicDevice.Ccp[0].PinName.empty());
+}
+
+// A source that knows nothing but PIC.DAT's register names and addresses
+// assembles: gpasm refuses an EQU that differs from its header.
+TEST_F(PicDatContent, RegisterEquatesAssembleWithGpasm)
+{
+    for (const char* device : {"PIC12F509", "PIC16F887", "PIC16F1825", "PIC18F4520"}) {
+        SCOPED_TRACE(device);
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        std::ostringstream source;
+        source << "\tPROCESSOR " << std::string(device).substr(3) << "\n\tINCLUDE \"" << PicDevice.IncludeFile << "\"\n";
+        size_t equates = 0;
+        for (size_t a = 0; a <= PicDevice.HighestRamAddress; ++a) {
+            if (RamMap[a].Special != 1)
+                continue;
+            std::istringstream names(RamMap[a].Names);
+            for (std::string name; std::getline(names, name, ';');) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(a));
+                source << name << " EQU H'" << hex << "'\n";
+                ++equates;
+            }
+        }
+        EXPECT_GT(equates, 5u);
+        source << "\tORG 0\n\tNOP\n\tEND\n";
+        TTempDir dir;
+        std::ofstream(dir.File("regs.asm")) << source.str();
+        const std::string command = "cd '" + dir.Path().string() + "' && gpasm -k -i -w 1 regs.asm >/dev/null 2>&1; echo $?";
+        EXPECT_EQ(RunShell(command), "0\n");
+        std::ifstream err(dir.File("regs.err"));
+        const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(errors, "");
+    }
+}
+
+} // namespace
