@@ -112,7 +112,7 @@ void TInfFile::Parse(std::string_view text)
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r'))
+        while (line.ends_with('\r'))
             line.remove_suffix(1);
         const std::string_view trimmed = Trim(line);
         if (trimmed.empty())

@@ -102,6 +102,8 @@ template <class... F>
 struct TOverloaded : F... {
     using F::operator()...;
 };
+template <class... F>
+TOverloaded(F...) -> TOverloaded<F...>;
 
 void ReadEnvironmentKey(TInfFile& ini, const TEnvKey& entry, TEnv& env)
 {
