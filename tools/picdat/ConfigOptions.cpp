@@ -193,7 +193,8 @@ void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
         // kept when the word is built: all the options decide plus the
         // other bits that are 1 by default.
         TDeviceOption cd = Entry("CD" + std::to_string(info.Number), "", "");
-        cd.Value = static_cast<uint16_t>(((w.Default & w.Mask & ~covered) | defaults) & 0xFFFF);
+        const uint32_t unset = pic18 ? w.Default & w.Mask : allBits; // bits no option decides
+        cd.Value = static_cast<uint16_t>(((unset & ~covered) | defaults) & 0xFFFF);
         cd.Mask = pic18 ? static_cast<uint16_t>(covered | (w.Default & 0xFF)) : 0xFFFF;
         options.push_back(cd);
 
