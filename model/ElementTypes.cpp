@@ -1,5 +1,7 @@
 #include "model/ElementTypes.h"
 
+#include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OMacro.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -36,9 +38,15 @@ std::unique_ptr<TOBauteil> Make(int x, int y)
 }
 
 // The element types this build can make, by type number.
-TConstructor ConstructorOf(int)
+TConstructor ConstructorOf(int type)
 {
-    return nullptr;
+    switch (type) {
+    case otKnoten: return Make<TOKnoten>;
+    case otMacro: return NewMacro;
+    case otMacroEingang: return NewMacroEingang;
+    case otMacroAusgang: return NewMacroAusgang;
+    default: return nullptr;
+    }
 }
 
 } // namespace

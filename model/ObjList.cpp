@@ -1,5 +1,6 @@
 #include "model/ObjList.h"
 
+#include "blocks/logic/OMacro.h"
 #include "model/DFehler.h"
 #include "model/ElementTypes.h"
 #include "model/PlanGlobals.h"
@@ -109,11 +110,32 @@ TOBauteil* FindElementAt(int x, int y, int page)
     return nullptr;
 }
 
-TOBauteil* FindObjectByName(const std::string& name)
+namespace {
+
+TOBauteil* FindInCurrentList(const std::string& name)
 {
     for (const auto& element : ObjList)
         if (element->Name == name)
             return element.get();
+    return nullptr;
+}
+
+} // namespace
+
+// An element found inside a macro is left entered, so that its sheet can show it.
+TOBauteil* FindObjectByName(const std::string& name)
+{
+    for (size_t i = 0; i < ObjList.size(); ++i) {
+        TOBauteil* element = ObjList.at(i);
+        if (auto* macro = dynamic_cast<TOMacro*>(element)) {
+            MacroEnter(macro);
+            if (TOBauteil* inner = FindInCurrentList(name))
+                return inner;
+            MacroLeave();
+        }
+        if (element->Name == name)
+            return element;
+    }
     return nullptr;
 }
 

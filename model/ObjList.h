@@ -62,6 +62,30 @@ void DeleteObject(TOBauteil* element);
 void DeleteSelectedObjects();
 void ClearAllSelected();
 void ClearProject();
+// The tidy step after every change of the plan: merges straight nodes,
+// re-applies derived names, renumbers, and renames the connections.
 void TidyProject();
+// Passes of MergeStraightNodes until one deletes no unlinked node.
+void TidyNodes();
+// One pass over the nodes of the current list: deletes the first node
+// without links (result true) or merges nodes that lie on a straight line
+// with both their links.
+bool MergeStraightNodes();
+// Nodes with automatic names ("S3", "S3.5") go back to "." or an empty name.
+void ClearAutoWireNames();
+// Unnamed byte connections get "S" + byteNumber, unnamed bit connections
+// "S" + byteNumber + "." + bitNumber, eight bits to a byte; both numbers go on.
+void AssignAutoWireNames(uint16_t& byteNumber, uint8_t& bitNumber);
+// Blocks whose output signal name follows from their own fields hand it to
+// their output pin again.
+void RefreshDerivedNames();
+
+// A block whose output signal name follows from its own fields (data block,
+// GND/Vcc, up/down counter, pulse/PWM output).
+class TDerivedSignalName {
+public:
+    virtual ~TDerivedSignalName() = default;
+    virtual void RefreshDerivedName() = 0;
+};
 // Every element of the current list learns of a rename, in list order.
 void BroadcastNameChanged(const std::string& oldName, const std::string& newName);

@@ -1,5 +1,6 @@
 #include "blocks/logic/OKnoten.h"
 
+#include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/Dialogs.h"
 #include "model/OAnschluss.h"
@@ -118,7 +119,7 @@ void TOKnoten::SetSignalName(const std::string& name)
             Links[i]->SetSignalName(Name);
 }
 
-void TOKnoten::GenMain() {}
+void TOKnoten::GenMain() { PageMain = static_cast<uint32_t>(CurPage); }
 
 void TOKnoten::SetValue(uint8_t value)
 {

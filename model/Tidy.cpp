@@ -1,0 +1,143 @@
+// The tidy step that runs after every change of the plan: superfluous nodes
+// go, elements are renumbered and connections get their automatic names.
+
+#include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OMacro.h"
+#include "model/ElementTypes.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/Settings.h"
+#include "model/WireNames.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// Runs work inside every macro of the current list, unless a macro's inside
+// is itself the current list.
+void ForEachMacro(const std::function<void()>& work)
+{
+    if (InMacro)
+        return;
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (auto* macro = dynamic_cast<TOMacro*>(ObjList.at(i))) {
+            TMacroScope scope(*macro);
+            work();
+        }
+}
+
+TOKnoten* NodeAt(size_t i) { return dynamic_cast<TOKnoten*>(ObjList.at(i)); }
+
+bool SameY(const TOBauteil& a, const TOBauteil& b, const TOBauteil& c) { return a.Y == b.Y && b.Y == c.Y; }
+
+// A node whose two links lie on one line with it adds no corner.
+bool IsStraight(const TOKnoten& node, TOBauteil& a, TOBauteil& b)
+{
+    const bool aNode = a.Typ == otKnoten;
+    const bool bNode = b.Typ == otKnoten;
+    if (aNode && bNode)
+        return (a.X == node.X && b.X == node.X) || SameY(a, b, node);
+    if (aNode == bNode || !IsWirePin(aNode ? &b : &a))
+        return false;
+    // Only horizontally: a vertical line through a pin keeps its node.
+    TOBauteil& other = aNode ? a : b;
+    int pinX = 0, pinY = 0;
+    (aNode ? b : a).AbsolutePos(pinX, pinY);
+    return node.Y == other.Y && other.Y == pinY;
+}
+
+} // namespace
+
+bool MergeStraightNodes()
+{
+    for (size_t i = 0; i < ObjList.size(); ++i) {
+        TOKnoten* node = NodeAt(i);
+        if (!node)
+            continue;
+        if (node->LinkCount == 0) {
+            DeleteObject(node);
+            return true;
+        }
+        if (node->LinkCount != 2)
+            continue;
+        TOBauteil* a = node->Links[0];
+        TOBauteil* b = node->Links[1];
+        if (!IsStraight(*node, *a, *b))
+            continue;
+        DeleteObject(node);
+        if (auto* aNode = dynamic_cast<TOKnoten*>(a))
+            NodeConnect(aNode, b);
+        else
+            NodeConnect(static_cast<TOKnoten*>(b), a);
+        i = static_cast<size_t>(-1); // from the head again
+    }
+    return false;
+}
+
+void TidyNodes()
+{
+    while (MergeStraightNodes()) {
+    }
+}
+
+void RefreshDerivedNames()
+{
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (auto* block = dynamic_cast<TDerivedSignalName*>(ObjList.at(i)))
+            block->RefreshDerivedName();
+}
+
+void ClearAutoWireNames()
+{
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (TOKnoten* node = NodeAt(i); node && IsAutoWireName(node->Name))
+            node->SetSignalName(IsBitName(node->Name) ? "." : "");
+}
+
+void AssignAutoWireNames(uint16_t& byteNumber, uint8_t& bitNumber)
+{
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (TOKnoten* node = NodeAt(i); node && node->Name.empty())
+            node->SetSignalName("S" + std::to_string(byteNumber++));
+    for (size_t i = 0; i < ObjList.size(); ++i) {
+        TOKnoten* node = NodeAt(i);
+        if (!node || node->Name != ".")
+            continue;
+        node->SetSignalName("S" + std::to_string(byteNumber) + "." + std::to_string(bitNumber));
+        if (++bitNumber == 8) {
+            bitNumber = 0;
+            ++byteNumber;
+        }
+    }
+}
+
+void TidyProject()
+{
+    TidyNodes();
+
+    ForEachMacro(RefreshDerivedNames);
+    RefreshDerivedNames();
+
+    ResetTypeCounters();
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+
+    ForEachMacro(ClearAutoWireNames);
+    ClearAutoWireNames();
+
+    if (EnvSettings.Signale) {
+        uint16_t byteNumber = 0;
+        uint8_t bitNumber = 0;
+        // Each list starts its bit connections on a fresh byte.
+        auto assign = [&] {
+            if (bitNumber != 0) {
+                bitNumber = 0;
+                ++byteNumber;
+            }
+            AssignAutoWireNames(byteNumber, bitNumber);
+        };
+        ForEachMacro(assign);
+        assign();
+    }
+}
