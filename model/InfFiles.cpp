@@ -97,8 +97,9 @@ std::string ReadWholeFile(const std::string& fileName)
 void TInfFile::IniLoad(const std::string& fileName)
 {
     Free();
-    fileName_ = fileName;
+    // A file that could not be read is never written over.
     std::string text = ReadWholeFile(fileName);
+    fileName_ = fileName;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
     if (!IsValidUtf8(text))
@@ -151,7 +152,7 @@ std::string TInfFile::Render() const
 
 void TInfFile::IniFlushAndFree()
 {
-    if (!dirty_) {
+    if (!dirty_ || fileName_.empty()) {
         Free();
         return;
     }

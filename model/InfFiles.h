@@ -20,7 +20,8 @@ public:
 class TInfFile {
 public:
     // Reads the whole file; a missing file gives an empty one. Throws
-    // EInfFileError when the file exists but cannot be read.
+    // EInfFileError when the file exists but cannot be read; that file is
+    // then never written over by this object.
     void IniLoad(const std::string& fileName);
     // When something was written: rewrites the file (through a temporary file
     // renamed over it, creating its folder). Then forgets everything. Throws
@@ -39,6 +40,8 @@ public:
     // False for "0", true for any other value; def when missing or empty.
     bool IniReadBool(std::string_view section, std::string_view key, bool def);
     bool IniKeyExists(std::string_view section, std::string_view key);
+    // The keys of the first section of that name, each once, in file order.
+    std::vector<std::string> IniReadSectionKeys(std::string_view section);
 
     // Sets the value; a missing section is appended at the end of the file,
     // a missing key at the end of its section. Line breaks in the value

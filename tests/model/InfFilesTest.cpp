@@ -205,6 +205,18 @@ TEST_F(InfFilesTest, UnreadableFileIsReportedAsDamaged)
     }
 }
 
+TEST_F(InfFilesTest, FileThatCouldNotBeReadIsNotWrittenOver)
+{
+    WriteFile("[Default]\nX=1\n");
+    const auto oversized = 17 * 1024 * 1024;
+    std::filesystem::resize_file(fileName_, oversized);
+    TInfFile ini;
+    EXPECT_THROW(ini.IniLoad(fileName_), EInfFileError);
+    ini.IniWriteInteger("Default", "X", 2);
+    ini.IniFlushAndFree();
+    EXPECT_EQ(std::filesystem::file_size(fileName_), static_cast<std::uintmax_t>(oversized));
+}
+
 TEST_F(InfFilesTest, WriteCreatesTheMissingFolder)
 {
     const std::string nested = dir_.File("config/sub/Tovira.ini");
