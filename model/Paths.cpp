@@ -5,7 +5,6 @@
 
 std::string ProgramFolder;
 std::string TempFolder;
-std::string PicDatPath;
 std::string DeviceIniPath;
 
 std::string DefaultUserFolder() { return GetPersonalFolder() + "Tovira/"; }
@@ -14,7 +13,6 @@ void SetupFolders(const std::string& programFolder)
 {
     ProgramFolder = IncludeTrailingPathDelimiter(programFolder);
     TempFolder = GetTempFolder();
-    PicDatPath = ProgramFolder + "PIC.DAT";
     const std::string userFolder = DefaultUserFolder();
     EnvSettings.BasePath = userFolder;
     EnvSettings.MacPath = userFolder;

@@ -7,8 +7,6 @@
 extern std::string ProgramFolder;
 // The folder for scratch files (undo snapshots, clipboard), with a trailing "/".
 extern std::string TempFolder;
-// The device database, in the program folder.
-extern std::string PicDatPath;
 // The I2C/SPI device definition file.
 extern std::string DeviceIniPath;
 
@@ -16,6 +14,7 @@ extern std::string DeviceIniPath;
 std::string DefaultUserFolder();
 
 // Sets the program folder (given by the caller, usually the executable's
-// folder), the temporary folder, PicDatPath, DeviceIniPath and the default
-// project, macro and external-object folders of EnvSettings.
+// folder), the temporary folder, DeviceIniPath and the default project, macro
+// and external-object folders of EnvSettings. PicDatPath (PicDevice.h) finds
+// the device database by itself.
 void SetupFolders(const std::string& programFolder);

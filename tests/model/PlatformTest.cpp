@@ -83,7 +83,6 @@ TEST_F(PlatformTest, SetupFoldersPlacesTheProgramAndUserFiles)
 {
     SetupFolders("/opt/tovira");
     EXPECT_EQ(ProgramFolder, "/opt/tovira/");
-    EXPECT_EQ(PicDatPath, "/opt/tovira/PIC.DAT");
     EXPECT_EQ(DeviceIniPath, Home() + "/Tovira/Device.ini");
     EXPECT_EQ(EnvSettings.BasePath, Home() + "/Tovira/");
     EXPECT_EQ(EnvSettings.MacPath, Home() + "/Tovira/");
