@@ -1,0 +1,30 @@
+#pragma once
+// Conversions between times, loop counts and UART baud-rate settings for the
+// project's oscillator frequency (FOSC; the instruction clock is FOSC / 4).
+
+#include <cstdint>
+#include <string>
+
+// Loops of cyclesPerLoop instruction cycles that take ms milliseconds; halves away from zero.
+int64_t MsToLoops(double ms, int64_t cyclesPerLoop);
+// Milliseconds that loops of cyclesPerLoop instruction cycles take; halves away from zero.
+int64_t LoopsToMs(int64_t loops, int64_t cyclesPerLoop);
+// The instruction clock in Hz as decimal text.
+std::string InstructionClockText();
+
+// Baud indexes 0..6: 2400, 4800, 9600, 19200, 38400, 57600, 115200 baud.
+// RtuGapLoops: any other index is 300 baud; CalcBaudRate: 1200 baud.
+constexpr int BaudIndexCount = 7;
+
+// The Modbus RTU frame gap (3.5 characters, at least 2 ms) in 250-cycle timer ticks.
+int64_t RtuGapLoops(int baudIndex);
+
+struct TBaudSetting {
+    int64_t ActualBaud = 0;
+    int Spbrg = 0;
+    bool Brgh = false;
+    double ErrorPercent = 0;
+};
+// The SPBRG value and BRGH speed whose actual baud rate is nearest the
+// wanted one; on equal errors high speed.
+TBaudSetting CalcBaudRate(int baudIndex);
