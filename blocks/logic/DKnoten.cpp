@@ -1,0 +1,65 @@
+#include "blocks/logic/DKnoten.h"
+
+#include "app/DialogSupport.h"
+#include "blocks/logic/OKnoten.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int MaxNetNameLength = 255;
+
+const TCaption captionText = {"Knoten-Info", "Node-Info", "Info-connessione nodo"};
+const TCaption automaticText = {"Automatische Namen wiederherstellen:", "Automatic:", "Automatico"};
+const TCaption bitText = {"BIT-Verbindung Punkt > . < eingeben", "BIT-connection, enter a > . <",
+                          "Connessione singolo bit : inserisci punto + enter"};
+const TCaption byteText = {"Byte-Verbindung <Name> löschen", "Byte-connection, clear <Name>",
+                           "Connessione singolo Byte : specificare nome + enter"};
+const TCaption cancelText = {"&Abbruch", "&Cancel", "&Annulla"};
+const TCaption helpText = {" &Hilfe", "&Help", "Ai&uto"};
+
+} // namespace
+
+TDlgKnoten::TDlgKnoten(TOKnoten& node, QWidget* parent)
+    : QDialog(parent), Edit1(new QLineEdit(this)), Label5(new QLabel(this)), node_(node)
+{
+    setObjectName("DlgKnoten");
+    setWindowTitle(Text(captionText));
+    Edit1->setObjectName("Edit1");
+    Edit1->setText(QString::fromStdString(node.Name));
+    Label5->setObjectName("Label5");
+    Label5->setText("#" + QString::number(node.Number));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelText));
+    buttons->button(QDialogButtonBox::Help)->setText(Text(helpText));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label5);
+    layout->addWidget(Edit1);
+    layout->addWidget(new QLabel(Text(automaticText), this));
+    layout->addWidget(new QLabel(Text(bitText), this));
+    layout->addWidget(new QLabel(Text(byteText), this));
+    layout->addWidget(buttons);
+}
+
+void TDlgKnoten::accept()
+{
+    node_.SetSignalName(Edit1->text().left(MaxNetNameLength).toStdString());
+    QDialog::accept();
+}
+
+bool EditKnoten(TOBauteil& element, QWidget* owner)
+{
+    auto* node = dynamic_cast<TOKnoten*>(&element);
+    if (!node)
+        return false;
+    TDlgKnoten dialog(*node, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
