@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -79,6 +80,11 @@ protected:
         picDat_.reset();
         picDat_ = std::make_unique<TScopedPicDat>(std::vector{device});
     }
+    void UseGeneratedDevice(const std::string& name)
+    {
+        picDat_.reset();
+        picDat_ = std::make_unique<TScopedPicDat>(GeneratedPicDatPath(), name);
+    }
     // The message numbers reported so far, in order.
     std::vector<int> Messages() const
     {
@@ -111,12 +117,20 @@ struct TFamilyCase {
     uint32_t UsedBytes;
 };
 
-class FamilyAllocation : public RamAllocation, public ::testing::WithParamInterface<TFamilyCase> {};
+// The same plan and the same addresses from the hand-made device record and
+// from the device of the PIC.DAT the build generates.
+enum TDeviceSource { dsHandMade, dsGenerated };
+
+class FamilyAllocation : public RamAllocation,
+                         public ::testing::WithParamInterface<std::tuple<TDeviceSource, TFamilyCase>> {};
 
 TEST_P(FamilyAllocation, PlacesSystemRegistersFlagsTemporariesAndVariablesFirstFit)
 {
-    const TFamilyCase& c = GetParam();
-    UseDevice(c.MakeDevice());
+    const auto& [source, c] = GetParam();
+    if (source == dsHandMade)
+        UseDevice(c.MakeDevice());
+    else
+        UseGeneratedDevice(c.MakeDevice().Device.Name);
     std::vector<std::string> flagBits;
     AddBlock(
         [&](uint16_t& tempBytes) {
@@ -137,10 +151,11 @@ TEST_P(FamilyAllocation, PlacesSystemRegistersFlagsTemporariesAndVariablesFirstF
         EXPECT_EQ(AddressOf(name), address) << c.Family << " " << name;
     EXPECT_EQ(UsedRamBytes, c.UsedBytes) << c.Family;
     EXPECT_TRUE(Messages().empty()) << c.Family;
+    EXPECT_EQ(PicDevice.Name, c.MakeDevice().Device.Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneDevicePerCore, FamilyAllocation,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(dsHandMade, dsGenerated), ::testing::Values(
         // No interrupts: W save and timer-0 polling byte; V2 does not fit the
         // last common byte and moves on to bank 0.
         TFamilyCase{"12F509", Baseline12F509,
@@ -162,8 +177,11 @@ INSTANTIATE_TEST_SUITE_P(OneDevicePerCore, FamilyAllocation,
         TFamilyCase{"18F4520", Pic18F4520,
             {{"_FD1", 0}, {"_FD2", 1}, {"SYS_TMP1", 2}, {"V1", 5}, {"V2", 6}, {"V3", 8}, {"V4", 11},
                 {"SYS_WSAV", -1}, {"SYS_PSAV", -1}},
-            15}),
-    [](const auto& info) { return std::string("PIC") + info.param.Family; });
+            15})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == dsHandMade ? "HandMade" : "Generated") + "PIC"
+            + std::get<1>(info.param).Family;
+    });
 
 TEST_F(RamAllocation, VariablesFillBankByBankAndTakeCommonRamBeforeTheNextBank)
 {

@@ -24,6 +24,8 @@ void AppendRecords(std::vector<uint8_t>& out, const std::vector<Record>& records
 
 } // namespace
 
+std::string GeneratedPicDatPath() { return std::string(TOVIRA_BINARY_DIR) + "/PIC.DAT"; }
+
 std::vector<uint8_t> EncodePicDat(const std::vector<TTestDevice>& devices)
 {
     std::vector<uint8_t> out;
@@ -49,6 +51,15 @@ TScopedPicDat::TScopedPicDat(const std::vector<TTestDevice>& devices)
     ProjectInfo = TProjectInfo{};
     if (!devices.empty())
         ProjectSettings.DeviceName = devices.front().Device.Name;
+}
+
+TScopedPicDat::TScopedPicDat(const std::string& picDatPath, const std::string& deviceName)
+    : savedPath_(PicDatPath)
+{
+    PicDatPath = picDatPath;
+    ProjectSettings = TProjectSettings{};
+    ProjectInfo = TProjectInfo{};
+    ProjectSettings.DeviceName = deviceName;
 }
 
 TScopedPicDat::~TScopedPicDat()

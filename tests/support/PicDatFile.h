@@ -16,15 +16,19 @@ struct TTestDevice {
     std::vector<TRamRangeRecord> Ranges;
 };
 
+// The PIC.DAT the build generates from gputils.
+std::string GeneratedPicDatPath();
+
 // The bytes of a PIC.DAT holding the devices in order.
 std::vector<uint8_t> EncodePicDat(const std::vector<TTestDevice>& devices);
 
-// Writes the devices into a PIC.DAT of its own and points PicDatPath and the
-// project's device name at it; restores both, the project settings and the
-// empty RAM map at its end.
+// Writes the devices into a PIC.DAT of its own (or takes an existing file)
+// and points PicDatPath and the project's device name at it; restores both,
+// the project settings and the empty RAM map at its end.
 class TScopedPicDat {
 public:
     explicit TScopedPicDat(const std::vector<TTestDevice>& devices);
+    TScopedPicDat(const std::string& picDatPath, const std::string& deviceName);
     ~TScopedPicDat();
     TScopedPicDat(const TScopedPicDat&) = delete;
     TScopedPicDat& operator=(const TScopedPicDat&) = delete;
