@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int ConstantRangeMessage = 72;  // "Constant not in the valid range!"
+constexpr int ConstantRangeMessage = 72;       // "Constant not in the valid range!"
 constexpr int ConstantsNotAllowedMessage = 73; // "Constants not allowed!"
-constexpr int UnknownVariableMessage = 68; // "unknown Variable!"
+constexpr int UnknownVariableMessage = 68;     // "unknown Variable!"
 constexpr int ConfigWordCount = 14;
 constexpr int CcpUnits = 10;
 
@@ -42,7 +42,7 @@ constexpr std::array<TWidthRule, 4> WidthRules = {{
 // magnitude is below 2^(bits - 1).
 bool ConstantFits(const std::string& text, int64_t value, int bits)
 {
-    const bool negative = text.starts_with("-");
+    const bool negative = value < 0 || text.starts_with("-");
     const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     const uint64_t limit = uint64_t{1} << (negative ? bits - 1 : bits);
     return magnitude < limit;

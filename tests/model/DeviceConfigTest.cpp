@@ -46,7 +46,7 @@ TEST_F(OperandCheck, ConstantsAndVariablesAgainstTheWidth)
     const TOperandRow rows[] = {
         // Constants: negative magnitudes below 2^(bits-1), positive values below 2^bits.
         {"-128", ow8, true, 72}, {"-127", ow8, true, 0}, {"255", ow8, true, 0}, {"256", ow8, true, 72},
-        {"$FF", ow8, true, 0}, {"$100", ow8, true, 72},
+        {"$FF", ow8, true, 0}, {"$100", ow8, true, 72}, {" -200", ow8, true, 72}, {"-0", ow8, true, 0},
         {"-32768", ow16, true, 72}, {"-32767", ow16, true, 0}, {"65535", ow16, true, 0}, {"65536", ow16, true, 72},
         {"-8388608", ow24, true, 72}, {"-8388607", ow24, true, 0}, {"16777215", ow24, true, 0},
         {"16777216", ow24, true, 72},
