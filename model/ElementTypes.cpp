@@ -1,6 +1,7 @@
 #include "model/ElementTypes.h"
 
 #include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OLegacy.h"
 #include "blocks/logic/OMacro.h"
 #include "model/ObjList.h"
 
@@ -45,6 +46,8 @@ TConstructor ConstructorOf(int type)
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;
+    case otLegacyObject: return Make<TOLegacyObject>;
+    case otLegacyBlock: return Make<TOLegacyBlock>;
     default: return nullptr;
     }
 }

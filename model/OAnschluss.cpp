@@ -4,6 +4,7 @@
 #include "model/DFehler.h"
 #include "model/Dialogs.h"
 #include "model/ObjList.h"
+#include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
@@ -35,11 +36,11 @@ void TOAnschluss::Done()
 void TOAnschluss::Check()
 {
     TOBauteil::Check();
-    long value = 0;
+    int64_t value = 0;
     if (Typ != otInput || Kind == pkBit || Kind == pk32 || !IsNumber(Name, value))
         return;
-    static constexpr unsigned long masks[] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
-    Name = std::to_string(static_cast<unsigned long>(value) & masks[Kind]);
+    static constexpr uint64_t masks[] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+    Name = std::to_string(static_cast<uint64_t>(value) & masks[Kind]);
 }
 
 void TOAnschluss::Save(TPrjWriter& out)

@@ -112,7 +112,7 @@ namespace {
 // that would leave the sheet.
 int PastedCoordinate(int value)
 {
-    return value + 50 > SheetSize ? value - 50 : value + 50;
+    return value + 100 > SheetSize ? value - 50 : value + 50;
 }
 
 } // namespace
@@ -222,7 +222,7 @@ void TOBauteil::SetSignalName(const std::string& name)
     if (Name != oldName)
         BroadcastNameChanged(oldName, Name);
     if (Typ == otOutput) {
-        long value = 0;
+        int64_t value = 0;
         if (IsNumber(Name.substr(0, Name.find('.')), value))
             ShowError(66, mkError, Name);
     }
@@ -233,7 +233,7 @@ std::string TOBauteil::MessageOwnerName() const { return Owner ? Owner->Name : N
 std::string TOBauteil::GetOperand()
 {
     TPortRegister split = PortRegisterName(Name);
-    long value = 0;
+    int64_t value = 0;
     if (!split.Bit.empty() && !IsNumber(split.Bit, value)) {
         if (SilentBuild) {
             split.Bit = "???";

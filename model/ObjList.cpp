@@ -4,6 +4,7 @@
 #include "model/DFehler.h"
 #include "model/ElementTypes.h"
 #include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
 #include "model/SheetHost.h"
 
 #include <algorithm>
@@ -186,4 +187,10 @@ void BroadcastNameChanged(const std::string& oldName, const std::string& newName
 {
     for (size_t i = 0; i < ObjList.size(); ++i)
         ObjList.at(i)->NameChanged(oldName, newName);
+}
+
+void ClearProject()
+{
+    ObjList.Clear();
+    ClearProjectInfo();
 }

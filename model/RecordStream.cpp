@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 void TPrjWriter::WriteBuffer(const void* data, size_t n)
@@ -132,11 +131,15 @@ void PutLongAt(uint8_t* p, uint32_t value)
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw PrjIOError("Cannot open " + path);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad())
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        throw PrjIOError("Cannot read " + path);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
         throw PrjIOError("Cannot read " + path);
     return bytes;
 }

@@ -1,0 +1,21 @@
+#pragma once
+// What every property dialog shares: captions in the current language and
+// the refusal of an input with its numbered message.
+
+#include "model/Captions.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QLineEdit;
+
+inline QString Text(const TCaption& caption) { return QString::fromStdString(Caption(caption)); }
+
+// Shows the message for a refused input. The dialog stays open, so the
+// message is shown even while an aborted build silences others.
+void RefuseInput(int message, const std::string& elementName);
+
+// The edit's text as a whole number within min..max, or nothing.
+std::optional<int> BoundedNumber(const QLineEdit* edit, int min, int max);

@@ -1,0 +1,134 @@
+#include "model/ObjList.h"
+
+#include "model/DFehler.h"
+#include "model/ElementTypes.h"
+#include "model/OAnschluss.h"
+#include "model/PlanGlobals.h"
+#include "support/RecordingCanvas.h"
+#include "support/RecordingSink.h"
+#include "support/TestBlock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ElementList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearProject();
+        CurrentPage = 0;
+    }
+    void TearDown() override { ClearProject(); }
+
+    TTestBlock* Add(int x = 0, int y = 0)
+    {
+        return static_cast<TTestBlock*>(ObjList.Append(std::make_unique<TTestBlock>(x, y)));
+    }
+
+    TRecordingSink sink;
+};
+
+// A block whose check reports an error, to stop CheckAllObjects.
+class TFailingBlock : public TTestBlock {
+public:
+    using TTestBlock::TTestBlock;
+    void Check() override
+    {
+        ++checks;
+        ShowError(17, mkError, Name);
+    }
+    int checks = 0;
+};
+
+} // namespace
+
+TEST_F(ElementList, FactoryMakesOnlyKnownTypes)
+{
+    struct Row {
+        int type;
+        bool made;
+        int typ;
+    } rows[] = {{0, false, 0},   {1, false, 0},  {2, false, 0},  {45, false, 0},
+                {36, true, 36},  {37 + 128, true, 37}, {255, false, 0}};
+    for (const Row& row : rows) {
+        TOBauteil* e = CreateObjectByType(row.type, 33, 47);
+        EXPECT_EQ(e != nullptr, row.made) << row.type;
+        if (e) {
+            EXPECT_EQ(e->Typ, row.typ);
+            EXPECT_EQ(ObjList.Tail(), e);
+            EXPECT_EQ(e->X, 30);
+        }
+    }
+}
+
+TEST_F(ElementList, AutomaticNamesPerType)
+{
+    ResetTypeCounters();
+    EXPECT_EQ(AutoNameByType(otGatter, "LG"), "LG1");
+    EXPECT_EQ(AutoNameByType(otGatter, "LG"), "LG2");
+    EXPECT_EQ(AutoNameByType(otTimer, "TR"), "TR1");
+    EXPECT_EQ(AutoNameByType(otBoot, "Boot-Loader"), "Boot-Loader");
+    EXPECT_EQ(AutoNameByType(otKnoten, "."), "");
+    EXPECT_EQ(AutoNameByType(otINC, "IC"), "");
+    ResetTypeCounters();
+    EXPECT_EQ(AutoNameByType(otGatter, "LG"), "LG1");
+    EXPECT_EQ(TypePrefix(otZaehler), "ZR");
+}
+
+TEST_F(ElementList, FindsByNumberAndByPointWithPinsFirst)
+{
+    TTestBlock* block = Add(100, 100);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    EXPECT_EQ(FindObjectByNumber(1), block);
+    EXPECT_EQ(FindObjectByNumber(3), block->Pin(1));
+    EXPECT_EQ(FindObjectByNumber(9), nullptr);
+
+    TRecordingCanvas canvas;
+    block->Draw(canvas, 0, 0);
+    EXPECT_EQ(FindElementAt(125, 125, 0), block);
+    EXPECT_EQ(FindElementAt(102, 112, 0), block->Pin(0));
+    EXPECT_EQ(FindElementAt(150, 150, 0), block); // bounds included
+    EXPECT_EQ(FindElementAt(151, 150, 0), nullptr);
+    EXPECT_EQ(FindElementAt(125, 125, 1), nullptr);
+    block->Visible = 0;
+    EXPECT_EQ(FindElementAt(125, 125, 0), nullptr);
+}
+
+TEST_F(ElementList, DeletingRenumbersFromOne)
+{
+    TTestBlock* a = Add();
+    TTestBlock* b = Add();
+    TTestBlock* c = Add();
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    EXPECT_EQ(c->Number, 7u);
+    a->Value = 1;
+    c->Value = 1;
+    DeleteSelectedObjects();
+    ASSERT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(ObjList.Head(), b);
+    EXPECT_EQ(b->Number, 1u);
+    DeleteObject(b);
+    EXPECT_TRUE(ObjList.empty());
+    EXPECT_EQ(ObjList.Head(), nullptr);
+    EXPECT_EQ(ObjList.Tail(), nullptr);
+}
+
+TEST_F(ElementList, CheckStopsWhenTheBuildIsAborted)
+{
+    std::vector<TFailingBlock*> blocks;
+    for (int i = 0; i < 7; ++i) {
+        auto block = std::make_unique<TFailingBlock>(0, 0);
+        blocks.push_back(block.get());
+        block->Value = 1;
+        ObjList.Append(std::move(block));
+    }
+    CheckAllObjects();
+    EXPECT_TRUE(BuildAborted);
+    EXPECT_EQ(blocks[4]->checks, 1);
+    EXPECT_EQ(blocks[5]->checks, 0);
+    EXPECT_EQ(blocks[0]->Value, 0); // checked elements lose their selection
+    EXPECT_EQ(blocks[4]->Value, 1);
+}

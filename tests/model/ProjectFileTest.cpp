@@ -1,0 +1,357 @@
+#include "model/ProjectFile.h"
+
+#include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OLegacy.h"
+#include "model/DFehler.h"
+#include "model/Dialogs.h"
+#include "model/ObjList.h"
+#include "model/OAnschluss.h"
+#include "model/PlanGlobals.h"
+#include "model/RecordStream.h"
+#include "support/ProjectBytes.h"
+#include "support/RecordingSink.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+class PasswordAnswer : public TDialogOpener {
+public:
+    explicit PasswordAnswer(std::string answer) : answer_(std::move(answer)) {}
+    bool EditElement(TOBauteil&) override { return false; }
+    bool AskPassword(std::string& entry) override
+    {
+        ++asked;
+        entry = answer_;
+        return true;
+    }
+    int asked = 0;
+
+private:
+    std::string answer_;
+};
+
+class ProjectFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearProject();
+        SetNewProjectDefaults();
+        CurrentPage = 0;
+    }
+    void TearDown() override
+    {
+        ClearProject();
+        SetDialogOpener(nullptr);
+    }
+
+    // A small plan: a wire between two nodes, and a macro block.
+    void BuildPlan()
+    {
+        auto* a = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 100, 100));
+        auto* b = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 200, 100));
+        CreateObjectByType(otMacro, 10, 10);
+        NodeConnect(a, b);
+        RenumberCounter = 1;
+        RenumberAll(RenumberCounter);
+        a->Name = b->Name = "MOTOR.1";
+    }
+
+    TRecordingSink sink;
+};
+
+} // namespace
+
+TEST_F(ProjectFile, HeadersAreWrittenFieldByFieldAtTheirOffsets)
+{
+    ProjectSettings.DeviceName = "PIC16F887";
+    ProjectSettings.VersionMajor = 2;
+    ProjectSettings.VersionMinor = 5;
+    ProjectSettings.VersionBuild = 9;
+    ProjectSettings.UserRamStart = 0x20;
+    ProjectSettings.UserRamEnd = 0x2F;
+    ProjectSettings.OscFrequency = 20000000;
+    ProjectSettings.Password = "Abc";
+    ProjectSettings.ConfigWords[0] = 0x20F4;
+    ProjectSettings.ConfigWords[13] = 0xBEEF;
+    ProjectInfo.InternalOscRegister = "OSCCON";
+    ProjectInfo.CcpPins[1] = "RC.1";
+    ProjectInfo.VersionAsUserId = 1;
+
+    const std::vector<uint8_t> file = WriteProjectBytes();
+    ASSERT_EQ(file.size(), 7 + 589 + 741 + 1 + 4u);
+    const uint8_t* h1 = file.data() + 7;
+    const uint8_t* h2 = h1 + 589;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 7), std::string("\x06Tovira"));
+    EXPECT_EQ(h1[0], 9);
+    EXPECT_EQ(std::memcmp(h1 + 1, "PIC16F887", 9), 0);
+    EXPECT_EQ(h1[10], 0); // nothing behind the string's end
+    EXPECT_EQ(GetWordAt(h1 + 256), 0);
+    EXPECT_EQ(h1[258], 2);
+    EXPECT_EQ(h1[259], 5);
+    EXPECT_EQ(h1[260], 9);
+    EXPECT_EQ(h1[261], 1);
+    EXPECT_EQ(GetWordAt(h1 + 278), 0x20);
+    EXPECT_EQ(GetWordAt(h1 + 280), 0x2F);
+    EXPECT_EQ(GetLongAt(h1 + 285), 20000000u);
+    EXPECT_EQ(h1[289], 3);
+    EXPECT_EQ(h1[290], 'A' ^ 0xFF);
+    EXPECT_EQ(h1[292], 'c' ^ 0xFF);
+    EXPECT_EQ(h1[293], 0);
+    EXPECT_EQ(GetLongAt(h1 + 545), 741u);
+    EXPECT_EQ(GetWordAt(h1 + 561), 0x20F4);
+    EXPECT_EQ(GetWordAt(h1 + 587), 0xBEEF);
+    EXPECT_EQ(GetLongAt(h2), 241101u);
+    EXPECT_EQ(h2[9], 6);
+    EXPECT_EQ(std::memcmp(h2 + 10, "OSCCON", 6), 0);
+    EXPECT_EQ(h2[86 + 65], 4);
+    EXPECT_EQ(GetLongAt(h2 + 736), 3u);
+    EXPECT_EQ(h2[740], 1);
+    EXPECT_EQ(file[7 + 589 + 741], 0);         // end of the element list
+    EXPECT_EQ(GetLongAt(file.data() + 1338), 0u); // end of the link table
+    EXPECT_EQ(ProjectSettings.Password, "Abc"); // memory stays plain
+}
+
+TEST_F(ProjectFile, PlanSurvivesARoundTripByteExact)
+{
+    BuildPlan();
+    ProjectSettings.Password = "";
+    ProjectSettings.DeviceName = "PIC18F4520";
+    const std::vector<uint8_t> first = WriteProjectBytes();
+    ClearProject();
+    SetNewProjectDefaults();
+    ASSERT_EQ(ReadProjectBytes(first), prLoaded);
+    EXPECT_EQ(ProjectSettings.DeviceName, "PIC18F4520");
+    ASSERT_EQ(ObjList.size(), 3u);
+    auto* a = static_cast<TOKnoten*>(ObjList.at(0));
+    EXPECT_EQ(a->LinkCount, 1);
+    EXPECT_EQ(a->Links[0], ObjList.at(1));
+    EXPECT_EQ(a->Name, "MOTOR.1");
+    std::vector<uint8_t> second = WriteProjectBytes();
+    // Only the last-change date differs.
+    std::memcpy(second.data() + 7 + 270, first.data() + 7 + 270, 8);
+    EXPECT_EQ(first, second);
+}
+
+namespace {
+
+// A file whose element list holds one node followed by the given records.
+std::vector<uint8_t> FileWithRecords(const std::vector<uint8_t>& records)
+{
+    ClearProject();
+    CreateObjectByType(otKnoten, 10, 10);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    std::vector<uint8_t> file = WriteProjectBytes();
+    file.resize(file.size() - 5); // the list's end mark and the empty link table
+    file.insert(file.end(), records.begin(), records.end());
+    file.insert(file.end(), {0, 0, 0, 0, 0});
+    ClearProject();
+    return file;
+}
+
+// Retired elements as old projects hold them: the base record and their own fields.
+std::vector<uint8_t> RetiredRecords()
+{
+    TPrjWriter out;
+    out.WriteByte(otLegacyBlock);
+    TOLegacyBlock block(50, 50);
+    block.Number = 2;
+    block.Save(out);
+    out.WriteShortString("EEPROM");
+    out.WriteByte(1);
+    out.WriteByte(otLegacyObject);
+    TOLegacyObject object(90, 90);
+    object.Number = 7;
+    object.Save(out);
+    for (int i = 0; i < 3; ++i)
+        out.WriteShortString("x");
+    out.WriteByte(0);
+    return out.Bytes();
+}
+
+} // namespace
+
+TEST_F(ProjectFile, RetiredElementsAreDroppedWithANotice)
+{
+    ASSERT_EQ(ReadProjectBytes(FileWithRecords(RetiredRecords())), prLoaded);
+    ASSERT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(ObjList.at(0)->Typ, otKnoten);
+    EXPECT_EQ(ObjList.at(0)->Number, 1u);
+    EXPECT_EQ(ProjectUnchanged, 0);
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Kind, mkNotice);
+
+    sink.Messages.clear();
+    ASSERT_EQ(ReadProjectBytes(FileWithRecords({})), prLoaded);
+    EXPECT_TRUE(sink.Messages.empty());
+    EXPECT_EQ(ProjectUnchanged, 1);
+}
+
+TEST_F(ProjectFile, UnknownElementTypesLoadNothing)
+{
+    CreateObjectByType(otKnoten, 0, 0);
+    ASSERT_EQ(ReadProjectBytes(FileWithRecords({77, 77, 0})), prDamaged);
+    ASSERT_EQ(ReadProjectBytes(FileWithRecords({otGatter + 1, 0})), prDamaged);
+    EXPECT_TRUE(ObjList.empty());
+}
+
+TEST_F(ProjectFile, PasswordIsAskedAndARefusalChangesNothing)
+{
+    BuildPlan();
+    ProjectSettings.Password = "geheim";
+    const std::vector<uint8_t> bytes = WriteProjectBytes();
+    ClearProject();
+    SetNewProjectDefaults();
+    CreateObjectByType(otKnoten, 0, 0);
+    ProjectSettings.DeviceName = "PIC12F509";
+
+    PasswordAnswer wrong("Geheim");
+    SetDialogOpener(&wrong);
+    EXPECT_EQ(ReadProjectBytes(bytes), prWrongPassword);
+    EXPECT_EQ(wrong.asked, 1);
+    EXPECT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(ProjectSettings.DeviceName, "PIC12F509");
+    EXPECT_EQ(ProjectSettings.Password, "");
+
+    PasswordAnswer right("geheim");
+    SetDialogOpener(&right);
+    EXPECT_EQ(ReadProjectBytes(bytes), prLoaded);
+    EXPECT_EQ(ObjList.size(), 3u);
+    EXPECT_EQ(ProjectSettings.Password, "geheim");
+}
+
+TEST_F(ProjectFile, HeaderTwoOfAnyLength)
+{
+    struct Row {
+        uint32_t length;
+        std::string wantRegister;
+    } rows[] = {{800, "OSCCON"}, {0, ""}, {9 + 65, "OSCCON"}, {8, ""}};
+    for (const Row& row : rows) {
+        ProjectInfo.InternalOscRegister = "OSCCON";
+        std::vector<uint8_t> bytes = WithHeader2Length(WriteProjectBytes(), row.length);
+        ClearProject();
+        ProjectInfo.InternalOscRegister = "OTHER";
+        ASSERT_EQ(ReadProjectBytes(bytes), prLoaded) << row.length;
+        EXPECT_EQ(ProjectInfo.InternalOscRegister, row.wantRegister) << row.length;
+    }
+}
+
+TEST_F(ProjectFile, NewerFormatsAndStrangeBannersAreRefused)
+{
+    std::vector<uint8_t> newer = WriteProjectBytes();
+    PutLongAt(newer.data() + 7 + 589 + 736, 4);
+    CreateObjectByType(otKnoten, 0, 0);
+    EXPECT_EQ(ReadProjectBytes(newer), prNewerFormat);
+    EXPECT_EQ(ObjList.size(), 1u);
+
+    std::vector<uint8_t> strange = newer;
+    strange[1] = 'X';
+    EXPECT_EQ(ReadProjectBytes(strange), prNotAProjectFile);
+    EXPECT_EQ(ReadProjectBytes({}), prNotAProjectFile);
+    EXPECT_EQ(ObjList.size(), 1u);
+}
+
+TEST_F(ProjectFile, OlderGenerationsLoad)
+{
+    BuildPlan();
+    const std::vector<uint8_t> elements = ElementBytes();
+    const std::vector<uint8_t> links = LinkBytes();
+    ClearProject();
+
+    for (const std::vector<uint8_t>& file : {V43File(elements, links, 4711), V41File(elements, links, 4711)}) {
+        ClearProject();
+        ASSERT_EQ(ReadProjectBytes(file), prLoaded);
+        EXPECT_EQ(ObjList.size(), 3u);
+        EXPECT_EQ(ProjectInfo.Stamp, 4711u);
+        EXPECT_EQ(static_cast<TOKnoten*>(ObjList.at(0))->LinkCount, 1);
+    }
+
+    ClearProject();
+    ASSERT_EQ(ReadProjectBytes(V20File(4712)), prLoaded);
+    ASSERT_EQ(ObjList.size(), 2u);
+    EXPECT_EQ(ObjList.at(0)->Name, "CNT_1"); // "_HI" of the predecessor
+    EXPECT_EQ(ObjList.at(0)->Page, 0);        // page byte 11
+    EXPECT_EQ(static_cast<TOKnoten*>(ObjList.at(0))->LinkCount, 1);
+    EXPECT_EQ(ProjectInfo.Stamp, 4712u);
+}
+
+TEST_F(ProjectFile, BadLinkPairsAreDroppedAndReported)
+{
+    BuildPlan();
+    for (int i = 0; i < 4; ++i)
+        CreateObjectByType(otKnoten, 300 + 20 * i, 300);
+    std::vector<uint8_t> bytes = WriteProjectBytes();
+    bytes.resize(bytes.size() - 4); // drop the end mark, append hostile pairs
+    auto pair = [&bytes](uint32_t a, uint32_t b) {
+        uint8_t p[8];
+        PutLongAt(p, a);
+        PutLongAt(p + 4, b);
+        bytes.insert(bytes.end(), p, p + 8);
+    };
+    pair(3, 1);     // first is not a node
+    pair(1, 999);   // second missing
+    pair(1, 1);     // itself
+    pair(2, 3);     // a block is neither node nor pin
+    for (uint32_t node = 4; node <= 7; ++node)
+        pair(1, node); // more than four links
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    ClearProject();
+    ASSERT_EQ(ReadProjectBytes(bytes), prLoaded);
+    auto* node = static_cast<TOKnoten*>(ObjList.at(0));
+    EXPECT_EQ(node->LinkCount, 4);
+    EXPECT_EQ(sink.Messages.size(), 1u);
+}
+
+TEST_F(ProjectFile, TruncatedAndHostileFilesChangeNothing)
+{
+    BuildPlan();
+    const std::vector<uint8_t> good = WriteProjectBytes();
+    ClearProject();
+    CreateObjectByType(otKnoten, 0, 0);
+    ProjectSettings.DeviceName = "PIC12F509";
+
+    for (size_t cut = 7; cut < good.size() - 1; cut += 13) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(cut));
+        EXPECT_EQ(ReadProjectBytes(bytes), prDamaged) << cut;
+        EXPECT_EQ(ObjList.size(), 1u);
+        EXPECT_EQ(ProjectSettings.DeviceName, "PIC12F509");
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> bytes = good;
+        for (size_t i = 7 + 589 + 741; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(random());
+        const TProjectReadResult result = ReadProjectBytes(bytes);
+        if (result != prLoaded) {
+            EXPECT_EQ(ObjList.size(), 1u);
+            EXPECT_EQ(ProjectSettings.DeviceName, "PIC12F509");
+        } else {
+            ClearProject();
+            CreateObjectByType(otKnoten, 0, 0);
+            ProjectSettings.DeviceName = "PIC12F509";
+        }
+    }
+}
+
+TEST_F(ProjectFile, AFailedSaveLeavesThePreviousFile)
+{
+    TTempDir dir;
+    const std::string path = dir.File("plan.pic");
+    BuildPlan();
+    WriteProjectFile(path);
+    const auto before = ReadWholeFile(path);
+    const double lastChange = ProjectSettings.LastChange;
+    std::filesystem::create_symlink("/dev/full", path + ".tmp" + std::to_string(::getpid()));
+    ProjectUnchanged = 0;
+    EXPECT_THROW(WriteProjectFile(path), PrjIOError);
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(ProjectSettings.LastChange, lastChange);
+    EXPECT_EQ(ProjectUnchanged, 0);
+}

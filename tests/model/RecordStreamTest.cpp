@@ -1,0 +1,124 @@
+#include "model/RecordStream.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (int v : values)
+        out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+} // namespace
+
+TEST(RecordStream, WritesLittleEndianWithoutPadding)
+{
+    TPrjWriter out;
+    out.WriteByte(0xAB);
+    out.WriteWord(0x1234);
+    out.WriteLongInt(0xDEADBEEF);
+    out.WriteBool(true);
+    out.WriteShortString("");
+    out.WriteShortString("Zä");
+    EXPECT_EQ(out.Bytes(), Bytes({0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 1, 0, 2, 'Z', 0xE4}));
+}
+
+TEST(RecordStream, ReadsWhatWasWritten)
+{
+    const auto bytes = Bytes({0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 2, 2, 'Z', 0xE4});
+    TPrjReader in(bytes);
+    EXPECT_EQ(in.ReadByte(), 0xAB);
+    EXPECT_EQ(in.ReadWord(), 0x1234);
+    EXPECT_EQ(in.ReadLongInt(), 0xDEADBEEFu);
+    EXPECT_TRUE(in.ReadBool()); // any non-zero byte
+    EXPECT_EQ(in.ReadShortString(), "Zä");
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(RecordStream, ShortReadsRaiseTheError)
+{
+    struct Row {
+        std::vector<uint8_t> bytes;
+        void (*read)(TPrjReader&);
+    } rows[] = {
+        {{}, [](TPrjReader& in) { in.ReadByte(); }},
+        {{1}, [](TPrjReader& in) { in.ReadWord(); }},
+        {{1, 2, 3}, [](TPrjReader& in) { in.ReadLongInt(); }},
+        {{5, 'a', 'b'}, [](TPrjReader& in) { in.ReadShortString(); }},
+        {{1, 2}, [](TPrjReader& in) { in.SkipBytes(3); }},
+        {{1, 2}, [](TPrjReader& in) {
+             uint8_t buffer[4];
+             in.ReadBuffer(buffer, 4);
+         }},
+    };
+    for (const Row& row : rows) {
+        TPrjReader in(row.bytes);
+        EXPECT_THROW(row.read(in), PrjIOError);
+    }
+}
+
+TEST(RecordStream, OldFilesRenameHighBytes)
+{
+    const auto bytes = Bytes({6, 'C', 'N', 'T', '_', 'H', 'I'});
+    TPrjReader current(bytes);
+    EXPECT_EQ(current.ReadShortString(), "CNT_HI");
+    TPrjReader old(bytes);
+    old.OldFormat = true;
+    EXPECT_EQ(old.ReadShortString(), "CNT_1");
+}
+
+TEST(RecordStream, FixedStringFieldsAreBoundedAndZeroFilled)
+{
+    uint8_t field[9];
+    std::memset(field, 0xEE, sizeof field);
+    WriteShortStringField(field, 8, "ABCDEFGHIJ");
+    EXPECT_EQ(field[0], 8);
+    EXPECT_EQ(ReadShortStringField(field, 8), "ABCDEFGH");
+    WriteShortStringField(field, 8, "AB");
+    EXPECT_EQ(Bytes({2, 'A', 'B', 0, 0, 0, 0, 0, 0}), std::vector<uint8_t>(field, field + 9));
+    field[0] = 200; // a length beyond the field reads only the field
+    EXPECT_EQ(ReadShortStringField(field, 8).size(), 8u);
+}
+
+TEST(RecordStream, AFailedSaveKeepsThePreviousFile)
+{
+    TTempDir dir;
+    const std::string target = dir.File("plan.pic");
+    WriteFileAtomic(target, Bytes({1, 2, 3}));
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool canStillWrite = std::ofstream(dir.File("probe")).good(); // root ignores permissions
+    if (!canStillWrite) {
+        EXPECT_THROW(WriteFileAtomic(target, Bytes({9, 9})), PrjIOError);
+    }
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+    if (!canStillWrite) {
+        EXPECT_EQ(ReadWholeFile(target), Bytes({1, 2, 3}));
+    }
+    EXPECT_THROW(WriteFileAtomic(dir.File("missing/folder/plan.pic"), Bytes({1})), PrjIOError);
+    EXPECT_THROW(ReadWholeFile(dir.File("nothing.pic")), PrjIOError);
+}
+
+TEST(RecordStream, AFullDiskKeepsThePreviousFile)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TTempDir dir;
+    const std::string target = dir.File("plan.pic");
+    WriteFileAtomic(target, Bytes({1, 2, 3}));
+    // A symbolic link from the temporary name to /dev/full makes the write fail.
+    std::vector<uint8_t> big(1 << 16, 7);
+    const std::string temp = target + ".tmp" + std::to_string(::getpid());
+    std::filesystem::create_symlink("/dev/full", temp);
+    EXPECT_THROW(WriteFileAtomic(target, big), PrjIOError);
+    EXPECT_EQ(ReadWholeFile(target), Bytes({1, 2, 3}));
+}

@@ -1,0 +1,111 @@
+#include "support/ProjectBytes.h"
+
+#include "model/ProjectFile.h"
+#include "model/RecordStream.h"
+
+#include <cstring>
+#include <string>
+
+std::vector<uint8_t> ElementBytes()
+{
+    TPrjWriter out;
+    PrjWriteObjects(out);
+    return out.Bytes();
+}
+
+std::vector<uint8_t> LinkBytes()
+{
+    TPrjWriter out;
+    PrjWriteNodeLinks(out);
+    return out.Bytes();
+}
+
+std::vector<uint8_t> WithHeader2Length(const std::vector<uint8_t>& file, uint32_t length)
+{
+    const size_t header2 = 7 + ProjectSettingsSize;
+    std::vector<uint8_t> out(file.begin(), file.begin() + header2);
+    PutLongAt(out.data() + 7 + 545, length);
+    std::vector<uint8_t> body(length, 0);
+    std::memcpy(body.data(), file.data() + header2, std::min<size_t>(length, ProjectInfoSize));
+    out.insert(out.end(), body.begin(), body.end());
+    out.insert(out.end(), file.begin() + header2 + ProjectInfoSize, file.end());
+    return out;
+}
+
+namespace {
+
+std::vector<uint8_t> Banner(const std::string& text)
+{
+    std::vector<uint8_t> out{static_cast<uint8_t>(text.size())};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b, const std::vector<uint8_t>& c,
+                          const std::vector<uint8_t>& d)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    a.insert(a.end(), c.begin(), c.end());
+    a.insert(a.end(), d.begin(), d.end());
+    return a;
+}
+
+} // namespace
+
+std::vector<uint8_t> V43File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links, uint16_t stamp)
+{
+    std::vector<uint8_t> header(ProjectSettingsSize, 0);
+    WriteShortStringField(header.data(), 255, "PIC16F628A");
+    PutWordAt(header.data() + 256, stamp);
+    return Join(Banner(BannerV43), header, elements, links);
+}
+
+std::vector<uint8_t> V41File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links, uint16_t stamp)
+{
+    std::vector<uint8_t> header(ProjectSettingsV41Size, 0);
+    PutWordAt(header.data() + 553, stamp);
+    return Join(Banner(BannerV41), header, elements, links);
+}
+
+std::vector<uint8_t> V20File(uint16_t stamp)
+{
+    TPrjWriter out;
+    out.WriteShortString(BannerV20);
+    const std::vector<uint8_t> skipped(1002, 0xAA);
+    out.WriteBuffer(skipped.data(), skipped.size());
+    out.WriteWord(stamp);
+    for (int i = 0; i < 3; ++i)
+        out.WriteByte(0);
+    out.WriteByte(0); // no password
+    out.WriteBool(false);
+    for (int i = 0; i < 3; ++i)
+        out.WriteByte(0);
+    for (int date = 0; date < 2; ++date) {
+        out.WriteByte(24);
+        out.WriteByte(12);
+        out.WriteWord(2001);
+        out.WriteByte(12);
+        out.WriteByte(0);
+    }
+    out.WriteByte(0);
+    out.WriteByte(0);
+    for (int i = 0; i < 5; ++i)
+        out.WriteBool(false);
+    out.WriteShortString("0");
+    for (uint16_t number = 1; number <= 2; ++number) {
+        out.WriteByte(4); // list: type
+        out.WriteByte(4); // record: type
+        out.WriteWord(static_cast<uint16_t>(100 * number));
+        out.WriteWord(50);
+        out.WriteByte(11); // page byte 11 means page 0
+        out.WriteByte(0);
+        out.WriteWord(11);
+        out.WriteWord(number);
+        out.WriteShortString("CNT_HI");
+    }
+    out.WriteByte(0);
+    out.WriteWord(1);
+    out.WriteWord(2);
+    out.WriteWord(0);
+    return out.Bytes();
+}
