@@ -1,0 +1,35 @@
+#pragma once
+// A window carries a TSavePos to reappear where the user left it: when the
+// window is shown (after its own show handling), its position, size and state come from section "Default"
+// of the settings file (keys <object name>Top, Left, Width, Height, State);
+// when it is closed or hidden they are written back, the geometry only while
+// the window is in the normal state.
+
+#include <QObject>
+
+class QWidget;
+
+// Read defaults of a window that was never stored.
+constexpr int SavePosDefaultTop = 100;
+constexpr int SavePosDefaultLeft = 100;
+constexpr int SavePosDefaultWidth = 1024;
+constexpr int SavePosDefaultHeight = 768;
+
+// Window states as stored.
+enum TSavedWindowState : int { swsNormal = 0, swsMinimized = 1, swsMaximized = 2 };
+
+class TSavePos : public QObject {
+    Q_OBJECT
+public:
+    // Attaches to form (it becomes the owner); the keys use form's object name.
+    explicit TSavePos(QWidget* form);
+
+    void Restore();
+    void Store();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* form_;
+};

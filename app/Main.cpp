@@ -1,0 +1,324 @@
+#include "app/Main.h"
+
+#include "app/AboutBox.h"
+#include "app/LanguageDialog.h"
+#include "app/Palette.h"
+#include "app/QtDialogOpener.h"
+#include "app/QtMessageSink.h"
+#include "app/SettingsAccess.h"
+#include "app/SheetWindows.h"
+#include "app/Startup.h"
+#include "app/VersionLabel.h"
+#include "blocks/logic/OMacro.h"
+#include "model/DFehler.h"
+#include "model/ObjList.h"
+#include "model/Paths.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
+#include "model/RamAlloc.h"
+#include "model/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The Save action follows the modified state at this rate.
+constexpr int saveStateIntervalMs = 500;
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+QString ProjectCaption()
+{
+    if (ProjectFileName.empty())
+        return "Tovira";
+    return "Tovira - [" + FromUtf8(ProjectFileName) + "]";
+}
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      sheetArea_(new QMdiArea(this)),
+      palette_(new TPalette(this)),
+      messageSink_(new TQtMessageSink(this)),
+      dialogOpener_(new TQtDialogOpener(this))
+{
+    MainForm = this;
+    setObjectName("MainForm");
+    setWindowTitle("Tovira");
+    sheetArea_->setObjectName("SheetArea");
+    setCentralWidget(sheetArea_);
+    CreateActions();
+    addToolBarBreak();
+    QToolBar* paletteBar = addToolBar("Palette");
+    paletteBar->setObjectName("PaletteBar");
+    paletteBar->setMovable(false);
+    paletteBar->addWidget(palette_);
+    CreateStatusPanels();
+
+    auto* saveStateTimer = new QTimer(this);
+    saveStateTimer->setObjectName("Timer3");
+    connect(saveStateTimer, &QTimer::timeout, this, [this] {
+        if (ProjectUnchanged == seenProjectUnchanged_)
+            return;
+        seenProjectUnchanged_ = ProjectUnchanged;
+        Action("AcSave")->setEnabled(ProjectUnchanged == 0);
+    });
+    saveStateTimer->start(saveStateIntervalMs);
+}
+
+TMainForm::~TMainForm()
+{
+    delete dialogOpener_;
+    delete messageSink_;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::CreateStatusPanels()
+{
+    devicePanel_ = new QLabel(this);
+    devicePanel_->setObjectName("DevicePanel");
+    ramLabel_ = new QLabel(this);
+    ramLabel_->setObjectName("RamLabel");
+    romLabel_ = new QLabel(this);
+    romLabel_->setObjectName("RomLabel");
+    versionLabel_ = new TVersionLabel(this);
+    versionLabel_->setObjectName("VersionLabel");
+    for (QLabel* panel : {devicePanel_, ramLabel_, romLabel_})
+        statusBar()->addWidget(panel);
+    statusBar()->addPermanentWidget(versionLabel_);
+}
+
+QAction* TMainForm::Action(const std::string& name) const
+{
+    const auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+int TMainForm::MainClientWidth() const { return sheetArea_->width() - 16; }
+int TMainForm::MainClientHeight() const { return sheetArea_->height() - 16; }
+
+void TMainForm::Start(const std::string& programFolder, const std::vector<std::string>& args)
+{
+    QCoreApplication::setApplicationName("Tovira");
+    QCoreApplication::setApplicationVersion(FromUtf8(ProgramVersionText()));
+    connect(sheetArea_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateActionStates);
+
+    LoadProgramSettings(programFolder, args);
+    seenProjectUnchanged_ = 0;
+    if (Language == 0) {
+        TDlgLang dialog(this);
+        dialog.exec();
+    }
+    SetLanguage();
+    SelectHelpFile();
+    BuildToolsMenu();
+    ShowSplash();
+    RestoreGeometry();
+    CheckFiles();
+    LoadStartDevice();
+    OpenLastProject();
+    Action("AcGrid")->setChecked(EnvSettings.Grid);
+    Action("AcShowNodes")->setChecked(EnvSettings.Nodes);
+    UpdateActionStates();
+}
+
+void TMainForm::SelectHelpFile()
+{
+    helpFile_ = Language == 1 ? "TOVIRADE.CHM" : "TOVIRAEN.CHM";
+}
+
+void TMainForm::ShowSplash()
+{
+    (new TDlgInfo(true, this))->show();
+    palette_->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::RestoreGeometry()
+{
+    TMainWindowKeys keys;
+    WithSettingsFile([&](TInfFile& ini) { keys = ReadMainWindowKeys(ini); });
+    if (const QScreen* screen = this->screen())
+        KeepReachable(keys, screen->availableGeometry().width(), screen->availableGeometry().height());
+    setGeometry(keys.Left, keys.Top, keys.Width, keys.Height);
+    if (keys.StartMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+void TMainForm::CheckFiles()
+{
+    if (!FileExists(DeviceIniPath))
+        ShowError(85, mkHint, DeviceIniPath);
+    if (!FileExists(ProgramFolder + "default.mcw"))
+        ShowError(85, mkHint, ProgramFolder + "default.mcw\" !");
+}
+
+void TMainForm::LoadStartDevice()
+{
+    switch (LoadDevice(ProjectSettings.DeviceName)) {
+    case ldMissing: ShowError(85, mkError, PicDatPath); break;
+    case ldVersionMismatch: ShowError(94, mkError, PicDatPath + "\" !"); break;
+    default: break;
+    }
+}
+
+void TMainForm::OpenLastProject()
+{
+    if (!FileExists(ProjectFileName)) {
+        ProjectFileName.clear();
+        return;
+    }
+    OpenProjectFile();
+    setWindowTitle(ProjectCaption());
+    std::vector<int> pages;
+    WithSettingsFile([&](TInfFile& ini) { pages = RememberedOpenPages(ini); });
+    for (int page : pages)
+        OpenSheetWindow(page);
+    OpenSheetWindow(0);
+}
+
+void TMainForm::BuildToolsMenu()
+{
+    const QList<QAction*> items = toolsMenu_->actions();
+    for (qsizetype i = 2; i < items.size(); ++i) {
+        toolsMenu_->removeAction(items[i]);
+        delete items[i];
+    }
+    for (size_t i = 0; i < ToolSettings.Tools.size(); ++i) {
+        QAction* item = toolsMenu_->addAction(FromUtf8(ToolSettings.Tools[i].Title));
+        if (i < 2)
+            item->setShortcut(QKeySequence("F1" + QString::number(i + 1)));
+        connect(item, &QAction::triggered, this, [this, item] { RunTool(item); });
+    }
+}
+
+void TMainForm::OpenProjectFile()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReadProjectFile(ProjectFileName);
+    ProjectRefresh();
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::path(ProjectFileName).parent_path(), error);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ProjectRefresh()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BuildAborted = 0;
+    if (!SimRunning) {
+        TidyProject();
+        AllocateRam();
+        LayoutAllObjects();
+    }
+    RepaintSheetWindows();
+    ShowResourceUsage();
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ShowResourceUsage()
+{
+    devicePanel_->setText(FromUtf8(ProjectSettings.DeviceName));
+    ramLabel_->setText(QString("RAM: %1 (%2)").arg(UsedRamBytes).arg(PicDevice.RamSize));
+    // The program counter of the last build is counted by the build action.
+    romLabel_->setText(QString("ROM: (%1)").arg(PicDevice.ProgramSize));
+}
+
+void TMainForm::UpdateActionStates()
+{
+    if (SimRunning)
+        return;
+    Action("AcMacOpen")->setEnabled(!InMacro);
+    Action("AcMacSave")->setEnabled(InMacro);
+    Action("AcBuild")->setEnabled(!InMacro);
+    palette_->UpdateStates(InMacro);
+}
+
+bool TMainForm::CloseProject()
+{
+    BuildAborted = 0;
+    CloseSheetWindow(MacroPage);
+    MacroLeave();
+    if (!ProjectUnchanged) {
+        switch (ShowError(4, mkQuestion)) {
+        case mrYes:
+            AcSaveExecute();
+            if (!ProjectUnchanged)
+                return false;
+            break;
+        case mrNo: break;
+        default: return false;
+        }
+    }
+    ClearProject();
+    ProjectUnchanged = 1;
+    ProjectSettings.Created = ProjectSettings.LastChange = NowAsDateTime();
+    ProjectSettings.VersionMajor = 1;
+    ProjectSettings.VersionMinor = 0;
+    ProjectSettings.VersionBuild = 0;
+    ProjectSettings.Password.clear();
+    ProjectSettings.UserRamStart = 0;
+    ProjectSettings.UserRamEnd = 0;
+    ProjectRefresh();
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (SimRunning)
+        AcSimExecute();
+    if (!CloseProject()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::FormClose()
+{
+    std::vector<bool> pageOpen(RememberedPages);
+    for (int page = 0; page < RememberedPages; ++page)
+        pageOpen[static_cast<size_t>(page)] = SheetWindowExists(page);
+    const bool normal = windowState() == Qt::WindowNoState;
+    const TMainWindowKeys keys{y(), x(), width(), height(), isMaximized()};
+    WithSettingsFile([&](TInfFile& ini) {
+        WriteMainWindowKeys(ini, keys, normal);
+        WriteOpenPages(ini, pageOpen);
+        WriteEnvironmentOnClose(ini);
+    });
+    for (int page = 0; page < RememberedPages; ++page)
+        CloseSheetWindow(page);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (EnvSettings.AutoFenster)
+        AcSpecialExecute();
+}

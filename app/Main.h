@@ -1,0 +1,141 @@
+#pragma once
+// The main window: menus and tool bars bound to the actions, the palette,
+// the area that holds the sheet windows, and the status panels. Start() runs
+// the start-up; closing the window runs the shut-down.
+
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TPalette;
+class TQtDialogOpener;
+class TQtMessageSink;
+class TVersionLabel;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The start-up: settings (with the project named in args, the command
+    // line without the program name), language, captions, help file, Tools
+    // menu, splash, geometry kept on the screen, file checks, device, last
+    // project and its pages.
+    void Start(const std::string& programFolder, const std::vector<std::string>& args);
+
+    // Every caption and hint in the current Language.
+    void SetLanguage();
+    // The save question and the empty project; false when the user cancelled.
+    bool CloseProject();
+    // Reads ProjectFileName into the plan; the refresh follows in every case.
+    void OpenProjectFile();
+    // After every change of the plan: tidy, RAM, layout, repaint, resources.
+    void ProjectRefresh();
+    void ShowResourceUsage();
+    void UpdateActionStates();
+    void BuildToolsMenu();
+
+    QAction* Action(const std::string& name) const;
+    QMdiArea* SheetArea() const { return sheetArea_; }
+    TPalette* Palette() const { return palette_; }
+    QMenu* ToolsMenu() const { return toolsMenu_; }
+    // The help file of the chosen language.
+    const std::string& HelpFile() const { return helpFile_; }
+    TQtMessageSink* MessageSink() const { return messageSink_; }
+
+    // The client area the sheet windows are laid out in.
+    int MainClientWidth() const;
+    int MainClientHeight() const;
+
+public slots:
+    void AcNeuExecute();
+    void AcOpenExecute();
+    void AcSaveExecute();
+    void AcSaveAsExecute();
+    void AcMacOpenExecute();
+    void AcMacSaveExecute();
+    void AcBuildExecute();
+    void AcSaveSourceExecute();
+    void AcPrintExecute();
+    void AcPrinterSettingsExecute();
+    void AcCloseExecute();
+    void AcRueckgaengigExecute();
+    void AcWiederherstellenExecute();
+    void AcSelectAllExecute();
+    void AcCopyExecute();
+    void AcInsertExecute();
+    void AcCutExecute();
+    void AcDeleteExecute();
+    void AcSearchExecute();
+    void AcObjectOrderExecute();
+    void AcMicroExecute();
+    void AcEnvironmentExecute();
+    void AcColorsExecute();
+    void AcSimulationExecute();
+    void AcAssemblerExecute();
+    void AcProjectExecute();
+    void AcToolsExecute();
+    void AcEditDeviceExecute();
+    void AcUsedVarsExecute();
+    void AcViewSourceExecute();
+    void AcSpecialExecute();
+    void AcCascadeExecute();
+    void AcTileExecute();
+    void AcArrangeIconExecute();
+    void AcMinimizeExecute();
+    void AcContentExecute();
+    void AcInfoExecute();
+    void AcOpenPageExecute();
+    void AcSimExecute();
+    void AcGridExecute();
+    void AcShowNodesExecute();
+    void AcToggleNamesExecute();
+    void AcZoomOutExecute();
+    void AcZoom1To1Execute();
+    void AcZoomInExecute();
+    void RunTool(QAction* item);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateStatusPanels();
+    void SelectHelpFile();
+    void ShowSplash();
+    void RestoreGeometry();
+    void CheckFiles();
+    void LoadStartDevice();
+    void OpenLastProject();
+    void FormClose();
+
+    QMdiArea* sheetArea_;
+    TPalette* palette_;
+    QToolBar* toolBar_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    std::map<std::string, QAction*> actions_;
+    std::map<std::string, QMenu*> menus_;
+    QLabel* devicePanel_ = nullptr;
+    QLabel* ramLabel_ = nullptr;
+    QLabel* romLabel_ = nullptr;
+    TVersionLabel* versionLabel_ = nullptr;
+    TQtMessageSink* messageSink_;
+    TQtDialogOpener* dialogOpener_;
+    std::string helpFile_;
+    // The last seen ProjectUnchanged, for the Save action's state.
+    uint8_t seenProjectUnchanged_ = 0;
+};
+
+// The main window; nil before it is made and after it is gone.
+extern TMainForm* MainForm;
+
+// The caption with the project's file: "Tovira - [<file>]", or "Tovira".
+QString ProjectCaption();

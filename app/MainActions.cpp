@@ -1,0 +1,316 @@
+// The main window's actions: one table gives each action its menu, tool-bar
+// place, shortcut, captions and slot; the caption routine reads it again for
+// every change of language.
+
+#include "app/Main.h"
+
+#include "app/AboutBox.h"
+#include "app/DialogSupport.h"
+#include "app/Palette.h"
+#include "app/SheetWindows.h"
+#include "model/DFehler.h"
+#include "model/Paths.h"
+#include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
+#include "model/RecordStream.h"
+#include "model/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <filesystem>
+
+namespace {
+
+enum TMenuId { mnFile, mnEdit, mnView, mnSettings, mnTools, mnWindow, mnHelp, mnNone };
+
+struct TMenuEntry {
+    const char* Name;
+    TCaption Caption;
+};
+
+constexpr TMenuEntry menuEntries[] = {
+    {"MenuFile", {"&Datei", "&File", "&File"}},
+    {"MenuEdit", {"&Bearbeiten", "&Edit", "&Modifica"}},
+    {"MenuView", {"&Ansicht", "&View", "&Visualizza"}},
+    {"MenuSettings", {"&Einstellungen", "&Settings", "&Impostazioni"}},
+    {"MenuTools", {"&Tools", "&Tools", "&Tools"}},
+    {"MenuWindow", {"&Fenster", "&Window", "F&inestra"}},
+    {"MenuHelp", {"&Hilfe", "&Help", "&Aiuto"}},
+};
+
+struct TActionEntry {
+    const char* Name;
+    TMenuId Menu;
+    bool SeparatorBefore;
+    bool OnToolBar;
+    const char* Shortcut;
+    TCaption Caption;
+    TCaption Hint;
+    void (TMainForm::*Slot)();
+};
+
+constexpr TCaption noText{"", "", ""};
+constexpr TCaption fileFilter{"Tovira (*.pic);;Macros (*.mac);;Alle Dateien (*.*)", "Tovira (*.pic);;Macros (*.mac);;all files (*.*)", "Tovira (*.pic);;Macro (*.mac);;tutti i file (*.*)"};
+constexpr TCaption devicePanelHint{"Aktuelle Prozessor-Einstellungen", "Current processor-settings", "Impostazioni attuali del processore"};
+constexpr TCaption romPanelHint{"Klicken zum aktualisieren des ROM-Status", "Click to update ROM-Status", "Clicca per aggiornare lo stato della ROM"};
+
+const TActionEntry actionEntries[] = {
+    {"AcNeu", mnFile, false, true, "Ctrl+N", {"Neu...", "New...", "Nuovo..."}, {"Neues Projekt", "New project", "Nuovo progetto"}, &TMainForm::AcNeuExecute},
+    {"AcOpen", mnFile, false, true, "Ctrl+O", {"Ö&ffnen...", "Open...", "Apri..."}, {"Projekt öffnen", "Open project", "Apri progetto"}, &TMainForm::AcOpenExecute},
+    {"AcSave", mnFile, false, true, "Ctrl+S", {"Speichern", "Save", "Salva"}, {"Projekt speichern", "Save project", "Salva progetto"}, &TMainForm::AcSaveExecute},
+    {"AcSaveAs", mnFile, false, false, "", {"Speichern unter...", "Save as...", "Salva con nome..."}, noText, &TMainForm::AcSaveAsExecute},
+    {"AcMacOpen", mnFile, true, false, "", {"Macro laden...", "Load macro...", "Carica macro..."}, noText, &TMainForm::AcMacOpenExecute},
+    {"AcMacSave", mnFile, false, false, "", {"Macro speichern...", "Save macro...", "Salva macro..."}, noText, &TMainForm::AcMacSaveExecute},
+    {"AcBuild", mnFile, true, true, "F10", {"Build HEX-File...", "Build HEX-File...", "Build HEX-File..."}, {"Build HEX-File", "Build HEX-File", "Build HEX-File"}, &TMainForm::AcBuildExecute},
+    {"AcSaveSource", mnFile, false, false, "", {"Quelltext erzeugen", "Generate source", "Genera sorgente"}, noText, &TMainForm::AcSaveSourceExecute},
+    {"AcPrint", mnFile, true, false, "Ctrl+P", {"&Drucken...", "Print...", "Stampa..."}, noText, &TMainForm::AcPrintExecute},
+    {"AcPrinterSettings", mnFile, false, false, "", {"Drucker einrichten...", "Printer settings...", "Impostazioni stampante..."}, noText, &TMainForm::AcPrinterSettingsExecute},
+    {"AcClose", mnFile, true, false, "Alt+F4", {"B&eenden", "&Close", "&Esci"}, noText, &TMainForm::AcCloseExecute},
+    {"AcRueckgaengig", mnEdit, false, false, "Ctrl+Z", {"Rückgängig", "Undo", "Annulla"}, noText, &TMainForm::AcRueckgaengigExecute},
+    {"AcWiederherstellen", mnEdit, false, false, "Ctrl+Y", {"Wiederherstellen", "Redo", "Ripristina"}, noText, &TMainForm::AcWiederherstellenExecute},
+    {"AcCut", mnEdit, true, false, "Ctrl+X", {"Ausschneiden", "Cut", "Taglia"}, noText, &TMainForm::AcCutExecute},
+    {"AcCopy", mnEdit, false, false, "Ctrl+C", {"&Kopieren", "Copy", "Copia"}, noText, &TMainForm::AcCopyExecute},
+    {"AcInsert", mnEdit, false, false, "Ctrl+V", {"Einfügen", "Insert", "Incolla"}, noText, &TMainForm::AcInsertExecute},
+    {"AcDelete", mnEdit, false, false, "Ctrl+D", {"Löschen", "Delete", "Elimina"}, noText, &TMainForm::AcDeleteExecute},
+    {"AcSelectAll", mnEdit, true, false, "Ctrl+A", {"Alles auswählen", "Select all", "Seleziona tutto"}, noText, &TMainForm::AcSelectAllExecute},
+    {"AcSearch", mnEdit, false, false, "Ctrl+F", {"Suchen...", "Search...", "Cerca..."}, noText, &TMainForm::AcSearchExecute},
+    {"AcObjectOrder", mnEdit, false, false, "Ctrl+R", {"Objekt-Reihenfolge", "Object order", "Ordine oggetti"}, noText, &TMainForm::AcObjectOrderExecute},
+    {"AcOpenPage", mnView, false, false, "", {"Funktions-Plan Seite...", "Sheet Page...", "Pagina del piano..."}, noText, &TMainForm::AcOpenPageExecute},
+    {"AcUsedVars", mnView, true, false, "", {"Benutzte Variablen", "Used variable", "Variabili usate"}, noText, &TMainForm::AcUsedVarsExecute},
+    {"AcViewSource", mnView, false, false, "", {"&Quelltext anzeigen", "Show source", "Mostra sorgente"}, noText, &TMainForm::AcViewSourceExecute},
+    {"AcMicro", mnSettings, false, false, "", {"Microcontroller...", "Microcontroller...", "Microcontroller..."}, noText, &TMainForm::AcMicroExecute},
+    {"AcProject", mnSettings, false, false, "", {"Projekt...", "Project...", "Progetto..."}, noText, &TMainForm::AcProjectExecute},
+    {"AcEnvironment", mnSettings, true, false, "", {"Umgebung...", "Environment...", "Ambiente..."}, noText, &TMainForm::AcEnvironmentExecute},
+    {"AcColors", mnSettings, false, false, "", {"Farben...", "Colors...", "Colori..."}, noText, &TMainForm::AcColorsExecute},
+    {"AcSimulation", mnSettings, false, false, "", {"Simulation...", "Simulation...", "Simulazione..."}, noText, &TMainForm::AcSimulationExecute},
+    {"AcAssembler", mnSettings, false, false, "", {"Assembler...", "Assembler...", "Assembler..."}, noText, &TMainForm::AcAssemblerExecute},
+    {"AcEditDevice", mnSettings, false, false, "", {"I2C/SPI-Device...", "I2C/SPI-Device...", "I2C/SPI-Device..."}, noText, &TMainForm::AcEditDeviceExecute},
+    {"AcTools", mnTools, false, false, "", {"T&ools konfigurieren...", "T&ools configuration...", "Configura t&ools..."}, noText, &TMainForm::AcToolsExecute},
+    {"AcSpecial", mnWindow, false, false, "", {"&Spezial", "&Special", "&Speciale"}, noText, &TMainForm::AcSpecialExecute},
+    {"AcCascade", mnWindow, false, false, "", {"Ü&berlappend", "&Cascade", "A &cascata"}, noText, &TMainForm::AcCascadeExecute},
+    {"AcTile", mnWindow, false, false, "", {"&Nebeneinander", "&Tile", "A&ffianca"}, noText, &TMainForm::AcTileExecute},
+    {"AcArrangeIcon", mnWindow, false, false, "", {"&Symbole anordnen", "&Arrange icons", "Disponi &icone"}, noText, &TMainForm::AcArrangeIconExecute},
+    {"AcMinimize", mnWindow, false, false, "", {"&Alle verkleinern", "&Minimize all", "&Riduci tutto"}, noText, &TMainForm::AcMinimizeExecute},
+    {"AcContent", mnHelp, false, false, "F1", {"&Inhalt...", "Content...", "Sommario..."}, noText, &TMainForm::AcContentExecute},
+    {"AcInfo", mnHelp, false, false, "", {"I&nfo...", "I&nfo...", "I&nfo..."}, noText, &TMainForm::AcInfoExecute},
+    {"AcSim", mnNone, true, true, "", {"Simulation", "Simulation", "Simulazione"}, {"Simulation ein/aus", "Simulation on/off", "Simulazione on/off"}, &TMainForm::AcSimExecute},
+    {"AcGrid", mnNone, true, true, "", {"Gitter", "Grid", "Griglia"}, {"Gitter ein/aus", "Grid on/off", "Griglia on/off"}, &TMainForm::AcGridExecute},
+    {"AcShowNodes", mnNone, false, true, "", {"Knoten", "Nodes", "Nodi"}, {"Verbindungspunkte anzeigen ein/aus", "Show connection points on/off", "Mostra punti di connessione on/off"}, &TMainForm::AcShowNodesExecute},
+    {"AcToggleNames", mnNone, false, true, "", {"Namen", "Names", "Nomi"}, {"Objekt-Namen, Netz-Namen anzeigen Ein/Aus", "Show object names, net names on/off", "Mostra nomi oggetti, nomi reti on/off"}, &TMainForm::AcToggleNamesExecute},
+    {"AcZoomOut", mnNone, true, true, "", {"-", "-", "-"}, {"Verkleinern", "Zoom out", "Riduci"}, &TMainForm::AcZoomOutExecute},
+    {"AcZoom1To1", mnNone, false, true, "", {"1:1", "1:1", "1:1"}, {"Standard", "Standard", "Standard"}, &TMainForm::AcZoom1To1Execute},
+    {"AcZoomIn", mnNone, false, true, "", {"+", "+", "+"}, {"Vergrössern", "Zoom in", "Ingrandisci"}, &TMainForm::AcZoomInExecute},
+};
+
+} // namespace
+
+void TMainForm::CreateActions()
+{
+    std::vector<QMenu*> menus;
+    for (const TMenuEntry& entry : menuEntries) {
+        QMenu* menu = menuBar()->addMenu(QString());
+        menu->setObjectName(entry.Name);
+        menus_[entry.Name] = menu;
+        menus.push_back(menu);
+    }
+    toolsMenu_ = menus[mnTools];
+    toolBar_ = addToolBar(QString());
+    toolBar_->setObjectName("ToolBar1");
+    toolBar_->setMovable(false);
+
+    for (const TActionEntry& entry : actionEntries) {
+        auto* action = new QAction(this);
+        action->setObjectName(entry.Name);
+        action->setShortcut(QKeySequence(entry.Shortcut));
+        connect(action, &QAction::triggered, this, entry.Slot);
+        actions_[entry.Name] = action;
+        if (entry.Menu != mnNone) {
+            if (entry.SeparatorBefore)
+                menus[entry.Menu]->addSeparator();
+            menus[entry.Menu]->addAction(action);
+        }
+        if (entry.OnToolBar) {
+            if (entry.SeparatorBefore && !toolBar_->actions().isEmpty())
+                toolBar_->addSeparator();
+            toolBar_->addAction(action);
+        }
+    }
+    // The Tools menu keeps its configure item and this separator; the user
+    // tools follow.
+    toolsMenu_->addSeparator();
+    for (const char* name : {"AcGrid", "AcShowNodes"})
+        actions_[name]->setCheckable(true);
+    actions_["AcRueckgaengig"]->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
+}
+
+void TMainForm::SetLanguage()
+{
+    for (const TMenuEntry& entry : menuEntries)
+        menus_[entry.Name]->setTitle(Text(entry.Caption));
+    for (const TActionEntry& entry : actionEntries) {
+        QAction* action = actions_[entry.Name];
+        action->setText(Text(entry.Caption));
+        action->setToolTip(Text(entry.Hint).isEmpty() ? Text(entry.Caption) : Text(entry.Hint));
+        action->setStatusTip(Text(entry.Hint));
+    }
+    palette_->SetLanguage();
+    devicePanel_->setToolTip(Text(devicePanelHint));
+    romLabel_->setToolTip(Text(romPanelHint));
+}
+
+namespace {
+
+// The filter of the file dialogs with entry index (1 projects, 2 macros) chosen.
+QString SelectedFilter(int index)
+{
+    return Text(fileFilter).split(";;").value(index - 1);
+}
+
+QString FolderOf(const std::string& path)
+{
+    return QString::fromStdString(std::filesystem::path(path).parent_path().string());
+}
+
+// Lets window messages run until the about box is gone.
+void WaitForAboutBox()
+{
+    if (!DlgInfo)
+        return;
+    QEventLoop loop;
+    QObject::connect(DlgInfo, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+void TMainForm::AcOpenExecute()
+{
+    if (!CloseProject())
+        return;
+    QString filter = SelectedFilter(1);
+    const QString chosen = QFileDialog::getOpenFileName(this, QString(), FolderOf(EnvSettings.BasePath), Text(fileFilter), &filter);
+    if (chosen.isEmpty())
+        return;
+    ProjectFileName = chosen.toStdString();
+    OpenProjectFile();
+    setWindowTitle(ProjectCaption());
+    CloseAllSheetWindows();
+    OpenSheetWindow(0);
+}
+
+void TMainForm::AcSaveExecute()
+{
+    CloseSheetWindow(MacroPage);
+    if (ProjectFileName.empty()) {
+        ProjectFileName = EnvSettings.BasePath + "NONAME.PIC";
+        AcSaveAsExecute();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        WriteProjectFile(ProjectFileName);
+    } catch (const PrjIOError&) {
+        ShowError(5, mkError, ProjectFileName);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::AcSaveAsExecute()
+{
+    CloseSheetWindow(MacroPage);
+    QFileDialog dialog(this, QString(), QString::fromStdString(ProjectFileName), Text(fileFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("pic");
+    dialog.selectNameFilter(SelectedFilter(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ProjectFileName = dialog.selectedFiles().first().toStdString();
+    setWindowTitle("Tovira [" + QString::fromStdString(ProjectFileName) + "]");
+    AcSaveExecute();
+}
+
+void TMainForm::AcCloseExecute() { close(); }
+
+void TMainForm::AcCascadeExecute() { sheetArea_->cascadeSubWindows(); }
+void TMainForm::AcTileExecute() { sheetArea_->tileSubWindows(); }
+
+void TMainForm::AcMinimizeExecute()
+{
+    const QList<QMdiSubWindow*> windows = sheetArea_->subWindowList();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i)
+        windows[i]->showMinimized();
+}
+
+void TMainForm::AcInfoExecute()
+{
+    WaitForAboutBox();
+    auto* about = new TDlgInfo(false, this);
+    about->show();
+    WaitForAboutBox();
+}
+
+void TMainForm::AcGridExecute()
+{
+    EnvSettings.Grid = Action("AcGrid")->isChecked();
+    ProjectRefresh();
+}
+
+void TMainForm::AcShowNodesExecute()
+{
+    EnvSettings.Nodes = !EnvSettings.Nodes;
+    ProjectRefresh();
+}
+
+void TMainForm::AcToggleNamesExecute()
+{
+    const int mode = (EnvSettings.DisplayMode() + 1) & 3;
+    EnvSettings.ShowNames = (mode & 1) != 0;
+    EnvSettings.ShowNetNames = (mode & 2) != 0;
+    ProjectRefresh();
+}
+
+// The actions below are filled in by the features they start.
+void TMainForm::AcNeuExecute() {}
+void TMainForm::AcMacOpenExecute() {}
+void TMainForm::AcMacSaveExecute() {}
+void TMainForm::AcBuildExecute() {}
+void TMainForm::AcSaveSourceExecute() {}
+void TMainForm::AcPrintExecute() {}
+void TMainForm::AcPrinterSettingsExecute() {}
+void TMainForm::AcRueckgaengigExecute() {}
+void TMainForm::AcWiederherstellenExecute() {}
+void TMainForm::AcSelectAllExecute() {}
+void TMainForm::AcCopyExecute() {}
+void TMainForm::AcInsertExecute() {}
+void TMainForm::AcCutExecute() {}
+void TMainForm::AcDeleteExecute() {}
+void TMainForm::AcSearchExecute() {}
+void TMainForm::AcObjectOrderExecute() {}
+void TMainForm::AcMicroExecute() {}
+void TMainForm::AcEnvironmentExecute() {}
+void TMainForm::AcColorsExecute() {}
+void TMainForm::AcSimulationExecute() {}
+void TMainForm::AcAssemblerExecute() {}
+void TMainForm::AcProjectExecute() {}
+void TMainForm::AcToolsExecute() {}
+void TMainForm::AcEditDeviceExecute() {}
+void TMainForm::AcUsedVarsExecute() {}
+void TMainForm::AcViewSourceExecute() {}
+void TMainForm::AcSpecialExecute() {}
+void TMainForm::AcArrangeIconExecute() {}
+void TMainForm::AcContentExecute() {}
+void TMainForm::AcOpenPageExecute() {}
+void TMainForm::AcSimExecute() {}
+void TMainForm::AcZoomOutExecute() {}
+void TMainForm::AcZoom1To1Execute() {}
+void TMainForm::AcZoomInExecute() {}
+void TMainForm::RunTool(QAction*) {}

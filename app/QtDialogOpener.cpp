@@ -1,0 +1,76 @@
+#include "app/QtDialogOpener.h"
+
+#include "model/OBauteil.h"
+#include "model/PasswordPrompt.h"
+#include "model/Settings.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+// Shows an element type's dialog D<name> modally; true on OK.
+using TEditDialog = bool (*)(TOBauteil& element, QWidget* owner);
+
+struct TDialogEntry {
+    int Type;
+    TEditDialog Edit;
+};
+
+// One row per element type that has a property dialog.
+const std::vector<TDialogEntry> elementDialogs = {
+};
+
+TEditDialog DialogOf(int type)
+{
+    for (const TDialogEntry& entry : elementDialogs)
+        if (entry.Type == type)
+            return entry.Edit;
+    return nullptr;
+}
+
+} // namespace
+
+TQtDialogOpener::TQtDialogOpener(QWidget* owner)
+    : owner_(owner)
+{
+    SetDialogOpener(this);
+}
+
+TQtDialogOpener::~TQtDialogOpener()
+{
+    SetDialogOpener(nullptr);
+}
+
+bool TQtDialogOpener::EditElement(TOBauteil& element)
+{
+    const TEditDialog edit = DialogOf(element.Typ);
+    return edit && edit(element, owner_);
+}
+
+bool TQtDialogOpener::AskPassword(std::string& entry)
+{
+    const TPasswordPromptTexts texts = PasswordPromptTexts(Language);
+    QDialog dialog(owner_);
+    dialog.setObjectName("DlgPassword");
+    dialog.setWindowTitle(QString::fromStdString(texts.Caption));
+    auto* field = new QLineEdit(&dialog);
+    field->setEchoMode(QLineEdit::Password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QString::fromStdString(texts.FirstLabel), &dialog));
+    layout->addWidget(new QLabel(QString::fromStdString(texts.SecondLabel), &dialog));
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    entry = field->text().toStdString();
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The program's version: one text for the window title, the about box and the
+// status bar, and a label that shows it.
+
+#include <QLabel>
+
+#include <string>
+
+// major.minor.release.build of this program.
+std::string ProgramVersionText();
+
+class TVersionLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TVersionLabel(QWidget* parent = nullptr);
+};
