@@ -1,0 +1,283 @@
+// RAM bank selection and the guard that keeps selections out of skips.
+
+#include "codegen/GEN.h"
+#include "codegen/GENInternal.h"
+#include "model/DFehler.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
+#include "model/Settings.h"
+
+#include <limits>
+
+int32_t CurBank = -1;
+int32_t CurRP0 = -1;
+int32_t CurRP1 = -1;
+uint8_t AccessSuffix = 0;
+std::string AccessSuffixText;
+
+namespace {
+
+constexpr int UnknownVariableMessage = 76;
+constexpr size_t RegisterNameLimit = 64;
+constexpr int32_t EnhancedCommonBank = 64;
+constexpr int32_t Pic18AccessBank = 16;
+// Bank requirement of a register that any bank reaches (or that is not known).
+constexpr int32_t AnyBank = std::numeric_limits<int32_t>::min();
+constexpr int32_t NoBank = AnyBank + 1; // two requirements no bank meets together
+
+bool NumberedBanks() { return Core14BitEnh || Core16Bit; }
+
+int32_t CommonBank() { return Core16Bit ? Pic18AccessBank : EnhancedCommonBank; }
+
+// The bank requirement of a RAM-map bank value: a mask of banks on the 12-
+// and 14-bit cores, a bank number otherwise.
+int32_t Requirement(int32_t value)
+{
+    if (NumberedBanks())
+        return value == CommonBank() || value < 0 ? AnyBank : value;
+    return value <= 0 ? AnyBank : value;
+}
+
+int32_t Combine(int32_t a, int32_t b)
+{
+    if (a == AnyBank)
+        return b;
+    if (b == AnyBank)
+        return a;
+    if (NumberedBanks())
+        return a == b ? a : NoBank;
+    return (a & b) != 0 ? (a & b) : NoBank;
+}
+
+struct TBankState {
+    int32_t Bank = -1;
+    int32_t RP0 = -1;
+    int32_t RP1 = -1;
+};
+
+TBankState CurrentBankState() { return {CurBank, CurRP0, CurRP1}; }
+
+void RestoreBankState(const TBankState& s)
+{
+    CurBank = s.Bank;
+    CurRP0 = s.RP0;
+    CurRP1 = s.RP1;
+}
+
+struct TSkipGuard {
+    bool Active = false;
+    size_t SelectionStart = 0; // text offset before the first skip's bank selection
+    int32_t SelectionCounter = 0;
+    TBankState Before;          // tracked bank before that selection
+    size_t SkipStart = 0;       // text offset of the first skip's own line
+    int32_t SkipCounter = 0;
+    int32_t Required = AnyBank; // bank every register of the chain needs
+};
+
+TSkipGuard Guard;
+TSkipGuard Pending;                 // recorded before a skip's selection
+int32_t LastRequirement = AnyBank; // of the register selected last
+
+void WriteBankLine(const std::string& text, int bank)
+{
+    EmitInstruction(text, "; Bank " + std::to_string(bank), 1);
+}
+
+std::string BankBitText(bool set, int bit)
+{
+    const char* reg = Core12Bit ? (bit == 0 ? "FSR,5" : "FSR,6") : (bit == 0 ? "STATUS,RP0" : "STATUS,RP1");
+    return std::string(set ? "BSF " : "BCF ") + reg;
+}
+
+void SelectTwoBanks(int32_t mask)
+{
+    if (EnvSettings.Optimize && (mask == 3 || mask == 0))
+        return;
+    int bank = -1;
+    if (CurBank != -1) {
+        if ((CurBank & mask) != 0)
+            return;
+        bank = (mask & 1) ? 0 : 1;
+    } else if (mask == 1) {
+        bank = 0;
+    } else if (mask == 2) {
+        bank = 1;
+    } else {
+        return;
+    }
+    WriteBankLine(BankBitText(bank == 1, 0), bank);
+    CurRP0 = bank;
+    CurBank = 1 << bank;
+}
+
+void SelectFourBanks(int32_t mask)
+{
+    if (EnvSettings.Optimize && (mask == 15 || mask == 0))
+        return;
+    int bank = 0;
+    while (bank < 4 && !(mask & (1 << bank)))
+        ++bank;
+    if (bank == 4)
+        return;
+    const int want0 = bank & 1;
+    const int want1 = bank >> 1;
+    // An undetermined bit counts as different, so it is always written.
+    if (CurBank == -1 || CurRP0 != want0)
+        WriteBankLine(BankBitText(want0 == 1, 0), bank);
+    if (CurBank == -1 || CurRP1 != want1)
+        WriteBankLine(BankBitText(want1 == 1, 1), bank);
+    CurRP0 = want0;
+    CurRP1 = want1;
+    CurBank = 1 << bank;
+}
+
+// Selects a bank meeting the requirement, after the register was found.
+void SelectFor(int32_t required)
+{
+    if (!EnvSettings.Optimize)
+        CurBank = -1;
+    if (NumberedBanks()) {
+        if (required == AnyBank)
+            return;
+        if (CurBank != required)
+            GenMovlb(required);
+        CurBank = required;
+        return;
+    }
+    if (CurBank == -1) {
+        CurRP0 = -1;
+        CurRP1 = -1;
+    }
+    const int32_t mask = required == AnyBank ? 0 : required;
+    if (PicDevice.RamBanks == 2)
+        SelectTwoBanks(mask);
+    else
+        SelectFourBanks(mask);
+}
+
+// The register after a skip: its bank is selected in front of the whole skip
+// chain, together with the banks the skips themselves need.
+void SelectInFrontOfSkips(int32_t required)
+{
+    const int32_t together = Combine(Guard.Required, required);
+    if (together == NoBank) {
+        ShowError(SkipBankConflictMessage, mkError, CurrentObjName);
+        return;
+    }
+    const std::string chain = AsmFile.substr(Guard.SkipStart);
+    const int32_t chainWords = ProgramCounter - Guard.SkipCounter;
+    TSkipGuard guard = Guard;
+    Guard.Active = false;
+    AsmFile.resize(guard.SelectionStart);
+    ProgramCounter = guard.SelectionCounter;
+    RestoreBankState(guard.Before);
+    SelectFor(together);
+    guard.SkipStart = AsmFile.size();
+    guard.SkipCounter = ProgramCounter;
+    guard.Required = together;
+    AsmFile += chain;
+    ProgramCounter += chainWords;
+    Guard = guard;
+}
+
+} // namespace
+
+void NoteSkipStart()
+{
+    if (!Guard.Active)
+        Pending = {false, AsmFile.size(), ProgramCounter, CurrentBankState(), 0, 0, AnyBank};
+}
+
+void NoteInstructionWritten(bool skip, size_t lineStart, int32_t counterBefore)
+{
+    if (!skip) {
+        Guard.Active = false;
+        return;
+    }
+    if (Guard.Active)
+        return;
+    Guard = Pending;
+    Guard.Active = true;
+    Guard.SkipStart = lineStart;
+    Guard.SkipCounter = counterBefore;
+    Guard.Required = LastRequirement;
+}
+
+bool SkipGuardActive() { return Guard.Active; }
+
+void EndSkipGuard() { Guard.Active = false; }
+
+void WriteBeforeSkips(const std::function<void()>& write)
+{
+    if (!Guard.Active) {
+        write();
+        return;
+    }
+    const std::string chain = AsmFile.substr(Guard.SelectionStart);
+    const int32_t chainWords = ProgramCounter - Guard.SelectionCounter;
+    const TBankState after = CurrentBankState();
+    TSkipGuard guard = Guard;
+    Guard.Active = false;
+    AsmFile.resize(guard.SelectionStart);
+    ProgramCounter = guard.SelectionCounter;
+    write();
+    const size_t added = AsmFile.size() - guard.SelectionStart;
+    const int32_t addedWords = ProgramCounter - guard.SelectionCounter;
+    guard.SelectionStart += added;
+    guard.SkipStart += added;
+    guard.SelectionCounter += addedWords;
+    guard.SkipCounter += addedWords;
+    AsmFile += chain;
+    ProgramCounter += chainWords;
+    RestoreBankState(after);
+    Guard = guard;
+}
+
+void GenBankSelect(const std::string& operand)
+{
+    AccessSuffix = 0;
+    AccessSuffixText.clear();
+    LastRequirement = AnyBank;
+    if (!BankSwitching || operand.starts_with("?"))
+        return;
+    const std::string name = operand.substr(0, std::min(operand.find(','), RegisterNameLimit));
+    int address = 0;
+    int value = -1;
+    if (!FindRegister(name, address, value)) {
+        ShowError(UnknownVariableMessage, mkError, CurrentObjName + name);
+        return;
+    }
+    if (Core16Bit && value == Pic18AccessBank) {
+        AccessSuffix = 1;
+        AccessSuffixText = ",A";
+    }
+    LastRequirement = Requirement(value);
+    if (Guard.Active) {
+        SelectInFrontOfSkips(LastRequirement);
+        return;
+    }
+    SelectFor(LastRequirement);
+}
+
+void GenSetBank(int32_t bank)
+{
+    CurBank = bank;
+    if (NumberedBanks())
+        return;
+    switch (bank) {
+    case 1: CurRP0 = 0; CurRP1 = 0; break;
+    case 2: CurRP0 = 1; CurRP1 = 0; break;
+    case 4: CurRP0 = 0; CurRP1 = 1; break;
+    case 8: CurRP0 = 1; CurRP1 = 1; break;
+    default: break;
+    }
+}
+
+int32_t GenBankOfVariable(const std::string& name)
+{
+    const size_t last = std::min<size_t>(PicDevice.HighestRamAddress, RamMapSize - 1);
+    for (size_t a = 0; a <= last; ++a)
+        if (RamMap[a].Names == name)
+            return RamMap[a].BankMask;
+    return -1;
+}

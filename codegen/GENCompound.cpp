@@ -1,0 +1,121 @@
+// Compound sequences: edge detection, bit copy, indirect addressing, delays.
+
+#include "codegen/GEN.h"
+#include "model/PicDevice.h"
+#include "model/ProjectHeaders.h"
+
+#include <cmath>
+
+void GenEdgeCheck(const std::string& name, const std::string& input, const std::string& flag, uint8_t inverted,
+                  const std::string& jumpSuffix)
+{
+    const std::string target = name + "_" + (jumpSuffix.empty() ? "SETFD" : jumpSuffix);
+    GenComment(inverted ? "check negative edge" : "check positive edge");
+    GenEmptyLine();
+    GenBtfsc(flag);
+    GenGoto(target); // edge already handled
+    GenBtfss(input, inverted);
+    GenGoto(target); // input not active
+    GenBsf(flag);
+    GenEmptyLine();
+}
+
+void GenEdgeExit(const std::string& name, const std::string& input, const std::string& flag, uint8_t inverted)
+{
+    CurBank = -1;
+    GenLabel(name + "_SETFD");
+    GenComment(inverted ? "check positive" : "check negative");
+    GenEmptyLine();
+    GenBtfsc(input, inverted);
+    GenGoto(name + "_EXIT"); // input still active: keep the flag
+    GenBcf(flag);
+    GenLabel(name + "_EXIT");
+    GenEmptyLine();
+    CurBank = -1;
+}
+
+void GenCopyBit(const std::string& name, uint8_t bit, const std::string& destination, uint8_t inverted)
+{
+    const std::string source =
+        bit < 8 ? name + "," + std::to_string(bit) : name + "_1," + std::to_string(bit - 8);
+    const std::string clearLabel = name + "_CR_" + std::to_string(bit);
+    const std::string nextLabel = name + "_CN_" + std::to_string(bit);
+    GenComment("");
+    GenEmptyLine();
+    GenBtfss(source);
+    const int32_t bankAtTest = CurBank;
+    GenGoto(clearLabel);
+    GenEmptyLine();
+    GenBsf(destination, inverted);
+    GenGoto(nextLabel);
+    GenEmptyLine();
+    GenLabel(clearLabel);
+    GenSetBank(bankAtTest);
+    GenBcf(destination, inverted);
+    GenLabel(nextLabel);
+}
+
+void GenSetupIndirect(const std::string& address)
+{
+    GenComment("setup indirect address");
+    if (Core12Bit || Core14Bit) {
+        GenMovlwText("LOW " + address);
+        GenMovwf("FSR", 0);
+        GenErrorlevel(-312);
+        GenBankisel(address);
+        GenErrorlevel(312);
+        return;
+    }
+    GenMovlwText("LOW " + address);
+    GenMovwf("FSR0L", 0);
+    GenMovlwText("HIGH " + address);
+    GenMovwf("FSR0H", 0);
+}
+
+void GenIndirectAccess()
+{
+    if (Core14BitEnh) {
+        GenMovwi("INDF0++");
+    } else if (Core16Bit) {
+        GenMovwf("POSTINC0", 0);
+    } else {
+        GenMovwf("INDF", 0);
+        GenIncf("FSR", 0, 1);
+    }
+}
+
+namespace {
+
+// The bank a routine leaves selected when it last touched the named variable.
+void SetBankAfterRoutine(const std::string& variable)
+{
+    const int32_t bank = GenBankOfVariable(variable);
+    const bool oneBank = (Core14BitEnh || Core16Bit)
+                             ? bank >= 0 && bank != (Core16Bit ? 16 : 64)
+                             : bank == 1 || bank == 2 || bank == 4 || bank == 8;
+    GenSetBank(oneBank ? bank : -1);
+}
+
+} // namespace
+
+void GenDelay(uint8_t microseconds)
+{
+    const double exact = static_cast<double>(ProjectSettings.OscFrequency) / 4000000.0 * microseconds;
+    const auto cycles = static_cast<int64_t>(std::nearbyint(exact)); // halves to even
+    if (cycles <= 0)
+        return;
+    if (cycles == 1) {
+        GenNop();
+    } else if (cycles == 2) {
+        GenGoto(Core16Bit ? "$+2" : "$+1");
+    } else if (cycles <= 5) {
+        const int32_t bank = CurBank;
+        GenCall("SYS_DELAY_4");
+        GenSetBank(bank);
+    } else {
+        GenMovlw(static_cast<uint32_t>(cycles / 3), 0);
+        GenCall("SYS_DELAY");
+        // The routine counts down in SYS_TMP0.
+        SetBankAfterRoutine("SYS_TMP0");
+    }
+}

@@ -1,0 +1,144 @@
+// The emitter's text, program counter and label table.
+
+#include "codegen/GEN.h"
+#include "codegen/GENInternal.h"
+#include "model/DFehler.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
+
+#include <unordered_map>
+
+std::string AsmFile;
+std::string AsmFileName;
+std::string AsmIndent = "\t";
+int32_t ProgramCounter = 0;
+std::vector<TLabelRec> LabelList;
+uint8_t LabelsMoved = 0;
+int32_t PassCount = 0;
+std::vector<TIncRename> IncRenameList;
+
+namespace {
+
+constexpr const char* LineEnd = "\r\n";
+constexpr size_t LabelNameLimit = 64;
+constexpr int32_t QuietPasses = 10;
+constexpr int LabelMessage = 78;
+
+// Position in LabelList of the first label of each stored name.
+std::unordered_map<std::string, size_t> LabelIndex;
+
+TLabelRec* StoredLabel(const std::string& name)
+{
+    const auto it = LabelIndex.find(name);
+    return it == LabelIndex.end() ? nullptr : &LabelList[it->second];
+}
+
+} // namespace
+
+void AddWords(int32_t n) { ProgramCounter += Core16Bit ? 2 * n : n; }
+
+void EmitInstruction(const std::string& text, const std::string& comment, int32_t words, bool skip)
+{
+    const size_t lineStart = AsmFile.size();
+    const int32_t counterBefore = ProgramCounter;
+    AsmFile += AsmIndent + text;
+    if (!comment.empty())
+        AsmFile += AsmIndent + comment;
+    AsmFile += LineEnd;
+    AddWords(words);
+    NoteInstructionWritten(skip, lineStart, counterBefore);
+}
+
+std::string RegisterText(const std::string& name, uint8_t k)
+{
+    return k == 0 ? name : name + "_" + std::to_string(k);
+}
+
+std::string LiteralByte(uint32_t value, uint8_t k) { return std::to_string((value >> (8 * (k & 3))) & 0xFF); }
+
+int32_t WordsPerPage() { return static_cast<int32_t>(PicDevice.WordsPerPage); }
+
+bool GenOpenAsmFile()
+{
+    AsmFile.clear();
+    EndSkipGuard();
+    ClearCallChecks();
+    return true;
+}
+
+void GenCloseAsmFile()
+{
+    EndSkipGuard();
+    // Earlier passes still hold guessed addresses; only a settled pass tells.
+    if (!LabelsMoved || PassCount > QuietPasses)
+        ReportCallChecks();
+}
+
+void GenEmptyLine() { AsmFile += LineEnd; }
+
+void GenLine(const std::string& text) { AsmFile += text + LineEnd; }
+
+void GenComment(const std::string& text)
+{
+    GenLine(text.empty() ? ";" + std::string(78, '-') : "; " + text);
+}
+
+void GenLabel(const std::string& name)
+{
+    GenRecordLabel(name);
+    GenEmptyLine();
+    GenLine(name + ":");
+    GenEmptyLine();
+}
+
+void GenLabelIndexed(const std::string& prefix, int32_t n, const std::string& suffix)
+{
+    GenLabel(prefix + "_" + std::to_string(n) + suffix);
+}
+
+void GenRecordLabel(const std::string& name)
+{
+    // Code can arrive here from elsewhere: nothing may be moved in front of it.
+    EndSkipGuard();
+    if (TLabelRec* label = StoredLabel(name)) {
+        if (label->Address != static_cast<uint32_t>(ProgramCounter)) {
+            LabelsMoved = 1;
+            if (PassCount > QuietPasses)
+                ShowError(LabelMessage, mkError, CurrentObjName, "Label ->" + name + "<-");
+        }
+        label->Address = static_cast<uint32_t>(ProgramCounter);
+        return;
+    }
+    // A longer name is stored cut and so never found again: it stays undetermined.
+    const std::string stored = name.substr(0, LabelNameLimit);
+    LabelIndex.emplace(stored, LabelList.size());
+    LabelList.push_back({stored, static_cast<uint32_t>(ProgramCounter)});
+}
+
+int32_t GenFindLabel(const std::string& name)
+{
+    if (name.size() <= LabelNameLimit)
+        if (const TLabelRec* label = StoredLabel(name))
+            return static_cast<int32_t>(label->Address);
+    LabelsMoved = 1;
+    return ProgramCounter;
+}
+
+void GenAddPC(int32_t n)
+{
+    EndSkipGuard();
+    AddWords(n);
+}
+
+void GenErrorlevel(int32_t n)
+{
+    GenLine(AsmIndent + "ERRORLEVEL " + (n < 1 ? "" : "+") + std::to_string(n));
+}
+
+void GenClearLabels()
+{
+    LabelList.clear();
+    LabelIndex.clear();
+}
+
+void GenClearRenames() { IncRenameList.clear(); }

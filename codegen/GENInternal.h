@@ -1,0 +1,38 @@
+#pragma once
+// Shared between the emitter's source files; not for other modules.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Writes one instruction line (AsmIndent, text, AsmIndent, comment) and
+// advances the program counter by its words. A skip instruction keeps the
+// guard of the instruction after it open; any other instruction closes it.
+void EmitInstruction(const std::string& text, const std::string& comment, int32_t words, bool skip = false);
+// Advances the program counter by n words without touching the skip guard.
+void AddWords(int32_t n);
+
+// The register operand text: name, or name + "_" + k.
+std::string RegisterText(const std::string& name, uint8_t k);
+// Byte k of a literal, in decimal.
+std::string LiteralByte(uint32_t value, uint8_t k);
+
+// Code words per ROM page, 0 when the device has none recorded.
+int32_t WordsPerPage();
+
+// The skip guard: while the last instruction written is a skip (or a chain of
+// them), nothing may be written between it and the instruction it guards.
+// Call before the bank selection of a skip instruction.
+void NoteSkipStart();
+// Called by EmitInstruction with the text offset and counter where the line starts.
+void NoteInstructionWritten(bool skip, size_t lineStart, int32_t counterBefore);
+bool SkipGuardActive();
+void EndSkipGuard();
+// Runs write with the text and counter placed before the guarded skip chain
+// (before its bank selection), then puts the chain back after what write
+// wrote; without an open guard write simply runs.
+void WriteBeforeSkips(const std::function<void()>& write);
+// Forgets the calls out of reach recorded in this pass.
+void ClearCallChecks();
+// Reports them (after a pass that settled every label).
+void ReportCallChecks();

@@ -1,0 +1,115 @@
+// ROM page selection, the tracked page and the start of code on a new page.
+
+#include "codegen/GEN.h"
+#include "codegen/GENInternal.h"
+#include "model/PicDevice.h"
+
+int32_t CurPage = -1;
+int32_t CurPA0 = -1;
+int32_t CurPA1 = -1;
+
+namespace {
+
+int32_t PageOf(int32_t address)
+{
+    const int32_t size = WordsPerPage();
+    return size > 0 ? address / size : 0;
+}
+
+void WritePageBit(int bit, int value, int32_t page)
+{
+    static const char* const midRange[2] = {"PCLATH,3", "PCLATH,4"};
+    static const char* const baseline[2] = {"STATUS,PA0", "STATUS,PA1"};
+    const std::string operand = Core12Bit ? baseline[bit] : midRange[bit];
+    EmitInstruction((value ? "BSF " : "BCF ") + operand, "; Page " + std::to_string(page), 1);
+}
+
+// Page bits of the 12- and 14-bit cores (STATUS,PA0/PA1 or PCLATH bits 3 and 4).
+void SelectPageBits(int32_t page)
+{
+    if (CurPage == -1) {
+        CurPA0 = -1;
+        CurPA1 = -1;
+    }
+    if (PicDevice.RomPages == 2) {
+        if (page > 1)
+            return;
+        if (CurPA0 != page)
+            WritePageBit(0, page, page);
+        CurPA0 = page;
+        CurPage = page;
+        return;
+    }
+    if (page > 3)
+        return;
+    const int bit0 = page & 1;
+    const int bit1 = page >> 1;
+    if (CurPA0 != bit0)
+        WritePageBit(0, bit0, page);
+    if (CurPA1 != bit1)
+        WritePageBit(1, bit1, page);
+    CurPA0 = bit0;
+    CurPA1 = bit1;
+    CurPage = page;
+}
+
+void SelectPage(int32_t target)
+{
+    const int32_t page = PageOf(target);
+    if (Core14BitEnh) {
+        if (page != CurPage)
+            GenMovlp((target >> 8) & 0xFF);
+        CurPage = page;
+    } else if (Core16Bit) {
+        if (page != CurPage) {
+            GenMovlw(static_cast<uint32_t>(target), 2);
+            GenMovwf("PCLATU", 0);
+        }
+        CurPage = page;
+    } else {
+        SelectPageBits(page);
+    }
+}
+
+} // namespace
+
+void GenPageSelect(int32_t target)
+{
+    if (!PageSwitching)
+        return;
+    // After a skip the page bits go in front of it, so the skip still guards
+    // the jump.
+    WriteBeforeSkips([target] { SelectPage(target); });
+}
+
+void GenUpdatePage(int32_t address)
+{
+    CurPage = PageOf(address);
+    if (CurPage <= 3) {
+        CurPA0 = CurPage & 1;
+        CurPA1 = (CurPage >> 1) & 1;
+    }
+}
+
+void GenPageStart(uint32_t page)
+{
+    // A page the device does not have is never started (it would only fill
+    // memory with NOPs); the compile driver reports the overflow.
+    if (!PageSwitching || page >= PicDevice.RomPages || static_cast<int64_t>(page) <= CurPage)
+        return;
+    const int32_t n = static_cast<int32_t>(page);
+    const int32_t target = n * WordsPerPage();
+    const std::string label = "START_PAGE_" + std::to_string(n);
+    const int32_t jumpBound = PicDevice.RomPages == 2 ? 3 : PicDevice.RomPages == 4 ? 4 : 0;
+    if (jumpBound > 0) {
+        if (target - ProgramCounter >= jumpBound)
+            GenGoto(label);
+        else
+            GenPageSelect(target);
+    }
+    while (ProgramCounter < target)
+        GenNop();
+    GenEmptyLine();
+    GenLabel(label);
+    GenUpdatePage(ProgramCounter);
+}
