@@ -1,5 +1,6 @@
 #include "model/ElementTypes.h"
 
+#include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OLegacy.h"
 #include "blocks/logic/OMacro.h"
@@ -42,6 +43,7 @@ std::unique_ptr<TOBauteil> Make(int x, int y)
 TConstructor ConstructorOf(int type)
 {
     switch (type) {
+    case otGatter: return Make<TOGatter>;
     case otKnoten: return Make<TOKnoten>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;

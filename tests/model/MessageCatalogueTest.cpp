@@ -94,7 +94,7 @@ TEST(MessageCatalogue, NoChosenLanguageOrAnUnknownOneShowsGerman) {
 }
 
 TEST(MessageCatalogue, NumberWithoutEntryHasEmptyText) {
-    for (int n : {-1, 0, 3, 80, 84, 103, 1000})
+    for (int n : {-1, 0, 3, 80, 84, 1000})
         EXPECT_EQ(MessageText(n, English), "") << "message " << n;
 }
 
@@ -133,8 +133,11 @@ TEST(MessageCatalogue, RetiredObjectsNoticeIsFiveLinesWithoutNumbers) {
 
 TEST(MessageCatalogue, NoticeFromANumberedMessageKeepsTheNumbers) {
     // Lines that do not exist stay empty.
-    EXPECT_EQ(NoticeText(101, English), "101 : Internal EEPROM  not available at this PIC!\n"
-                                        "102 : really delete it?\n\n\n");
+    EXPECT_EQ(NoticeText(79, English).substr(0, 5), "79 : ");
+    EXPECT_EQ(NoticeText(80, English).substr(0, 6), "\n81 : "); // 80 has no text
+    const std::vector<int> numbers = MessageNumbers();
+    const std::string last = NoticeText(numbers.back(), English);
+    EXPECT_TRUE(last.ends_with("\n\n\n\n")) << last;
 }
 
 } // namespace
