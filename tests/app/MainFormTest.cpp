@@ -1,0 +1,171 @@
+#include "app/Main.h"
+
+#include "app/AboutBox.h"
+#include "app/LanguageDialog.h"
+#include "app/SheetWindows.h"
+#include "model/InfFiles.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
+#include "model/Settings.h"
+#include "model/SettingsFile.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string programFolder = TOVIRA_BINARY_DIR;
+const std::string examplePlan = std::string(TOVIRA_SOURCE_DIR) + "/examples/gates.pic";
+
+// Answers the language dialog as a user would: a click on English, then OK.
+void AnswerLanguageDialogWithEnglish(bool& asked)
+{
+    QTimer::singleShot(0, [&asked] {
+        auto* dialog = qobject_cast<TDlgLang*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        asked = true;
+        dialog->Item(1)->click();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+// Whether the image holds more than a handful of colours (not a blank window).
+int CountColours(const QImage& image)
+{
+    QList<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 5)
+        for (int x = 0; x < image.width(); x += 5)
+            if (!colours.contains(image.pixel(x, y)) && colours.size() < 100)
+                colours.append(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    MainFormTest()
+    {
+        env.Set("XDG_CONFIG_HOME", config.Path().string());
+        env.Set("HOME", config.Path().string());
+        Language = 0;
+    }
+    ~MainFormTest() override
+    {
+        Language = 0;
+        ProjectFileName.clear();
+    }
+
+    std::unique_ptr<TMainForm> Start(const std::vector<std::string>& args)
+    {
+        auto form = std::make_unique<TMainForm>();
+        form->Start(programFolder, args);
+        // The splash closes itself; the tests need not wait for it.
+        if (DlgInfo)
+            DlgInfo->close();
+        QApplication::processEvents();
+        return form;
+    }
+
+    std::string Settings()
+    {
+        std::ifstream in(GetProgramIniName());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TTempDir config;
+    TScopedEnv env;
+};
+
+TEST_F(MainFormTest, FirstStartAsksTheLanguageAndOpensMaximizedAndClosingWritesTheSettings)
+{
+    bool asked = false;
+    AnswerLanguageDialogWithEnglish(asked);
+    auto form = Start({});
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Language, 2);
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_EQ(form->windowTitle(), "Tovira");
+    EXPECT_EQ(form->Action("AcOpen")->text(), "Open...");
+    EXPECT_EQ(form->HelpFile(), "TOVIRAEN.CHM");
+    EXPECT_EQ(CurrentPage, -1);
+
+    EXPECT_TRUE(form->close());
+    const std::string settings = Settings();
+    EXPECT_NE(settings.find("[WINDOWS]"), std::string::npos);
+    EXPECT_NE(settings.find("STARTMAXIMIZED=1"), std::string::npos);
+    EXPECT_EQ(settings.find("\nWIDTH="), std::string::npos) << "geometry of a maximized window is not stored";
+    EXPECT_NE(settings.find("LANG=2"), std::string::npos);
+    EXPECT_NE(settings.find("LASTFILE="), std::string::npos);
+}
+
+TEST_F(MainFormTest, SecondStartOpensTheLastProjectWithItsPagesAndPageZeroLast)
+{
+    const std::string plan = config.File("gates.pic");
+    std::filesystem::copy_file(examplePlan, plan);
+    bool asked = false;
+    AnswerLanguageDialogWithEnglish(asked);
+    {
+        auto form = Start({plan});
+        EXPECT_EQ(form->windowTitle(), QString::fromStdString("Tovira - [" + plan + "]"));
+        EXPECT_FALSE(ObjList.empty());
+        OpenSheetWindow(3);
+        OpenSheetWindow(7);
+        ASSERT_TRUE(form->close());
+    }
+    QApplication::processEvents();
+    const std::string settings = Settings();
+    EXPECT_NE(settings.find("WINDOWOPEN3=1"), std::string::npos);
+    EXPECT_NE(settings.find("WINDOWOPEN7=1"), std::string::npos);
+
+    asked = false;
+    AnswerLanguageDialogWithEnglish(asked);
+    auto form = Start({});
+    EXPECT_FALSE(asked) << "the language is asked only while none was chosen";
+    EXPECT_EQ(ProjectFileName, plan);
+    EXPECT_FALSE(ObjList.empty());
+    for (int page = 0; page < SheetPages; ++page)
+        EXPECT_EQ(SheetWindowExists(page), page == 0 || page == 3 || page == 7) << page;
+    EXPECT_EQ(CurrentPage, 0);
+
+    const QImage shot = form->grab().toImage();
+    const std::string artefacts = std::string(TOVIRA_BINARY_DIR) + "/tests/artefacts";
+    std::filesystem::create_directories(artefacts);
+    shot.save(QString::fromStdString(artefacts + "/main-window.png"));
+    EXPECT_GT(CountColours(shot), 5);
+    form->close();
+}
+
+TEST_F(MainFormTest, ALastProjectThatIsGoneIsForgotten)
+{
+    {
+        TInfFile ini;
+        ini.IniLoad(GetProgramIniName());
+        ini.IniWriteInteger("Umgebung", "Lang", 1);
+        ini.IniWriteString("Umgebung", "LastFile", config.File("gone.pic"));
+        ini.IniFlushAndFree();
+    }
+    auto form = Start({});
+    EXPECT_TRUE(ProjectFileName.empty());
+    EXPECT_EQ(form->windowTitle(), "Tovira");
+    EXPECT_EQ(form->Action("AcOpen")->text(), "Ö&ffnen...");
+    EXPECT_EQ(form->HelpFile(), "TOVIRADE.CHM");
+    EXPECT_FALSE(SheetWindowExists(0));
+    form->close();
+}
+
+} // namespace
