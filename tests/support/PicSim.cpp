@@ -1,0 +1,154 @@
+#include "support/PicSim.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <sys/wait.h>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Runs a shell command, returning its exit status and its output.
+int RunCommand(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::map<std::string, int64_t> ListingSymbols(const std::string& listing)
+{
+    std::map<std::string, int64_t> symbols;
+    const std::regex row(R"(^([A-Za-z_?$][\w?$.]*)\s+([0-9A-F]{8})\s*$)");
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::smatch m;
+        if (std::regex_match(line, m, row))
+            symbols.emplace(m[1].str(), std::stoll(m[2].str(), nullptr, 16));
+    }
+    return symbols;
+}
+
+std::string Hex(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The number after "name = " in gpsim's answer, e.g. "pc = 0x6".
+std::optional<uint64_t> Answer(const std::string& log, const std::string& name)
+{
+    const std::regex pattern("(^|\\n)" + name + R"( = (0x[0-9a-fA-F]+|\d+))");
+    std::smatch m;
+    if (!std::regex_search(log, m, pattern))
+        return std::nullopt;
+    return std::stoull(m[2].str(), nullptr, 0);
+}
+
+} // namespace
+
+std::string GpsimProcessor(const std::string& deviceName)
+{
+    std::string name = deviceName.starts_with("PIC") ? deviceName.substr(3) : deviceName;
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "p" + name;
+}
+
+TAssembly TPicSim::Assemble(const std::string& source)
+{
+    TAssembly result;
+    const std::string asmFile = dir_.File("test.asm");
+    std::ofstream(asmFile, std::ios::binary) << source;
+    std::string output;
+    const int status =
+        RunCommand("cd " + Quoted(dir_.Path().string()) + " && timeout 60 gpasm -k -i -w 1 test.asm", output);
+    result.Errors = ReadFile(dir_.File("test.err"));
+    result.Listing = ReadFile(dir_.File("test.lst"));
+    result.Symbols = ListingSymbols(result.Listing);
+    result.Ok = status == 0 && result.Errors.empty();
+    if (result.Errors.empty() && status != 0)
+        result.Errors = output;
+    cod_ = result.CodFile = dir_.File("test.cod");
+    return result;
+}
+
+TSimResult TPicSim::Run(const TSimRequest& request) const
+{
+    const std::string& cpu = request.Processor;
+    std::ostringstream script;
+    script << "load " << cod_ << "\n";
+    script << cpu << ".BreakOnInvalidRegisterRead = true\n";
+    script << cpu << ".BreakOnInvalidRegisterWrite = true\n";
+    if (!request.Pins.empty())
+        script << "module library libgpsim_modules\n";
+    for (size_t i = 0; i < request.Pins.size(); ++i) {
+        const std::string module = "in" + std::to_string(i);
+        script << "module load pullup " << module << "\n";
+        script << "node n_" << module << "\n";
+        script << "attach n_" << module << " " << module << ".pin " << request.Pins[i].Pin << "\n";
+        script << module << ".voltage = " << (request.Pins[i].High ? "5.0" : "0.0") << "\n";
+    }
+    for (const TRamByte& byte : request.Ram)
+        script << "reg(" << Hex(byte.Address) << ") = " << Hex(byte.Value) << "\n";
+    if (request.StopAddress)
+        script << "break e " << Hex(*request.StopAddress) << "\n";
+    script << "break c " << request.MaxCycles << "\n";
+    script << "run\n";
+    script << "echo RESULTS\n";
+    script << "pc\n";
+    script << "cycles\n";
+    for (uint32_t address : request.ReadRam)
+        script << "echo RAM " << Hex(address) << "\n" << "reg(" << Hex(address) << ")\n";
+    for (const std::string& port : request.ReadPorts)
+        script << port << "\n";
+    script << "quit\n";
+    const std::string scriptFile = dir_.File("test.stc");
+    std::ofstream(scriptFile) << script.str();
+
+    TSimResult result;
+    const int status =
+        RunCommand("cd " + Quoted(dir_.Path().string()) + " && timeout 60 gpsim -i -c test.stc", result.Log);
+    const size_t results = result.Log.find("RESULTS");
+    result.Ran = status == 0 && results != std::string::npos;
+    if (!result.Ran)
+        return result;
+    const std::string before = result.Log.substr(0, results);
+    const std::string after = result.Log.substr(results);
+    result.InvalidAccess = before.find("invalid file register") != std::string::npos;
+    result.Pc = static_cast<uint32_t>(Answer(after, "pc").value_or(0));
+    // "cycles" answers "<n> = 0x<n>".
+    std::smatch m;
+    if (std::regex_search(after, m, std::regex(R"(\n(\d+) = 0x[0-9a-fA-F]+)")))
+        result.Cycles = std::stoull(m[1].str());
+    result.ReachedStop = request.StopAddress && result.Pc == *request.StopAddress;
+    const std::regex ramAnswer(R"(RAM (0x[0-9a-f]+)\s*\n[^\n]*= \$([0-9a-fA-F]+) =)");
+    for (std::sregex_iterator it(after.begin(), after.end(), ramAnswer), end; it != end; ++it)
+        result.Ram[static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16))] =
+            static_cast<uint8_t>(std::stoul((*it)[2].str(), nullptr, 16));
+    for (const std::string& port : request.ReadPorts)
+        if (const auto value = Answer(after, port))
+            result.Ports[port] = static_cast<uint32_t>(*value);
+    return result;
+}

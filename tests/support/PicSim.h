@@ -1,0 +1,66 @@
+#pragma once
+// Assembles a generated source with gpasm and runs it in gpsim: the shared
+// fixture for tests that check generated code by executing it.
+
+#include "support/TempDir.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TAssembly {
+    bool Ok = false;        // exit 0 and an empty error file
+    std::string Errors;     // the .err file
+    std::string Listing;    // the .lst file
+    std::map<std::string, int64_t> Symbols; // symbol table of the listing (labels and EQUs)
+    std::string CodFile;
+};
+
+struct TPinLevel {
+    std::string Pin; // gpsim pin name such as "portb0"
+    bool High = false;
+};
+
+struct TRamByte {
+    uint32_t Address = 0;
+    uint8_t Value = 0;
+};
+
+struct TSimRequest {
+    std::string Processor;             // gpsim processor, e.g. "p16f887" (see GpsimProcessor)
+    std::vector<TPinLevel> Pins;       // inputs held through the whole run
+    std::vector<TRamByte> Ram;         // written before the run starts
+    std::optional<uint32_t> StopAddress; // code address (bytes on PIC18) that ends the run
+    uint64_t MaxCycles = 200000;       // the run ends here at the latest
+    std::vector<uint32_t> ReadRam;     // bytes to read after the run
+    std::vector<std::string> ReadPorts; // e.g. "portb"
+};
+
+struct TSimResult {
+    bool Ran = false;           // gpsim ran and answered
+    bool ReachedStop = false;   // stopped at StopAddress
+    bool InvalidAccess = false; // a read or write of an unimplemented register
+    uint32_t Pc = 0;
+    uint64_t Cycles = 0;
+    std::map<uint32_t, uint8_t> Ram;
+    std::map<std::string, uint32_t> Ports;
+    std::string Log; // gpsim's output
+};
+
+// "PIC16F887" -> "p16f887".
+std::string GpsimProcessor(const std::string& deviceName);
+
+class TPicSim {
+public:
+    // Writes the source into a fresh temporary folder and assembles it with
+    // "gpasm -k -i -w 1".
+    TAssembly Assemble(const std::string& source);
+    // Runs the last assembled program (bounded by MaxCycles and a timeout).
+    TSimResult Run(const TSimRequest& request) const;
+
+private:
+    TTempDir dir_;
+    std::string cod_;
+};
