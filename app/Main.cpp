@@ -62,7 +62,8 @@ TMainForm::TMainForm(QWidget* parent)
       sheetArea_(new QMdiArea(this)),
       palette_(new TPalette(this)),
       messageSink_(new TQtMessageSink(this)),
-      dialogOpener_(new TQtDialogOpener(this))
+      dialogOpener_(new TQtDialogOpener(this)),
+      sheetCommands_(new TMainSheetCommands(*this))
 {
     MainForm = this;
     setObjectName("MainForm");
@@ -90,6 +91,7 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    delete sheetCommands_;
     delete dialogOpener_;
     delete messageSink_;
     if (MainForm == this)

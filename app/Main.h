@@ -16,6 +16,7 @@ class QToolBar;
 class TPalette;
 class TQtDialogOpener;
 class TQtMessageSink;
+class TMainSheetCommands;
 class TVersionLabel;
 
 class TMainForm : public QMainWindow {
@@ -129,6 +130,7 @@ private:
     TVersionLabel* versionLabel_ = nullptr;
     TQtMessageSink* messageSink_;
     TQtDialogOpener* dialogOpener_;
+    TMainSheetCommands* sheetCommands_;
     std::string helpFile_;
     // The last seen ProjectUnchanged, for the Save action's state.
     uint8_t seenProjectUnchanged_ = 0;

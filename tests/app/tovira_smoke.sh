@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Starts the real program twice under a virtual X server with an empty
+# settings folder. First start: the language dialog appears and is answered
+# with English (Return on its default button), the main window shows the
+# example plan, Alt+F4 closes it and the settings file holds the window keys
+# and the language. Second start: no language dialog; the last project opens.
+# Usage (inside xvfb-run): tovira_smoke.sh <tovira> <plan.pic>
+set -euo pipefail
+
+tovira=$1
+plan=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_CONFIG_HOME=$work/config HOME=$work
+unset QT_QPA_PLATFORM
+cp "$plan" "$work/gates.pic"
+settings=$XDG_CONFIG_HOME/Tovira.ini
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits for a window whose title matches the pattern; prints its id.
+window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+
+# Focuses the window and sends it keys.
+keys() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers "${@:2}"
+}
+
+# Waits for the program to end by itself.
+ended() {
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return 0; }
+        sleep 0.1
+    done
+    fail "tovira did not end after Alt+F4"
+}
+
+"$tovira" "$work/gates.pic" &
+pid=$!
+dialog=$(window '^Choose language$') || fail "no language dialog at the first start"
+keys "$dialog" Return
+main=$(window "^Tovira - \[.*gates.pic\]$") || fail "no main window with the example plan"
+sleep 3 # the splash closes itself
+keys "$main" alt+F4
+ended
+
+grep -q '^\[WINDOWS\]' "$settings" || fail "no section Windows"
+grep -q '^STARTMAXIMIZED=1' "$settings" || fail "the first start is not maximized"
+grep -q '^WINDOWOPEN0=1' "$settings" || fail "page 0 not remembered as open"
+grep -q '^LANG=2' "$settings" || fail "English not stored"
+grep -q "^LASTFILE=$work/gates.pic" "$settings" || fail "last project not stored"
+
+"$tovira" &
+pid=$!
+main=$(window "^Tovira - \[.*gates.pic\]$") || fail "the second start does not open the last project"
+if xdotool search --onlyvisible --name '^Choose language$' >/dev/null; then
+    fail "the language is asked again"
+fi
+keys "$main" alt+F4
+ended
+echo "tovira smoke run: ok"
