@@ -17,3 +17,5 @@ std::string Utf8ToCp1252(std::string_view text);
 size_t Utf8Length(std::string_view text);
 // The first n characters of a UTF-8 text.
 std::string Utf8Left(std::string_view text, size_t n);
+// UTF-16 code units, for the files of outside programs that hold wide text.
+std::u16string Utf8ToUtf16(std::string_view text);
