@@ -1,0 +1,13 @@
+del *.asm
+del *.cod
+del *.cof
+del *.o
+del *.hex
+del *.lst
+del *.err
+del *.mcs
+del *.wtch
+del *.xwatch
+del *.mcp
+del *.bak
+del *.bat
