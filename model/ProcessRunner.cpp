@@ -17,6 +17,12 @@ public:
     bool Run(const std::string& program, const std::vector<std::string>& args, bool wait,
         int* exitCode) override
     {
+        return RunIn("", program, args, wait, exitCode);
+    }
+
+    bool RunIn(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
+        bool wait, int* exitCode) override
+    {
         ReapFinished();
         std::vector<std::string> argvText;
         argvText.reserve(args.size() + 1);
@@ -28,7 +34,7 @@ public:
         argv.push_back(nullptr);
 
         pid_t pid = 0;
-        if (program.empty() || ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        if (program.empty() || !Spawn(folder, program, argv, pid))
             return false;
         if (!wait) {
             running_.push_back(pid);
@@ -41,6 +47,18 @@ public:
     }
 
 private:
+    // The child changes to folder (when given) before it starts the program.
+    static bool Spawn(const std::string& folder, const std::string& program, std::vector<char*>& argv, pid_t& pid)
+    {
+        posix_spawn_file_actions_t actions;
+        if (::posix_spawn_file_actions_init(&actions) != 0)
+            return false;
+        bool ok = folder.empty() || ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0;
+        ok = ok && ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        return ok;
+    }
+
     static int WaitFor(pid_t pid)
     {
         int status = 0;

@@ -15,6 +15,14 @@ public:
     // Result: the program could be started.
     virtual bool Run(const std::string& program, const std::vector<std::string>& args,
         bool wait, int* exitCode) = 0;
+    // As Run, with folder as the program's working folder. Runners that
+    // cannot change it (recording runners of tests) run as Run does.
+    virtual bool RunIn(const std::string& folder, const std::string& program,
+        const std::vector<std::string>& args, bool wait, int* exitCode)
+    {
+        (void)folder;
+        return Run(program, args, wait, exitCode);
+    }
 };
 
 // Replaces the runner; nullptr restores the operating system's.
