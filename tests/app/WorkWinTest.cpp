@@ -1,0 +1,266 @@
+// The sheet window's zoom, scrolling, keys, closing and drawing.
+
+#include "SheetTestSupport.h"
+
+#include "model/InfFiles.h"
+#include "model/OAnschluss.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/SettingsFile.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using WorkWinTest = TSheetTest;
+
+struct TZoomCase {
+    const char* Name;
+    int Start;
+    std::function<void(TSheetTest&)> Act;
+    int Expected;
+};
+
+class ZoomTest : public TSheetTest, public ::testing::WithParamInterface<TZoomCase> {};
+
+TEST_P(ZoomTest, StaysWithinItsLimits)
+{
+    Window().SheetSetZoom(GetParam().Start);
+    GetParam().Act(*this);
+    EXPECT_EQ(Window().Zoom(), GetParam().Expected);
+}
+
+const TZoomCase zoomCases[] = {
+    {"ZoomInButton", 4000, [](TSheetTest&) { SheetZoomIn(); }, 3000},
+    {"ZoomInButtonAt1000", 1000, [](TSheetTest&) { SheetZoomIn(); }, 1000},
+    {"ZoomOutButton", 4000, [](TSheetTest&) { SheetZoomOut(); }, 5000},
+    {"ZoomOutButtonAt20000", 20000, [](TSheetTest&) { SheetZoomOut(); }, 20000},
+    {"OneToOneButton", 7000, [](TSheetTest&) { SheetZoomOneToOne(); }, 4000},
+    {"CtrlWheelUp", 4000, [](TSheetTest& t) { t.Wheel(true, Qt::ControlModifier); }, 3500},
+    {"CtrlWheelUpAt1000", 1000, [](TSheetTest& t) { t.Wheel(true, Qt::ControlModifier); }, 1000},
+    {"CtrlWheelDown", 4000, [](TSheetTest& t) { t.Wheel(false, Qt::ControlModifier); }, 4500},
+    {"CtrlWheelDownAt20000", 20000, [](TSheetTest& t) { t.Wheel(false, Qt::ControlModifier); }, 20000},
+    {"PlainWheelScrollsInstead", 4000, [](TSheetTest& t) { t.Wheel(false, {}); }, 4000},
+    {"ZoomFromADamagedSettingIsClamped", 4000, [](TSheetTest& t) { t.Window().SheetSetZoom(0); }, 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sheet, ZoomTest, ::testing::ValuesIn(zoomCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(WorkWinTest, ZoomKeepsTheSheetPointInTheMiddle)
+{
+    TWorkWin& w = Window();
+    w.CentreOn(2000, 1500);
+    w.SheetSetZoom(8000);
+    const QSize half = w.viewport()->size() / 2;
+    const QPoint middle = w.SheetDPtoLP(QPoint(w.horizontalScrollBar()->value(), w.verticalScrollBar()->value()) +
+                                        QPoint(half.width(), half.height()));
+    EXPECT_NEAR(middle.x(), 2000, 10);
+    EXPECT_NEAR(middle.y(), 1500, 10);
+}
+
+TEST_F(WorkWinTest, WheelScrollsFiftyPixelsVerticallyOrWithShiftHorizontally)
+{
+    TWorkWin& w = Window();
+    Wheel(false, {});
+    EXPECT_EQ(w.verticalScrollBar()->value(), 50);
+    Wheel(false, Qt::ShiftModifier);
+    EXPECT_EQ(w.horizontalScrollBar()->value(), 50);
+    Wheel(true, {});
+    EXPECT_EQ(w.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w.ScrollOffset(), QPoint(50, 0));
+}
+
+TEST_F(WorkWinTest, ScrollKeysMoveByPageAndToTheEnds)
+{
+    TWorkWin& w = Window();
+    QScrollBar* h = w.horizontalScrollBar();
+    QScrollBar* v = w.verticalScrollBar();
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    EXPECT_EQ(v->value(), 100);
+    QTest::keyClick(&w, Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(h->value(), 100);
+    QTest::keyClick(&w, Qt::Key_End);
+    EXPECT_EQ(h->value(), h->maximum());
+    EXPECT_EQ(v->value(), v->maximum());
+    // The scroll range reaches 50 units beyond the sheet.
+    EXPECT_EQ(h->maximum() + w.viewport()->width(), 4050);
+    QTest::keyClick(&w, Qt::Key_Home);
+    EXPECT_EQ(QPoint(h->value(), v->value()), QPoint(0, 0));
+}
+
+TEST_F(WorkWinTest, DigitKeysOpenPagesOneToTen)
+{
+    for (Qt::Key key : {Qt::Key_1, Qt::Key_0, Qt::Key_5})
+        QTest::keyClick(&Window(), key);
+    EXPECT_EQ(commands.OpenedPages, (std::vector<int>{0, 9, 4}));
+}
+
+TEST_F(WorkWinTest, DeleteKeyRemovesTheSelectionOfThisPageOnly)
+{
+    SetSheetCommands(nullptr); // the standing delete action
+    TOBauteil* here = AddGate(100, 100);
+    TOBauteil* other = AddGate(100, 100);
+    other->Page = 1;
+    here->Value = 1;
+    other->Value = 1;
+    QTest::keyClick(&Window(), Qt::Key_Delete);
+    ASSERT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(ObjList.at(0), other);
+    SetSheetCommands(&commands);
+}
+
+TEST_F(WorkWinTest, ChangingThePageClearsTheSelection)
+{
+    TOBauteil* gate = AddGate(100, 100);
+    gate->Value = 1;
+    SetCurrentSheetPage(0);
+    EXPECT_EQ(gate->Value, 1);
+    SetCurrentSheetPage(1);
+    EXPECT_EQ(gate->Value, 0);
+    EXPECT_EQ(CurrentPage, 1);
+}
+
+TEST_F(WorkWinTest, CloseWritesTheWindowKeysAndForgetsThePage)
+{
+    TWorkWin* w = new TWorkWin(3);
+    w->resize(500, 400);
+    w->show();
+    w->SheetSetZoom(6000);
+    CurrentPage = 3;
+    InsertType = otGatter;
+    ASSERT_EQ(WorkWindows[3], w);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(WorkWindows[3], nullptr);
+    EXPECT_EQ(CurrentPage, -1);
+    EXPECT_EQ(InsertType, 0);
+
+    TInfFile ini;
+    ini.IniLoad(GetProgramIniName());
+    EXPECT_EQ(ini.IniReadInteger("Windows", "WindowZoom3", 0), 6000);
+    EXPECT_EQ(ini.IniReadInteger("Windows", "WindowW3", 0), 500);
+    EXPECT_EQ(ini.IniReadInteger("Windows", "WindowH3", 0), 400);
+    ini.IniFlushAndFree();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(WorkWinTest, ReopenedWindowTakesItsRememberedZoom)
+{
+    TWorkWin* w = OpenWorkWindow(4);
+    ASSERT_NE(w, nullptr);
+    w->SheetSetZoom(9000);
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TWorkWin* again = OpenWorkWindow(4);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Zoom(), 9000);
+    EXPECT_EQ(CurrentPage, 4);
+    delete again;
+}
+
+TEST_F(WorkWinTest, CloseIsRefusedWhileSimulating)
+{
+    TWorkWin& w = Window();
+    SimRunning = true;
+    EXPECT_FALSE(w.close());
+    SimRunning = false;
+    EXPECT_EQ(WorkWindows[0], &w);
+}
+
+TEST_F(WorkWinTest, CaptionFollowsTheLanguage)
+{
+    TWorkWin& w = Window();
+    w.SetLanguage(1);
+    EXPECT_EQ(w.windowTitle(), QString("Funktions-Plan Seite 1"));
+    w.SetLanguage(2);
+    EXPECT_EQ(w.windowTitle(), QString("Sheet Page 1"));
+    w.SetLanguage(3);
+    EXPECT_EQ(w.windowTitle(), QString("Seleziona-Pagina 1"));
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+class RenderTest : public TSheetTest {
+protected:
+    RenderTest()
+    {
+        ColorSettings.BackColor = 0x000000;
+        ColorSettings.ObjectBorderColor = 0x0000FF; // red, in blue-green-red order
+        ColorSettings.ObjectBackColor = 0x404040;
+        ColorSettings.LineBitColor = 0xFF0000;      // blue
+        ColorSettings.GridColor = 0x00FF00;         // green
+        EnvSettings.Style3D = false;
+        EnvSettings.Grid = false;
+    }
+};
+
+TEST_F(RenderTest, PageShowsElementsAndWiresInTheConfiguredColours)
+{
+    TOBauteil* gate = AddGate(100, 100);
+    TOKnoten* left = AddNode(300, 400);
+    TOKnoten* right = AddNode(500, 400);
+    NodeConnect(left, right);
+    const QImage image = Window().PageImage();
+
+    // The body's left edge in the border colour, its inside in the back colour.
+    EXPECT_EQ(image.pixelColor(gate->X + 10, gate->Y + 5), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(gate->X + 25, gate->Y + 10), QColor(0x40, 0x40, 0x40));
+    // A bit wire in the bit colour, one pixel wide outside the 3D style.
+    EXPECT_EQ(image.pixelColor(400, 400), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(400, 401), QColor(Qt::black));
+    // Empty sheet in the background colour.
+    EXPECT_EQ(image.pixelColor(700, 200), QColor(Qt::black));
+}
+
+TEST_F(RenderTest, GrabShowsThePageAsDrawnAndTheGridWhenSwitchedOn)
+{
+    EnvSettings.Grid = true;
+    AddGate(100, 100);
+    TWorkWin& w = Window();
+    const QImage grabbed = w.viewport()->grab().toImage();
+    EXPECT_EQ(grabbed.pixelColor(110, 105), QColor(255, 0, 0));
+    EXPECT_EQ(grabbed.pixelColor(600, 500), QColor(0, 255, 0)); // a grid dot
+    EXPECT_EQ(grabbed.pixelColor(605, 505), QColor(Qt::black));
+}
+
+TEST_F(RenderTest, HalfZoomDrawsTheElementTwiceAsLarge)
+{
+    TOBauteil* gate = AddGate(100, 100);
+    TWorkWin& w = Window();
+    w.SheetSetZoom(2000);
+    QTest::keyClick(&w, Qt::Key_Home);
+    const QImage image = w.PageImage();
+    EXPECT_EQ(image.pixelColor(2 * (gate->X + 10), 2 * (gate->Y + 5)), QColor(255, 0, 0));
+}
+
+TEST_F(RenderTest, WirePreviewIsDrawnOverThePage)
+{
+    TOBauteil* gate = AddGate(100, 100);
+    TOBauteil* out = nullptr;
+    for (TOBauteil* child = gate->FirstChild; child; child = child->NextSibling)
+        if (child->Typ == otOutput)
+            out = child;
+    ASSERT_NE(out, nullptr);
+    EnvSettings.DragDir = 1;
+    const QPoint s = WirePoint(*out);
+    Press(s - QPoint(10, 0));
+    Move(s + QPoint(200, 100));
+    const QImage grabbed = Window().viewport()->grab().toImage();
+    EXPECT_EQ(grabbed.pixelColor(s.x() + 100, s.y()), QColor(0, 255, 0));
+    EXPECT_EQ(Window().PageImage().pixelColor(s.x() + 100, s.y()), QColor(Qt::black));
+}
+
+TEST_F(RenderTest, CoreDrawsIntoThePageAtOnce)
+{
+    TOBauteil* gate = AddGate(100, 100);
+    Window().PageImage();
+    gate->DrawInfoLabel(300, 300, 42);
+    EXPECT_EQ(Window().PageImage().pixelColor(302, 302), QColor(0, 0, 255)); // the label's blue box
+}
+
+} // namespace
