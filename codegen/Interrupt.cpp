@@ -1,0 +1,232 @@
+// Context save and restore of each core, and the timer-0 tick.
+
+#include "codegen/Interrupt.h"
+
+#include "codegen/GEN.h"
+#include "codegen/PageRecord.h"
+#include "model/DeviceConfig.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/Requirements.h"
+
+#include <string>
+
+namespace {
+
+constexpr uint8_t ToW = 0;
+constexpr uint8_t ToF = 1;
+constexpr int32_t Bank0 = 1; // the bank bit of bank 0 on the 12- and 14-bit cores
+
+// An instruction written before the bank is known: no bank selection may
+// come in front of it, as that would change STATUS before it is saved or
+// after it is restored.
+void UnbankedInstruction(const std::string& text)
+{
+    GenLine(AsmIndent + text);
+    GenAddPC(1);
+}
+
+// The baseline bank bits live in FSR; the polled routine returns in bank 0.
+void BaselineBank0()
+{
+    if (PicDevice.RamBanks > 1)
+        GenBcf("FSR,5");
+    if (PicDevice.RamBanks > 2)
+        GenBcf("FSR,6");
+}
+
+// W = TMR0 - SYS_OLDTMR0: without a borrow timer 0 has not wrapped, and the
+// routine only stores the new timer value.
+void WriteBaselinePoll()
+{
+    GenLabel("SYS_INTERRUPT");
+    GenUpdatePage(ProgramCounter);
+    GenMovfW("SYS_OLDTMR0", 0);
+    GenSubwf("TMR0", 0, ToW);
+    GenBtfss("STATUS,CARRY");
+    GenGoto("SYS_INTERRUPT_START");
+    GenAddwf("SYS_OLDTMR0", 0, ToF);
+    BaselineBank0();
+    GenReturn();
+    GenEmptyLine();
+    GenLabel("SYS_INTERRUPT_START");
+    CurBank = -1;
+    GenAddwf("SYS_OLDTMR0", 0, ToF);
+    GenEmptyLine();
+}
+
+void WriteMidRangeSave()
+{
+    GenComment("save register");
+    UnbankedInstruction("MOVWF SYS_WSAV");
+    UnbankedInstruction("SWAPF STATUS,W");
+    GenComment("bank 0");
+    UnbankedInstruction("CLRF STATUS");
+    GenSetBank(Bank0);
+    GenMovwf("SYS_SSAV", 0);
+    GenEmptyLine();
+    if (NeedFsrSave) {
+        GenMovfW("FSR", 0);
+        GenMovwf("SYS_FSAV", 0);
+        GenEmptyLine();
+    }
+    if (PageSwitching) {
+        GenMovfW("PCLATH", 0);
+        GenMovwf("SYS_PSAV", 0);
+        GenClrf("PCLATH", 0);
+        GenUpdatePage(0);
+        GenEmptyLine();
+    }
+}
+
+// W, STATUS and BSR are in the fast shadow registers.
+void WritePic18Save()
+{
+    if (PageSwitching) {
+        GenMovfW("PCLATU", 0);
+        GenMovwf("SYS_PSAV", 0);
+        GenEmptyLine();
+    }
+    CurPage = -1; // the interrupted code may have left PCLATU anywhere
+    GenPageSelect(0);
+    if (NeedFsrSave) {
+        GenMovff("FSR0L,SYS_FSAV");
+        GenMovff("FSR0H,SYS_FSAV_1");
+        GenEmptyLine();
+    }
+}
+
+void WriteMidRangeRestore()
+{
+    GenComment("bank 0");
+    GenClrf("STATUS", 0);
+    GenEmptyLine();
+    GenSetBank(Bank0);
+    if (PageSwitching) {
+        GenMovfW("SYS_PSAV", 0);
+        GenMovwf("PCLATH", 0);
+        GenEmptyLine();
+    }
+    if (NeedFsrSave) {
+        GenMovfW("SYS_FSAV", 0);
+        GenMovwf("FSR", 0);
+        GenEmptyLine();
+    }
+    GenSwapf("SYS_SSAV", ToW);
+    GenMovwf("STATUS", 0);
+    GenEmptyLine();
+    // Restores W without touching STATUS, in the bank just restored.
+    UnbankedInstruction("SWAPF SYS_WSAV,F");
+    UnbankedInstruction("SWAPF SYS_WSAV,W");
+    GenEmptyLine();
+    GenRetfie();
+    GenEmptyLine();
+}
+
+void WritePic18Restore()
+{
+    if (PageSwitching) {
+        GenMovfW("SYS_PSAV", 0);
+        GenMovwf("PCLATU", 0);
+        GenEmptyLine();
+    }
+    if (NeedFsrSave) {
+        GenMovff("SYS_FSAV_1,FSR0H");
+        GenMovff("SYS_FSAV,FSR0L");
+        GenEmptyLine();
+    }
+    GenRetfie();
+    GenEmptyLine();
+}
+
+} // namespace
+
+bool InterruptRoutineNeeded() { return NeedInterrupt || NeedTimerInt; }
+
+void WriteInterruptEntry()
+{
+    if (!InterruptRoutineNeeded()) {
+        if (PicDevice.HasInterrupts)
+            GenReturn();
+        return;
+    }
+    GenComment("");
+    GenComment("Interrupt-address");
+    GenComment("");
+    GenEmptyLine();
+    CurBank = -1;
+    if (Core12Bit) {
+        WriteBaselinePoll();
+    } else if (Core14Bit) {
+        WriteMidRangeSave();
+    } else if (Core14BitEnh) {
+        // The core saves W, STATUS, BSR, the FSRs and PCLATH itself.
+        GenMovlp(0);
+        GenUpdatePage(0);
+    } else {
+        WritePic18Save();
+    }
+}
+
+void WriteTimerTick()
+{
+    if (!NeedTimerInt)
+        return;
+    const bool flagged = PicDevice.HasInterrupts;
+    if (flagged) {
+        const std::string timerFlag = FindTaggedText("T0IF");
+        GenBtfss(timerFlag);
+        GenGoto("NOTIMERINTERRUPT");
+        GenEmptyLine();
+        GenBcf(timerFlag);
+        if (!Timer0Is16Bit) {
+            GenComment("add 9 to timer0, so the interrupt occures after 250 ticks, instead of 256");
+            GenMovlw(9, 0);
+            GenAddwf("TMR0", 0, ToF);
+        }
+    }
+    // The polled baseline routine counts the wraps of timer 0 here as well.
+    if (Timer0Is16Bit)
+        GenIncf("TMR0_H", 0, ToF);
+    if (flagged)
+        GenEmptyLine();
+    for (const auto& element : ObjList) {
+        element->GenTimerTick();
+        RecordElementPage(*element, element->PageInterrupt);
+    }
+    if (flagged) {
+        GenEmptyLine();
+        GenLabel("NOTIMERINTERRUPT");
+        CurBank = -1;
+    }
+}
+
+void WriteObjectInterrupts()
+{
+    for (const auto& element : ObjList) {
+        element->GenInterrupt();
+        RecordElementPage(*element, element->PageInterrupt);
+        CurBank = -1;
+    }
+}
+
+void WriteInterruptExit()
+{
+    if (!InterruptRoutineNeeded())
+        return;
+    GenLabel("EXITINT");
+    CurBank = -1;
+    if (Core12Bit) {
+        GenComment("bank 0");
+        BaselineBank0();
+        GenReturn();
+        GenEmptyLine();
+    } else if (Core14Bit) {
+        WriteMidRangeRestore();
+    } else if (Core14BitEnh) {
+        GenRetfie();
+        GenEmptyLine();
+    } else {
+        WritePic18Restore();
+    }
+}

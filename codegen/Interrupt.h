@@ -1,0 +1,20 @@
+#pragma once
+// The interrupt routine at the interrupt vector: context save, the timer-0
+// tick, the elements' interrupt code and the restore. Baseline devices have
+// no interrupts: the same code becomes the subroutine SYS_INTERRUPT that the
+// main loop calls between elements and that returns at once unless timer 0
+// has wrapped since the previous call. The source writer calls, in order:
+// WriteInterruptEntry, WriteTimerTick, WritePortChangeInterrupt,
+// WriteObjectInterrupts, WriteInterruptExit.
+
+// Whether the routine is written: some element needs an interrupt, or the
+// timer tick, which only runs inside the routine.
+bool InterruptRoutineNeeded();
+
+void WriteInterruptEntry();
+// With NeedTimerInt: the tick test and timer correction, then every element's
+// GenTimerTick (recording PageInterrupt).
+void WriteTimerTick();
+// Every element's GenInterrupt (recording PageInterrupt).
+void WriteObjectInterrupts();
+void WriteInterruptExit();

@@ -1,0 +1,319 @@
+// Shared system subroutines and the element subroutines section.
+
+#include "codegen/SysRoutines.h"
+
+#include "codegen/GEN.h"
+#include "codegen/PageRecord.h"
+#include "model/DeviceConfig.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/ProjectHeaders.h"
+#include "model/RamAlloc.h"
+#include "model/Requirements.h"
+#include "model/Utils.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t ToW = 0;
+constexpr uint8_t ToF = 1;
+constexpr double AcquisitionSeconds = 20e-6;
+constexpr double CyclesPerLoop = 3.0;
+
+void WriteSectionHeader(std::initializer_list<const char*> comments)
+{
+    GenComment("");
+    for (const char* line : comments)
+        GenComment(line);
+    GenComment("");
+}
+
+// A called routine runs on the page of its entry: the caller selected it.
+void RoutineEntry(const std::string& label)
+{
+    GenLabel(label);
+    CurBank = -1;
+    GenUpdatePage(ProgramCounter);
+}
+
+void WriteTableJump()
+{
+    CurBank = -1;
+    WriteSectionHeader({"Direct jump into a table"});
+    GenEmptyLine();
+    RoutineEntry("SYSTABJMP");
+    if (Core12Bit) {
+        // Address bits 9 and 10 land in the page bits PA0 and PA1.
+        GenSwapf("SYS_TMP2", ToW);
+        GenMovwf("STATUS", 0);
+    } else {
+        if (Core16Bit) {
+            GenMovfW("SYS_TMP3", 0);
+            GenMovwf("PCLATU", 0);
+        }
+        GenMovfW("SYS_TMP2", 0);
+        GenMovwf("PCLATH", 0);
+    }
+    GenMovfW("SYS_TMP1", 0);
+    GenMovwf("PCL", 0);
+    GenEmptyLine();
+}
+
+// SYS_DELAY counts W down in 3-cycle loops; a call of SYS_DELAY_4 costs 4 cycles.
+void WriteDelay()
+{
+    WriteSectionHeader({"System Delay"});
+    RoutineEntry("SYS_DELAY");
+    GenMovwf("SYS_TMP0", 0);
+    GenLabel("SYS_DELAY_1");
+    GenDecfsz("SYS_TMP0", 0, ToF);
+    GenGoto("SYS_DELAY_1");
+    GenLabel("SYS_DELAY_4");
+    GenReturn();
+    GenEmptyLine();
+}
+
+// Folds the byte nibble onto nibble, then pairs, then bits: bit 0 of W ends
+// as the XOR of all eight bits.
+void WriteParity()
+{
+    WriteSectionHeader({"Calc parity", "W-REG Bit-0 = Result, 0 = even-parity"});
+    RoutineEntry("SYS_CALC_PARITY");
+    GenMovwf("SYS_PARITY", 0);
+    GenSwapf("SYS_PARITY", ToF);
+    GenXorwf("SYS_PARITY", ToW);
+    GenMovwf("SYS_PARITY", 0);
+    GenRrf("SYS_PARITY", 0, ToF);
+    GenRrf("SYS_PARITY", 0, ToF);
+    GenXorwf("SYS_PARITY", ToF);
+    GenRrf("SYS_PARITY", 0, ToW);
+    GenXorwf("SYS_PARITY", ToW);
+    GenReturn();
+    GenEmptyLine();
+}
+
+// W := the buffer byte the pointer addresses; the pointer moves on.
+void LoadNextBufferByte()
+{
+    if (Core14BitEnh) {
+        GenMoviw("FSR0++");
+    } else if (Core16Bit) {
+        GenMovfW("POSTINC0", 0);
+    } else {
+        GenMovfW("INDF", 0);
+        GenIncf("FSR", 0, ToF);
+    }
+}
+
+// CRC-16 of Modbus RTU: reflected polynomial 0xA001, start 0xFFFF, bit by bit.
+void WriteRtuCrc()
+{
+    WriteSectionHeader({"Calc RTU CRC", "SYS_TMP1 = length", "SYS_TMP2 = CRC:L", "SYS_TMP3 = CRC:H",
+                        "SYS_TMP4 = bit-counter", "FSR(0)   = must point to INBUF or OUTBUF"});
+    RoutineEntry("SYS_CALC_RTU_CRC");
+    GenComment("init crc");
+    GenMovlw(255, 0);
+    GenMovwf("SYS_TMP2", 0);
+    GenMovwf("SYS_TMP3", 0);
+    GenLabel("SYS_CALC_RTU_0");
+    GenComment("init bit-counter");
+    GenMovlw(8, 0);
+    GenMovwf("SYS_TMP4", 0);
+    GenComment("get byte");
+    LoadNextBufferByte();
+    GenXorwf("SYS_TMP2", ToF);
+    GenLabel("SYS_CALC_RTU_1");
+    GenBcf("STATUS,CARRY");
+    GenRrf("SYS_TMP3", 0, ToF);
+    GenRrf("SYS_TMP2", 0, ToF);
+    GenBtfss("STATUS,CARRY");
+    GenGoto("SYS_CALC_RTU_2");
+    GenComment("CRC xor $A001");
+    GenMovlw(1, 0);
+    GenXorwf("SYS_TMP2", ToF);
+    GenMovlw(160, 0);
+    GenXorwf("SYS_TMP3", ToF);
+    GenLabel("SYS_CALC_RTU_2");
+    GenComment("bit-counter-1");
+    GenDecfsz("SYS_TMP4", 0, ToF);
+    GenGoto("SYS_CALC_RTU_1");
+    GenComment("length -1");
+    GenDecfsz("SYS_TMP1", 0, ToF);
+    GenGoto("SYS_CALC_RTU_0");
+    GenReturn();
+    GenEmptyLine();
+}
+
+// ---- Port-change interrupt ----
+
+// The per-port names: "GP" with inputs GP0..GP3 on GPIO devices, "RB" with RB4..RB7 otherwise.
+std::string PortPrefix() { return PicDevice.GpioPorts ? "GP" : "RB"; }
+int FirstInputBit() { return PicDevice.GpioPorts ? 0 : 4; }
+std::string PortRegister() { return PicDevice.GpioPorts ? "GPIO" : "PORTB"; }
+
+// The middle of the flag's name as the device header spells it.
+std::string PortChangeBitStem()
+{
+    if (Core14BitEnh)
+        return "IOC";
+    if (PicDevice.GpioPorts)
+        return "GP";
+    if (IsRegisterName("IOCA")) // port A pins share the flag
+        return PicDevice.PortPresent[1] ? "RAB" : "RA";
+    return "RB";
+}
+
+// Timer 0 stands still while the time stamps are taken. The baseline core
+// cannot read its OPTION value back and the enhanced core stops nothing.
+void WriteTimer0Run(bool run)
+{
+    if (Core14Bit) {
+        GenComment(run ? "Start Timer0 " : "Stop Timer0 by switching to external source");
+        GenBsf("OPTION_REG,T0CS", run);
+    } else if (Core16Bit) {
+        GenComment(run ? "Start Timer0 " : "Stop Timer0 ");
+        GenBcf("T0CON,TMR0ON", run);
+    }
+}
+
+void WritePulseCapture(const std::string& input)
+{
+    const std::string p = PortPrefix();
+    const char bit = input[2];
+    const bool lowLevel = PulseInputLevel[(bit - '0') % PulseInputCount];
+    GenLabel(input + "CHECK");
+    GenBtfsc(p + "STATUS," + bit, lowLevel);
+    GenGoto(input + "CHECKSTART");
+    GenEmptyLine();
+    // Time since the start, 16 bits.
+    GenMovfW(input + "STARTTIME", 1);
+    GenSubwf("TMR0_H", 0, ToW);
+    GenMovwf(input + "TIME", 1);
+    GenMovfW(input + "STARTTIME", 0);
+    GenSubwf("TMR0", 0, ToW);
+    GenMovwf(input + "TIME", 0);
+    GenBtfss("STATUS,CARRY");
+    GenDecf(input + "TIME", 1, ToF);
+    GenEmptyLine();
+    GenGoto(input + "EXITRBIF");
+    GenEmptyLine();
+    GenLabel(input + "CHECKSTART");
+    CurBank = -1;
+    GenMovfW("TMR0_H", 0);
+    GenMovwf(input + "STARTTIME", 1);
+    GenMovfW("TMR0", 0);
+    GenMovwf(input + "STARTTIME", 0);
+    GenLabel(input + "EXITRBIF");
+    CurBank = -1;
+}
+
+// Which inputs changed: XOR of the port with its previous state.
+void WriteChangeDetection()
+{
+    const std::string p = PortPrefix();
+    GenComment("which changed ?");
+    GenMovfW(PortRegister(), 0);
+    GenMovwf(p + "TMP", 0);
+    GenXorwf(p + "STATUS", ToW);
+    GenMovwf(p + "CHANGED", 0);
+    GenMovfW(p + "TMP", 0);
+    GenMovwf(p + "STATUS", 0);
+    GenEmptyLine();
+}
+
+} // namespace
+
+std::string PortChangeFlagBit()
+{
+    return PicDevice.HasInterrupts ? "INTCON," + PortChangeBitStem() + "IF" : std::string();
+}
+
+std::string PortChangeEnableBit()
+{
+    return PicDevice.HasInterrupts ? "INTCON," + PortChangeBitStem() + "IE" : std::string();
+}
+
+uint32_t AcquisitionLoopCount()
+{
+    const double cycleSeconds = 4.0 / ProjectSettings.OscFrequency;
+    return static_cast<uint32_t>(RoundHalfAway(AcquisitionSeconds / cycleSeconds / CyclesPerLoop));
+}
+
+void WriteSubroutines(const TAdcRoutineWriter& writeAdcRoutines)
+{
+    WriteSectionHeader({"Subroutines"});
+    GenEmptyLine();
+    if (NeedTabJmp)
+        WriteTableJump();
+    if (writeAdcRoutines)
+        writeAdcRoutines(AcquisitionLoopCount());
+    if (NeedDelay)
+        WriteDelay();
+    if (NeedParity)
+        WriteParity();
+    if (NeedRtuCrc)
+        WriteRtuCrc();
+    for (const auto& element : ObjList) {
+        element->GenSubroutines();
+        RecordElementPage(*element, element->PageSubroutines);
+    }
+}
+
+void WritePortChangeInterrupt()
+{
+    if (!Timer0Is16Bit)
+        return;
+    const std::string p = PortPrefix();
+    // Without interrupts (baseline) the polled routine compares the port every time.
+    const bool flagged = PicDevice.HasInterrupts;
+    const std::string timerFlag = FindTaggedText("T0IF");
+    GenComment("");
+    if (flagged) {
+        GenBtfss(PortChangeFlagBit());
+        GenGoto("NORBIFINTERRUPT");
+        GenEmptyLine();
+    }
+    CurBank = -1;
+    if (Core14Bit || Core16Bit) {
+        WriteTimer0Run(false);
+        GenEmptyLine();
+    }
+    // The enhanced core latches every edge in IOCBF; cleared before the port
+    // is read, a later edge raises the interrupt again instead of being lost.
+    if (Core14BitEnh && IsRegisterName("IOCBF"))
+        GenClrf("IOCBF", 0);
+    WriteChangeDetection();
+    if (flagged) {
+        GenBankSelect("TMR0_H"); // nothing may come between the skip and the INCF
+        GenBtfsc(timerFlag);
+        GenIncf("TMR0_H", 0, ToF); // an overflow that happened meanwhile
+        GenEmptyLine();
+        GenComment("clear interrupt flags");
+        GenBcf(timerFlag);
+        if (!Core14BitEnh) // IOCIF only mirrors IOCBF
+            GenBcf(PortChangeFlagBit());
+        GenEmptyLine();
+    }
+
+    std::vector<int> used;
+    for (int i = 0; i < PulseInputCount; ++i)
+        if (PulseInputUsed[i])
+            used.push_back(FirstInputBit() + i);
+    for (size_t k = 0; k < used.size(); ++k) {
+        const std::string digit = std::to_string(used[k]);
+        GenComment("");
+        GenLabel(p + "TEST" + digit);
+        GenBtfss(p + "CHANGED," + digit);
+        GenGoto(k + 1 < used.size() ? p + "TEST" + std::to_string(used[k + 1]) : "EXITRBIFINTERRUPT");
+        WritePulseCapture(p + digit);
+    }
+    GenComment("");
+    GenLabel("EXITRBIFINTERRUPT");
+    CurBank = -1;
+    WriteTimer0Run(true);
+    GenComment("");
+    GenLabel("NORBIFINTERRUPT");
+    CurBank = -1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The shared system subroutines of the generated program (table jump,
+// delays, parity, Modbus RTU CRC), the elements' own subroutines, and the
+// port-change part of the interrupt routine that time-stamps the pulse inputs.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Writes the A/D read routines; gets the acquisition wait as a loop count.
+using TAdcRoutineWriter = std::function<void(uint32_t acquisitionLoops)>;
+
+// The "Subroutines" section: the routines whose requirement flags are set,
+// the A/D read routines (through writeAdcRoutines, when given) and then
+// GenSubroutines of every element, each recording PageSubroutines.
+void WriteSubroutines(const TAdcRoutineWriter& writeAdcRoutines = nullptr);
+
+// 20 microseconds of A/D acquisition as a count of 3-cycle loops at the
+// project's oscillator frequency.
+uint32_t AcquisitionLoopCount();
+
+// Inside the interrupt routine, with Timer0Is16Bit: time-stamps the level
+// changes of the used pulse inputs with timer 0 and TMR0_H.
+void WritePortChangeInterrupt();
+
+// The device's port-change interrupt flag and enable bits as its header
+// names them ("INTCON,RBIF", "INTCON,IOCIF", "INTCON,GPIF", ...); empty on
+// cores without interrupts.
+std::string PortChangeFlagBit();
+std::string PortChangeEnableBit();
