@@ -1,0 +1,178 @@
+#include "SourceProject.h"
+
+#include "codegen/GEN.h"
+#include "codegen/UQText.h"
+#include "model/DeviceConfig.h"
+#include "model/MessageCatalogue.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/ProjectFile.h"
+#include "model/RamAlloc.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+std::optional<int> NumberAfter(const std::string& text, const std::string& prefix)
+{
+    if (!text.starts_with(prefix))
+        return std::nullopt;
+    int value = 0;
+    const char* first = text.data() + prefix.size();
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end == first)
+        return std::nullopt;
+    return value;
+}
+
+// The configuration word an option of key "CF<d>" (PIC18 "CF<d>L"/"CF<d>H") sets.
+int OptionWord(const TDeviceOption& option)
+{
+    const int d = NumberAfter(option.Key, "CF").value_or(0);
+    if (!Core16Bit)
+        return d;
+    return option.Key.ends_with("H") ? 2 * d : 2 * d - 1;
+}
+
+// What the processor dialog does for a new device and its "Default" button,
+// then the watchdog option that switches it off.
+void DefaultConfigurationWithoutWatchdog()
+{
+    for (const TDeviceOption& option : DeviceOptions)
+        if (option.Key == "CD0")
+            SetConfigWord(-1, option.Value);
+    for (const TDeviceOption& option : DeviceOptions)
+        if (const auto n = NumberAfter(option.Key, "CD"); n && *n != 0)
+            SetConfigWord(*n, option.Value);
+    std::optional<int> group;
+    int index = 0;
+    for (const TDeviceOption& option : DeviceOptions) {
+        if (!option.Key.starts_with("CF"))
+            continue;
+        if (group != option.Group) {
+            group = option.Group;
+            index = 0;
+        }
+        if (option.Tag == "NWDT") {
+            ApplyConfigOption(option.Group, OptionWord(option), index);
+            break;
+        }
+        ++index;
+    }
+}
+
+} // namespace
+
+TSourceProject::TSourceProject(const std::string& deviceName)
+    : picDat_(GeneratedPicDatPath(), deviceName)
+{
+    SetNewProjectDefaults();
+    ProjectSettings.DeviceName = deviceName;
+    ProjectFileName = "/projects/demo.pic";
+    LoadProjectDevice();
+    loaded_ = PicDevice.Name == deviceName;
+    DefaultConfigurationWithoutWatchdog();
+    AsmFileName.clear();
+}
+
+TSourceProject::~TSourceProject()
+{
+    ObjList.Clear();
+    SignalList.clear();
+    ProjectFileName.clear();
+    AsmFile.clear();
+}
+
+int TSourceProject::Generate()
+{
+    GenClearLabels();
+    PassCount = 0;
+    do {
+        ++PassCount;
+        GenClearRenames();
+        LabelsMoved = 0;
+        OpenSourceFile();
+        WriteSourceHeader("4.0.0.0", "now");
+        WriteSourcePrologue();
+        if (WriteMainBody())
+            WriteSourceEpilogue();
+        GenCloseAsmFile();
+    } while (LabelsMoved && PassCount <= 10);
+    return PassCount;
+}
+
+bool TSourceProject::Shown(int n) const
+{
+    const std::string text = MessageText(n);
+    for (const TRecordedMessage& message : Sink.Messages)
+        if (message.Text.ends_with(text))
+            return true;
+    return false;
+}
+
+std::vector<std::string> TSourceProject::Lines()
+{
+    std::vector<std::string> lines;
+    std::istringstream in(AsmFile);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> TSourceProject::Section(const std::string& first, const std::string& end)
+{
+    const std::vector<std::string> lines = Lines();
+    std::vector<std::string> section;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (inside && line == end)
+            break;
+        if (line == first)
+            inside = true;
+        if (inside)
+            section.push_back(line);
+    }
+    return section;
+}
+
+TDeclaringElement::TDeclaringElement(const std::string& signal, int width, bool inverted, int type,
+                                     uint16_t tempBytes)
+    : TOBauteil(nullptr, 0, 0), width_(width), inverted_(inverted), type_(type), tempBytes_(tempBytes)
+{
+    Typ = otGatter;
+    Name = signal;
+}
+
+void TDeclaringElement::CollectRequirements(uint16_t& tempBytes)
+{
+    tempBytes = tempBytes_;
+    if (Requirements)
+        Requirements();
+}
+
+void TDeclaringElement::AllocateVars() { DeclareSignal(Name, width_, inverted_, type_); }
+
+void TDeclaringElement::GenMain()
+{
+    if (MainCode)
+        MainCode();
+}
+
+TDeclaringElement& AddElement(const std::string& signal, int width, bool inverted, int type, uint16_t tempBytes)
+{
+    auto element = std::make_unique<TDeclaringElement>(signal, width, inverted, type, tempBytes);
+    TDeclaringElement& result = *element;
+    ObjList.Append(std::move(element));
+    return result;
+}
+
+TDeclaringElement& AddAdcUser(int channel, int width)
+{
+    return AddElement("ADC" + std::to_string(channel), width, false, 0, 1);
+}
