@@ -18,7 +18,8 @@ struct TCoreProfile {
     // RAM of the tests, chosen in different banks so that a wrong bank shows.
     uint32_t A;          // 4 bytes
     uint32_t B;          // 4 bytes
-    uint32_t Results[2]; // two areas results alternate between
+    uint32_t Results[2]; // two areas for results
+    int ResultRoom[2];   // their sizes in bytes
     uint32_t Scratch;    // SYS_WSAV and SYS_TMP0 .. SYS_TMP12, 14 bytes
     uint32_t Misc;       // FLAG, COUNT, SRC (2), DST, BUF (3): 8 bytes
     int MaxExtraBytes;   // largest n of the multi-byte operations it has room for
@@ -27,22 +28,22 @@ struct TCoreProfile {
 inline const TCoreProfile BaselineProfile{
     "PIC12F509",
     "\tPROCESSOR 12F509\r\n\tINCLUDE \"p12f509.inc\"\r\n\t__CONFIG _MCLRE_OFF & _CP_OFF & _WDT_OFF & _IntRC_OSC\r\n",
-    0x30, 0x3A, {0x34, 0x1D}, 0x07, 0x15, 1};
+    0x30, 0x3A, {0x34, 0x1D}, {6, 3}, 0x07, 0x15, 1};
 inline const TCoreProfile MidRangeProfile{
     "PIC16F887",
     "\tPROCESSOR 16F887\r\n\tINCLUDE \"p16f887.inc\"\r\n"
     "\t__CONFIG _CONFIG1, _INTRC_OSC_NOCLKOUT & _WDT_OFF & _LVP_OFF\r\n",
-    0xA0, 0x110, {0x190, 0x20}, 0x70, 0x120, 3};
+    0xA0, 0x110, {0x190, 0x20}, {80, 80}, 0x70, 0x120, 3};
 inline const TCoreProfile EnhancedProfile{
     "PIC16F1825",
     "\tPROCESSOR 16F1825\r\n\tINCLUDE \"p16f1825.inc\"\r\n"
     "\t__CONFIG _CONFIG1, _FOSC_INTOSC & _WDTE_OFF\r\n\t__CONFIG _CONFIG2, _LVP_OFF\r\n",
-    0xA0, 0x120, {0x1A0, 0x20}, 0x70, 0x220, 3};
+    0xA0, 0x120, {0x1A0, 0x20}, {80, 80}, 0x70, 0x220, 3};
 inline const TCoreProfile Pic18Profile{
     "PIC18F4520",
     "\tPROCESSOR 18F4520\r\n\tINCLUDE \"p18f4520.inc\"\r\n"
     "\tCONFIG OSC = INTIO67, WDT = OFF, LVP = OFF, PBADEN = OFF\r\n",
-    0x100, 0x200, {0x300, 0x20}, 0x40, 0x180, 3};
+    0x100, 0x200, {0x300, 0x20}, {80, 32}, 0x40, 0x180, 3};
 
 // Places the scratch and miscellaneous variables of the profile.
 inline void PlaceCommonVariables(TEmitterDevice& device, const TCoreProfile& profile)
