@@ -75,8 +75,8 @@ void WriteDelay()
     GenEmptyLine();
 }
 
-// Folds the byte nibble onto nibble, then pairs, then bits: bit 0 of W ends
-// as the XOR of all eight bits.
+// Folds the byte nibble onto nibble, then pairs, then bits: bit 0 of W (of
+// SYS_PARITY on the baseline core) ends as the XOR of all eight bits.
 void WriteParity()
 {
     WriteSectionHeader({"Calc parity", "W-REG Bit-0 = Result, 0 = even-parity"});
@@ -89,7 +89,8 @@ void WriteParity()
     GenRrf("SYS_PARITY", 0, ToF);
     GenXorwf("SYS_PARITY", ToF);
     GenRrf("SYS_PARITY", 0, ToW);
-    GenXorwf("SYS_PARITY", ToW);
+    // The baseline return (RETLW 0) overwrites W: there the result stays in SYS_PARITY.
+    GenXorwf("SYS_PARITY", Core12Bit ? ToF : ToW);
     GenReturn();
     GenEmptyLine();
 }
@@ -153,18 +154,6 @@ std::string PortPrefix() { return PicDevice.GpioPorts ? "GP" : "RB"; }
 int FirstInputBit() { return PicDevice.GpioPorts ? 0 : 4; }
 std::string PortRegister() { return PicDevice.GpioPorts ? "GPIO" : "PORTB"; }
 
-// The middle of the flag's name as the device header spells it.
-std::string PortChangeBitStem()
-{
-    if (Core14BitEnh)
-        return "IOC";
-    if (PicDevice.GpioPorts)
-        return "GP";
-    if (IsRegisterName("IOCA")) // port A pins share the flag
-        return PicDevice.PortPresent[1] ? "RAB" : "RA";
-    return "RB";
-}
-
 // Timer 0 stands still while the time stamps are taken. The baseline core
 // cannot read its OPTION value back and the enhanced core stops nothing.
 void WriteTimer0Run(bool run)
@@ -225,15 +214,9 @@ void WriteChangeDetection()
 
 } // namespace
 
-std::string PortChangeFlagBit()
-{
-    return PicDevice.HasInterrupts ? "INTCON," + PortChangeBitStem() + "IF" : std::string();
-}
+std::string PortChangeFlagBit() { return FindTaggedText("RBIF"); }
 
-std::string PortChangeEnableBit()
-{
-    return PicDevice.HasInterrupts ? "INTCON," + PortChangeBitStem() + "IE" : std::string();
-}
+std::string PortChangeEnableBit() { return FindTaggedText("RBIE"); }
 
 uint32_t AcquisitionLoopCount()
 {
@@ -266,8 +249,8 @@ void WritePortChangeInterrupt()
     if (!Timer0Is16Bit)
         return;
     const std::string p = PortPrefix();
-    // Without interrupts (baseline) the polled routine compares the port every time.
-    const bool flagged = PicDevice.HasInterrupts;
+    // Without a port-change flag (baseline) the port is compared every time.
+    const bool flagged = !PortChangeFlagBit().empty();
     const std::string timerFlag = FindTaggedText("T0IF");
     GenComment("");
     if (flagged) {
@@ -285,14 +268,14 @@ void WritePortChangeInterrupt()
     if (Core14BitEnh && IsRegisterName("IOCBF"))
         GenClrf("IOCBF", 0);
     WriteChangeDetection();
-    if (flagged) {
+    if (PicDevice.HasInterrupts) {
         GenBankSelect("TMR0_H"); // nothing may come between the skip and the INCF
         GenBtfsc(timerFlag);
         GenIncf("TMR0_H", 0, ToF); // an overflow that happened meanwhile
         GenEmptyLine();
         GenComment("clear interrupt flags");
         GenBcf(timerFlag);
-        if (!Core14BitEnh) // IOCIF only mirrors IOCBF
+        if (flagged && !Core14BitEnh) // IOCIF only mirrors IOCBF
             GenBcf(PortChangeFlagBit());
         GenEmptyLine();
     }

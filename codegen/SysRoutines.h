@@ -24,7 +24,7 @@ uint32_t AcquisitionLoopCount();
 void WritePortChangeInterrupt();
 
 // The device's port-change interrupt flag and enable bits as its header
-// names them ("INTCON,RBIF", "INTCON,IOCIF", "INTCON,GPIF", ...); empty on
-// cores without interrupts.
+// names them ("INTCON,RBIF", "INTCON,IOCIF", "INTCON,GPIF", ...); empty when
+// the device has none.
 std::string PortChangeFlagBit();
 std::string PortChangeEnableBit();

@@ -116,14 +116,23 @@ TDeviceOption Entry(const std::string& key, const std::string& reg, const std::s
     return o;
 }
 
-// "T0IF" and "T0IE" name INTCON's timer-0 bits, whatever the header calls them.
+// "T0IF" and "T0IE" name INTCON's timer-0 bits, "RBIF" and "RBIE" its
+// port-change bits, whatever the header calls them.
 void AddTimerBits(const THeaderFile& h, std::vector<TDeviceOption>& options)
 {
-    for (const auto& [tag, alt] : {std::pair<std::string, std::string>{"T0IF", "TMR0IF"}, {"T0IE", "TMR0IE"}}) {
-        if (h.HasBit("INTCON", tag))
-            options.push_back(Entry("A", tag, "INTCON," + tag));
-        else if (h.HasBit("INTCON", alt))
-            options.push_back(Entry("A", tag, "INTCON," + alt));
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tags = {
+        {"T0IF", {"T0IF", "TMR0IF"}},
+        {"T0IE", {"T0IE", "TMR0IE"}},
+        {"RBIF", {"RBIF", "IOCIF", "GPIF", "RABIF", "RAIF"}},
+        {"RBIE", {"RBIE", "IOCIE", "GPIE", "RABIE", "RAIE"}},
+    };
+    for (const auto& [tag, names] : tags) {
+        for (const std::string& name : names) {
+            if (h.HasBit("INTCON", name)) {
+                options.push_back(Entry("A", tag, "INTCON," + name));
+                break;
+            }
+        }
     }
 }
 
