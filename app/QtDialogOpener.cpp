@@ -1,5 +1,7 @@
 #include "app/QtDialogOpener.h"
 
+#include "blocks/logic/DGatter.h"
+#include "blocks/logic/DKnoten.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -24,6 +26,8 @@ struct TDialogEntry {
 
 // One row per element type that has a property dialog.
 const std::vector<TDialogEntry> elementDialogs = {
+    {otGatter, EditGatter},
+    {otKnoten, EditKnoten},
 };
 
 TEditDialog DialogOf(int type)

@@ -1,20 +1,5 @@
 #include "app/VersionLabel.h"
 
-namespace {
-
-// The version stamped into this build of the program.
-struct TFileVersion {
-    int Major, Minor, Release, Build;
-};
-constexpr TFileVersion fileVersion{4, 0, 0, 0};
-
-} // namespace
-
-std::string ProgramVersionText()
-{
-    return std::to_string(fileVersion.Major) + "." + std::to_string(fileVersion.Minor) + "." + std::to_string(fileVersion.Release) + "." + std::to_string(fileVersion.Build);
-}
-
 TVersionLabel::TVersionLabel(QWidget* parent)
     : QLabel(QString::fromStdString(ProgramVersionText()), parent)
 {

@@ -2,12 +2,9 @@
 // The program's version: one text for the window title, the about box and the
 // status bar, and a label that shows it.
 
+#include "model/Version.h"
+
 #include <QLabel>
-
-#include <string>
-
-// major.minor.release.build of this program.
-std::string ProgramVersionText();
 
 class TVersionLabel : public QLabel {
     Q_OBJECT

@@ -86,3 +86,9 @@ void TDlgGatter::accept()
     gate_.InputCount = static_cast<uint8_t>(*inputs);
     QDialog::accept();
 }
+
+bool EditGatter(TOBauteil& element, QWidget* owner)
+{
+    TDlgGatter dialog(static_cast<TOGatter&>(element), owner);
+    return dialog.exec() == QDialog::Accepted;
+}

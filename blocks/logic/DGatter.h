@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QButtonGroup;
+class TOBauteil;
 class QLineEdit;
 class TOGatter;
 
@@ -25,3 +26,6 @@ private:
 
     TOGatter& gate_;
 };
+
+// Shows the dialog for a gate; true when closed with OK.
+bool EditGatter(TOBauteil& element, QWidget* owner);

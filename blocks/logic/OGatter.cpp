@@ -106,6 +106,10 @@ void TOGatter::CollectRequirements(uint16_t& tempBytes)
         tempBytes = 1;
 }
 
+// The output's signal must be declared: that sets its port direction and
+// gives an automatically named net its RAM byte.
+void TOGatter::AllocateVars() { Output->AllocateVars(); }
+
 bool TOGatter::Evaluate(const std::array<bool, MaxInputs>& inputs) const
 {
     int high = 0;

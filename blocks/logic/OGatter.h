@@ -22,6 +22,7 @@ public:
     void Draw(TCanvas& canvas, int x, int y) override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
+    void AllocateVars() override;
     void SimStep() override;
     void SimReset() override;
 

@@ -99,8 +99,9 @@ TSimResult TPicSim::Run(const TSimRequest& request) const
     const std::string& cpu = request.Processor;
     std::ostringstream script;
     script << "load " << cod_ << "\n";
-    script << cpu << ".BreakOnInvalidRegisterRead = true\n";
-    script << cpu << ".BreakOnInvalidRegisterWrite = true\n";
+    const char* breakOnInvalid = request.BreakOnInvalidAccess ? "true" : "false";
+    script << cpu << ".BreakOnInvalidRegisterRead = " << breakOnInvalid << "\n";
+    script << cpu << ".BreakOnInvalidRegisterWrite = " << breakOnInvalid << "\n";
     if (!request.Pins.empty())
         script << "module library libgpsim_modules\n";
     for (size_t i = 0; i < request.Pins.size(); ++i) {

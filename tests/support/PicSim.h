@@ -36,6 +36,9 @@ struct TSimRequest {
     uint64_t MaxCycles = 200000;       // the run ends here at the latest
     std::vector<uint32_t> ReadRam;     // bytes to read after the run
     std::vector<std::string> ReadPorts; // e.g. "portb"
+    // Stop at a read or write of an unimplemented register (a wrong bank).
+    // gpsim's p16f1825 lacks the RAM banks above 5 that the chip has.
+    bool BreakOnInvalidAccess = true;
 };
 
 struct TSimResult {

@@ -1,0 +1,75 @@
+#include "codegen/CompileDriver.h"
+
+#include "blocks/logic/OMacro.h"
+#include "codegen/GEN.h"
+#include "codegen/UQText.h"
+#include "model/DFehler.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/ProjectFile.h"
+#include "model/Version.h"
+
+namespace {
+
+void ClearCodePages(TOBauteil& element)
+{
+    element.PageInterrupt = element.PageSubroutines = element.PageInitStart = 0;
+    element.PageInitEnd = element.PageMainStart = element.PageMain = 0;
+}
+
+// Every build starts with all code pages at 0, inside macros too.
+void ClearAllCodePages()
+{
+    for (size_t i = 0; i < ObjList.size(); ++i) {
+        TOBauteil* element = ObjList.at(i);
+        ClearCodePages(*element);
+        if (auto* macro = dynamic_cast<TOMacro*>(element)) {
+            MacroEnter(macro);
+            MacroClearCodePages();
+        }
+    }
+}
+
+// One pass; false when the build ended inside it.
+bool WritePass()
+{
+    if (!OpenSourceFile())
+        return false;
+    WriteSourceHeader(ProgramVersionText(), SourceDateTimeText(NowAsDateTime()));
+    WriteSourcePrologue();
+    if (!WriteMainBody()) {
+        CloseSourceFile();
+        return false;
+    }
+    WriteSourceEpilogue();
+    return CloseSourceFile();
+}
+
+} // namespace
+
+void CreateSource()
+{
+    BuildAborted = 0;
+    CheckAllObjects();
+    if (BuildAborted)
+        return;
+    ClearAllCodePages();
+    GenClearLabels();
+    PassCount = 0;
+    for (bool done = false; !done;) {
+        ++PassCount;
+        GenClearRenames();
+        LabelsMoved = 0;
+        if (!WritePass())
+            return;
+        done = !LabelsMoved;
+        if (ProgramCounter > static_cast<int64_t>(PicDevice.ProgramSize)) {
+            ShowError(39, mkError);
+            done = true;
+        }
+        if (PassCount > MaxQuietPasses) {
+            ShowError(78, mkError, "INCLUDE-File", "Label");
+            done = true;
+        }
+    }
+}
