@@ -8,8 +8,12 @@
 #include "model/PicDevice.h"
 #include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
+#include "support/TempDir.h"
 
 #include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <regex>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -139,6 +143,35 @@ std::vector<std::string> TSourceProject::Section(const std::string& first, const
             section.push_back(line);
     }
     return section;
+}
+
+std::string RunGpsim(const std::string& codFile, const std::string& commands)
+{
+    TTempDir dir;
+    const std::string scriptFile = dir.File("run.stc");
+    std::ofstream(scriptFile) << "load " << codFile << "\n" << commands << "quit\n";
+    std::string log;
+    if (FILE* pipe = popen(("timeout 60 gpsim -i -c '" + scriptFile + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            log.append(buffer, n);
+        pclose(pipe);
+    }
+    return log;
+}
+
+std::vector<uint32_t> GpsimValues(const std::string& log)
+{
+    std::vector<uint32_t> values;
+    const size_t results = log.find("RESULTS");
+    if (results == std::string::npos)
+        return values;
+    const std::string after = log.substr(results);
+    // "reg(0x23)" answers "... = $ff = 0b...", a port "portb = 0x1".
+    const std::regex answer(R"(= \$([0-9a-fA-F]+) =|\w+ = 0x([0-9a-fA-F]+))");
+    for (std::sregex_iterator it(after.begin(), after.end(), answer), end; it != end; ++it)
+        values.push_back(static_cast<uint32_t>(std::stoul((*it)[1].matched ? (*it)[1].str() : (*it)[2].str(), nullptr, 16)));
+    return values;
 }
 
 TDeclaringElement::TDeclaringElement(const std::string& signal, int width, bool inverted, int type,

@@ -39,6 +39,13 @@ private:
     bool loaded_ = false;
 };
 
+// Runs a gpsim script (commands after "load <codFile>") in a temporary
+// folder, bounded by a timeout. Result: gpsim's output.
+std::string RunGpsim(const std::string& codFile, const std::string& commands);
+// The values gpsim printed after the line "RESULTS" for reg(...) and port
+// commands, in order; empty when gpsim did not get there.
+std::vector<uint32_t> GpsimValues(const std::string& log);
+
 // A plan element that declares one signal (name, width in bytes, inverted,
 // type as DeclareSignal takes them), asks for temporary bytes and runs
 // optional code in its requirement and main-code phases.
