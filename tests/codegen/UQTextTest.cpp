@@ -274,6 +274,51 @@ TEST(SourceInitialisation, DeclaredPortsAndVariablesGetTheirInitialValuesBeforeT
                      "\tMOVWF FLAGS", ""}));
 }
 
+TEST(SourceInitialisation, InternalOscillatorIsSetFromTheProjectsChoice)
+{
+    TSourceProject project("PIC16F887");
+    ProjectInfo.InternalOsc = 1;
+    ProjectInfo.InternalOscRegister = "OSCCON";
+    ProjectInfo.InternalOscMask = 0x8F;
+    ProjectInfo.InternalOscValue = 6;
+    ProjectInfo.InternalOscMultiplier = 16;
+    project.Generate();
+    EXPECT_EQ(Block("; Set internal oscillator"),
+              (Lines{"; Set internal oscillator", "\tBSF STATUS,RP0\t; Bank 1", "\tBCF STATUS,RP1\t; Bank 1",
+                     "\tMOVF OSCCON,W", "\tANDLW 143", "\tIORLW 96", "\tMOVWF OSCCON"}));
+}
+
+TEST(SourceInitialisation, TimerTickIsEnabledWithTheInterrupts)
+{
+    TSourceProject project("PIC16F887");
+    AddElement("T").Requirements = [] {
+        NeedTimerInt = true;
+        NeedInterrupt = true;
+    };
+    project.Generate();
+    const Lines timer = Block("; Timer 0");
+    ASSERT_FALSE(timer.empty());
+    EXPECT_EQ(timer.back(), "\tBSF INTCON,T0IE");
+    EXPECT_EQ(Block("; enable interrupts"),
+              (Lines{"; enable interrupts", "\tBCF INTCON,T0IF", "\tBSF INTCON,GIE"}));
+    EXPECT_TRUE(Contains(TSourceProject::Lines(), "\tCLRF TMR0\t; 0 -> f"));
+}
+
+TEST(SourceMainBody, BaselinePollsTheTimerAfterEveryElementThatTakesTime)
+{
+    TSourceProject project("PIC12F509");
+    TDeclaringElement& gate = AddElement("G");
+    gate.Requirements = [] { NeedTimerInt = true; };
+    gate.MainCode = [] { GenNop(); };
+    AddElement("D").Typ = otData;
+    project.Generate();
+    const Lines body = TSourceProject::Section("MAIN:", "\tEND");
+    EXPECT_EQ(std::count(body.begin(), body.end(), "\tCALL SYS_INTERRUPT"), 1);
+    const auto nop = std::find(body.begin(), body.end(), "\tNOP");
+    const auto call = std::find(body.begin(), body.end(), "\tCALL SYS_INTERRUPT");
+    EXPECT_LT(nop, call);
+}
+
 TEST(SourceProgramStart, MidRangeWithoutInterruptUserHasOnlyReturnAtTheVector)
 {
     TSourceProject project("PIC16F887");
