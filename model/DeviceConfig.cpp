@@ -145,6 +145,16 @@ void SetConfigWord(int n, uint16_t value)
         ProjectSettings.ConfigWords[static_cast<size_t>(n - 1)] = value;
 }
 
+void SetDefaultConfigWords()
+{
+    for (const TDeviceOption& option : DeviceOptions)
+        if (option.Key == "CD0")
+            SetConfigWord(-1, option.Value);
+    for (const TDeviceOption& option : DeviceOptions)
+        if (const auto n = NumberAfter(option.Key, "CD"); n && *n != 0)
+            SetConfigWord(*n, option.Value);
+}
+
 int FindConfigOption(int group, int word)
 {
     const std::vector<const TDeviceOption*> options = GroupOptions(group);

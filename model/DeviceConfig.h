@@ -22,6 +22,10 @@ uint16_t GetConfigWord(int n);
 // Sets word n (0 and 1 are word 1); n = -1 sets all 14 words; other n nothing.
 void SetConfigWord(int n, uint16_t value);
 
+// The device's default configuration: "CD0" for every word, then "CD<n>" for word n,
+// as a new device or the processor dialog's default button sets it.
+void SetDefaultConfigWords();
+
 // The index within group of the first option whose value agrees with
 // configuration word `word` on the bits the group decides; the number of
 // options in the group when none agrees.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 
 #include "model/DFehler.h"
 #include "model/PicDatRecord.h"
@@ -274,16 +275,37 @@ void LoadProjectDevice()
     Core16Bit = PicDevice.CoreFamily == cfPic18;
 }
 
+namespace {
+
+bool HoldsName(size_t a, const std::string& name)
+{
+    return ForEachName(RamMap[a].Names, [&](const std::string& field) { return field == name; });
+}
+
+// Every instruction on a register looks its bank up, so addresses found are
+// remembered. A remembered address is used only while its entry still holds
+// the name; names are unique in the map, so that is the first address too.
+std::unordered_map<std::string, size_t> foundRegisters;
+
+} // namespace
+
 bool FindRegister(const std::string& name, int& address, int& bankMask)
 {
-    for (size_t a = 0; a <= HighestMapIndex(); ++a) {
-        if (ForEachName(RamMap[a].Names, [&](const std::string& field) { return field == name; })) {
-            address = static_cast<int>(a);
-            bankMask = RamMap[a].BankMask;
-            return true;
-        }
+    size_t found = RamMapSize;
+    if (auto it = foundRegisters.find(name); it != foundRegisters.end() && it->second <= HighestMapIndex()
+        && HoldsName(it->second, name)) {
+        found = it->second;
+    } else {
+        for (size_t a = 0; a <= HighestMapIndex() && found == RamMapSize; ++a)
+            if (HoldsName(a, name))
+                found = a;
+        if (found == RamMapSize)
+            return false;
+        foundRegisters[name] = found;
     }
-    return false;
+    address = static_cast<int>(found);
+    bankMask = RamMap[found].BankMask;
+    return true;
 }
 
 void FillRegisterList(std::vector<std::string>& names)

@@ -45,12 +45,7 @@ int OptionWord(const TDeviceOption& option)
 // then the watchdog option that switches it off.
 void DefaultConfigurationWithoutWatchdog()
 {
-    for (const TDeviceOption& option : DeviceOptions)
-        if (option.Key == "CD0")
-            SetConfigWord(-1, option.Value);
-    for (const TDeviceOption& option : DeviceOptions)
-        if (const auto n = NumberAfter(option.Key, "CD"); n && *n != 0)
-            SetConfigWord(*n, option.Value);
+    SetDefaultConfigWords();
     std::optional<int> group;
     int index = 0;
     for (const TDeviceOption& option : DeviceOptions) {

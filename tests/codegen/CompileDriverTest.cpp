@@ -1,0 +1,128 @@
+// The pass loop of the compile driver: convergence, its limits and repeatability.
+
+#include "SourceProject.h"
+
+#include "blocks/logic/OGatter.h"
+#include "codegen/CompileDriver.h"
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// An element whose code records one label that another element records too,
+// so the label's address moves in every pass.
+class TDuplicateLabel : public TOBauteil {
+public:
+    TDuplicateLabel() : TOBauteil(nullptr, 0, 0)
+    {
+        Typ = otGatter;
+        Name = "DUP";
+    }
+    void GenMain() override
+    {
+        TOBauteil::GenMain();
+        GenNop();
+        GenLabel("TWICE");
+    }
+};
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void AddGates(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 60 * (i % 60)));
+        gate->Inputs[0]->SetSignalName("GP.0");
+        gate->Inputs[1]->SetSignalName("GP.1");
+        gate->Output->SetSignalName("GP.2");
+    }
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+}
+
+int CountHeadings(const TRecordingSink& sink, const std::string& heading)
+{
+    int n = 0;
+    for (const auto& message : sink.Messages)
+        n += message.Heading == heading ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(CompileDriver, MovingLabelsStopAfterPassEleven)
+{
+    TSourceProject project("PIC16F887");
+    ASSERT_TRUE(project.Loaded());
+    ObjList.Append(std::make_unique<TDuplicateLabel>());
+    ObjList.Append(std::make_unique<TDuplicateLabel>());
+    TTempDir dir;
+    AsmFileName = dir.File("moving.asm");
+    CreateSource();
+    EXPECT_EQ(PassCount, 11);
+    ASSERT_FALSE(project.Sink.Messages.empty());
+    const auto& last = project.Sink.Messages.back();
+    EXPECT_EQ(last.Heading, "Fehler 78");
+    EXPECT_NE(last.Text.find("INCLUDE-File"), std::string::npos);
+    EXPECT_NE(last.Text.find("Label"), std::string::npos);
+    // Pass 11 names each label that still moves.
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 78"), 3);
+}
+
+TEST(CompileDriver, CodeBeyondTheRomIsReportedOnce)
+{
+    TSourceProject project("PIC10F200");
+    ASSERT_TRUE(project.Loaded());
+    AddGates(60);
+    TTempDir dir;
+    AsmFileName = dir.File("large.asm");
+    CreateSource();
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 39"), 1);
+    EXPECT_GT(ProgramCounter, 256);
+}
+
+TEST(CompileDriver, ASmallPlanSettlesAndRepeatsItself)
+{
+    TSourceProject project("PIC12F509");
+    ASSERT_TRUE(project.Loaded());
+    AddGates(3);
+    TTempDir dir;
+    AsmFileName = dir.File("small.asm");
+    CreateSource();
+    EXPECT_TRUE(project.Sink.Messages.empty());
+    EXPECT_EQ(PassCount, 2); // the jump to SYS_INIT is a forward reference
+    const std::string first = ReadText(AsmFileName);
+    CreateSource();
+    const std::string second = ReadText(AsmFileName);
+    auto withoutTime = [](std::string text) {
+        const size_t at = text.find("; Time");
+        return text.erase(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(withoutTime(first), withoutTime(second));
+}
+
+TEST(CompileDriver, FailedChecksWriteNoFile)
+{
+    TSourceProject project("PIC16F887");
+    ASSERT_TRUE(project.Loaded());
+    CreateObjectByType(otGatter, 0, 0); // open pins: errors 18, 18 and 17
+    CreateObjectByType(otGatter, 0, 100);
+    TTempDir dir;
+    AsmFileName = dir.File("none.asm");
+    CreateSource();
+    EXPECT_TRUE(BuildAborted);
+    EXPECT_FALSE(std::ifstream(AsmFileName).good());
+}
