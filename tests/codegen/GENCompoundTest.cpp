@@ -27,7 +27,9 @@ protected:
     {
         ASSERT_TRUE(device_.Loaded());
         PlaceCommonVariables(device_, MidRangeProfile);
-        // Bank 0, below the profile's own places, so these are found first.
+        // Names are unique in the RAM map: these take the profile's places in bank 0.
+        for (uint32_t a = MidRangeProfile.Misc; a < MidRangeProfile.Misc + 8; ++a)
+            RamMap[a].Names.clear();
         device_.PlaceVariable("FLAG", 0x20);
         device_.PlaceVariable("DST", 0x21);
         device_.PlaceVariable("X", 0x30, 4);
