@@ -44,7 +44,8 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  n=$$(basename $$f | sed 's/^fuzz_//'); \
-	  $$f -max_total_time=30 fuzz/corpus/$$n || exit 1; done
+	  mkdir -p $(FUZZ_BUILD)/found/$$n; \
+	  $$f -max_total_time=30 $(FUZZ_BUILD)/found/$$n fuzz/corpus/$$n || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -7,6 +7,8 @@
 #include "model/ProjectFile.h"
 #include "model/RecordStream.h"
 
+#include <unordered_map>
+
 void PrjWriteNodeLinks(TPrjWriter& out)
 {
     for (const auto& element : ObjList) {
@@ -29,12 +31,37 @@ bool IsLinkablePin(const TOBauteil* element)
         || element->Typ == otMacroAusgang;
 }
 
+// Elements by running number, children before their block, the first of a
+// number winning, as FindObjectByNumber finds them.
+class TNumberIndex {
+public:
+    TNumberIndex()
+    {
+        for (const auto& element : ObjList)
+            Add(element.get());
+    }
+    TOBauteil* Find(uint32_t number) const
+    {
+        auto it = byNumber_.find(number);
+        return it == byNumber_.end() ? nullptr : it->second;
+    }
+
+private:
+    void Add(TOBauteil* element)
+    {
+        for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
+            Add(child);
+        byNumber_.emplace(element->Number, element);
+    }
+    std::unordered_map<uint32_t, TOBauteil*> byNumber_;
+};
+
 // Links one pair when it is sound: a node first, then a node or a pin, both
 // present and with a free slot. Result: linked.
-bool LinkPair(uint32_t a, uint32_t b)
+bool LinkPair(const TNumberIndex& index, uint32_t a, uint32_t b)
 {
-    auto* node = dynamic_cast<TOKnoten*>(FindObjectByNumber(a));
-    TOBauteil* other = FindObjectByNumber(b);
+    auto* node = dynamic_cast<TOKnoten*>(index.Find(a));
+    TOBauteil* other = index.Find(b);
     if (!node || !other || other == node || !NodeHasFreeSlot(node))
         return false;
     auto* otherNode = dynamic_cast<TOKnoten*>(other);
@@ -49,13 +76,14 @@ bool LinkPair(uint32_t a, uint32_t b)
 template <typename ReadNumber>
 bool ReadLinks(ReadNumber read)
 {
+    const TNumberIndex index;
     bool sound = true;
     for (;;) {
         const uint32_t a = read();
         if (a == 0)
             return sound;
         const uint32_t b = read();
-        if (!LinkPair(a, b))
+        if (!LinkPair(index, a, b))
             sound = false;
     }
 }
