@@ -67,7 +67,7 @@ void CreateSource()
             ShowError(39, mkError);
             done = true;
         }
-        if (PassCount > MaxQuietPasses) {
+        if (PassCount > QuietPasses) {
             ShowError(78, mkError, "INCLUDE-File", "Label");
             done = true;
         }

@@ -36,6 +36,8 @@ extern std::vector<TLabelRec> LabelList; // in order of first recording
 // A label moved, a label was not found, or a code part changed its ROM page.
 extern uint8_t LabelsMoved;
 extern int32_t PassCount; // 1 for the first pass
+// Passes run without complaint; the pass after them is the last.
+constexpr int32_t QuietPasses = 10;
 extern std::vector<TIncRename> IncRenameList;
 
 // Starts the text of a pass (the previous pass's text is dropped).

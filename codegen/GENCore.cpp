@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* LineEnd = "\r\n";
 constexpr size_t LabelNameLimit = 64;
-constexpr int32_t QuietPasses = 10;
 constexpr int LabelMessage = 78;
 
 // Position in LabelList of the first label of each stored name.

@@ -1,5 +1,6 @@
 #include "blocks/logic/OMacroFile.h"
 
+#include "blocks/logic/OGatter.h"
 #include "blocks/logic/OMacro.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -14,7 +15,7 @@ namespace {
 class MacroFiles : public TPlanTest {
 protected:
     // A macro with two inputs and one output; input 1 runs through two
-    // inner nodes to the output.
+    // inner nodes to the output, input 2 into an inner gate.
     TOMacro* BuildMacro()
     {
         auto* m = static_cast<TOMacro*>(CreateObjectByType(otMacro, 100, 100));
@@ -30,6 +31,12 @@ protected:
         TOKnoten* b = Node(200, 20);
         Wire({in1, a, b, out});
         a->SetSignalName("FLAGS.3");
+        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 150, 60));
+        gate->Function = gfXor;
+        gate->Inputs[1]->SetSignalName("RB.1");
+        gate->Output->SetSignalName("RB.2");
+        Wire({Node(100, 60), in2});
+        Wire({ObjList.Tail(), gate->Inputs[0]});
         CurrentPage = 0;
         m->UpdatePins();
         return m;
@@ -83,7 +90,12 @@ TEST_F(MacroFiles, MacroMovesToAnotherProjectAndSavesTheSameBytes)
     EXPECT_EQ(loaded->InPins[0]->Name, "FLAGS.3");
     {
         TMacroScope scope(*loaded);
-        ASSERT_EQ(ObjList.size(), 5u);
+        ASSERT_EQ(ObjList.size(), 7u);
+        auto* gate = dynamic_cast<TOGatter*>(ObjList.at(5));
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(gate->Function, gfXor);
+        EXPECT_EQ(gate->Output->Name, "RB.2");
+        EXPECT_NE(gate->Inputs[0]->Connected, nullptr);
         auto* a = dynamic_cast<TOKnoten*>(ObjList.at(3));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->LinkCount, 2);
