@@ -15,7 +15,8 @@ namespace {
 
 constexpr uint8_t ToW = 0;
 constexpr uint8_t ToF = 1;
-constexpr int32_t Bank0 = 1; // the bank bit of bank 0 on the 12- and 14-bit cores
+constexpr int32_t Bank0 = 1;
+constexpr uint32_t Timer0Correction = 8; // the bank bit of bank 0 on the 12- and 14-bit cores
 
 // An instruction written before the bank is known: no bank selection may
 // come in front of it, as that would change STATUS before it is saved or
@@ -180,8 +181,9 @@ void WriteTimerTick()
         GenEmptyLine();
         GenBcf(timerFlag);
         if (!Timer0Is16Bit) {
-            GenComment("add 9 to timer0, so the interrupt occures after 250 ticks, instead of 256");
-            GenMovlw(9, 0);
+            // A write to TMR0 holds it for two cycles: adding 8 makes the 250.
+            GenComment("add 8 to timer0, so the interrupt occures after 250 ticks, instead of 256");
+            GenMovlw(Timer0Correction, 0);
             GenAddwf("TMR0", 0, ToF);
         }
     }

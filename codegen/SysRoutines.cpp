@@ -21,6 +21,7 @@ constexpr uint8_t ToW = 0;
 constexpr uint8_t ToF = 1;
 constexpr double AcquisitionSeconds = 20e-6;
 constexpr double CyclesPerLoop = 3.0;
+constexpr size_t PortBIndex = 1;
 
 void WriteSectionHeader(std::initializer_list<const char*> comments)
 {
@@ -246,7 +247,8 @@ void WriteSubroutines(const TAdcRoutineWriter& writeAdcRoutines)
 
 void WritePortChangeInterrupt()
 {
-    if (!Timer0Is16Bit)
+    // The pulse inputs are pins of PORTB or GPIO; without either there is nothing to time.
+    if (!Timer0Is16Bit || !(PicDevice.GpioPorts || PicDevice.PortPresent[PortBIndex]))
         return;
     const std::string p = PortPrefix();
     // Without a port-change flag (baseline) the port is compared every time.
