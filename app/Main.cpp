@@ -219,16 +219,6 @@ void TMainForm::BuildToolsMenu()
     }
 }
 
-void TMainForm::OpenProjectFile()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReadProjectFile(ProjectFileName);
-    ProjectRefresh();
-    std::error_code error;
-    std::filesystem::current_path(std::filesystem::path(ProjectFileName).parent_path(), error);
-    QApplication::restoreOverrideCursor();
-}
-
 void TMainForm::ProjectRefresh()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -240,6 +230,7 @@ void TMainForm::ProjectRefresh()
     }
     RepaintSheetWindows();
     ShowResourceUsage();
+    UpdateUndoState();
     QApplication::restoreOverrideCursor();
 }
 

@@ -18,6 +18,10 @@ class TQtDialogOpener;
 class TQtMessageSink;
 class TMainSheetCommands;
 class TVersionLabel;
+class TDlgAnalog;
+class TOBauteil;
+class TWorkWin;
+class QTimer;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -36,7 +40,9 @@ public:
     // The save question and the empty project; false when the user cancelled.
     bool CloseProject();
     // Reads ProjectFileName into the plan; the refresh follows in every case.
-    void OpenProjectFile();
+    // A refused read forgets the name, so no Save can overwrite that file.
+    // Result: the project was read.
+    bool OpenProjectFile();
     // After every change of the plan: tidy, RAM, layout, repaint, resources.
     void ProjectRefresh();
     void ShowResourceUsage();
@@ -50,6 +56,16 @@ public:
     // The help file of the chosen language.
     const std::string& HelpFile() const { return helpFile_; }
     TQtMessageSink* MessageSink() const { return messageSink_; }
+
+    // The simulation: Esc on a sheet asks for the stop at the next tick; a
+    // click on a sheet while it runs toggles the pin or node hit, or shows
+    // the value window for a data source or pulse input.
+    void RequestSimulationStop();
+    void SimulationClick(TWorkWin& window, TOBauteil* hit);
+    // The tick timer (nil before the first start) and the value window
+    // (nil while the simulation is stopped).
+    QTimer* SimTimer() const { return simTimer_; }
+    TDlgAnalog* AnalogWindow() const { return analogWindow_; }
 
     // The client area the sheet windows are laid out in.
     int MainClientWidth() const;
@@ -102,6 +118,8 @@ public slots:
     void AcZoom1To1Execute();
     void AcZoomInExecute();
     void RunTool(QAction* item);
+    // One tick of the simulation.
+    void Timer2Timer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,6 +135,16 @@ private:
     void LoadStartDevice();
     void OpenLastProject();
     void FormClose();
+    // The Save As road; proposed is the file name the dialog offers.
+    // Result: saved under the chosen name.
+    bool SaveProjectAs(const std::string& proposed);
+    // Result: written.
+    bool SaveProjectFile();
+    void UpdateUndoState();
+    void StartSimulation();
+    void StopSimulation();
+    // The menu actions, the palette and the settings menu rest while running.
+    void SuspendForSimulation(bool running);
 
     QMdiArea* sheetArea_;
     TPalette* palette_;
@@ -134,6 +162,14 @@ private:
     std::string helpFile_;
     // The last seen ProjectUnchanged, for the Save action's state.
     uint8_t seenProjectUnchanged_ = 0;
+    // Timer2: the simulation's tick.
+    QTimer* simTimer_ = nullptr;
+    TDlgAnalog* analogWindow_ = nullptr;
+    // The sheet colours the simulation lends to its levels.
+    uint32_t savedLineBitColor_ = 0;
+    uint32_t savedSelectedColor_ = 0;
+    // Enabled states of the menu actions before the simulation started.
+    std::map<QAction*, bool> suspendedActions_;
 };
 
 // The main window; nil before it is made and after it is gone.

@@ -11,14 +11,11 @@
 #include "model/DFehler.h"
 #include "model/Paths.h"
 #include "model/PlanGlobals.h"
-#include "model/ProjectFile.h"
-#include "model/RecordStream.h"
 #include "model/Settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,7 +56,6 @@ struct TActionEntry {
 };
 
 constexpr TCaption noText{"", "", ""};
-constexpr TCaption fileFilter{"Tovira (*.pic);;Macros (*.mac);;Alle Dateien (*.*)", "Tovira (*.pic);;Macros (*.mac);;all files (*.*)", "Tovira (*.pic);;Macro (*.mac);;tutti i file (*.*)"};
 constexpr TCaption devicePanelHint{"Aktuelle Prozessor-Einstellungen", "Current processor-settings", "Impostazioni attuali del processore"};
 constexpr TCaption romPanelHint{"Klicken zum aktualisieren des ROM-Status", "Click to update ROM-Status", "Clicca per aggiornare lo stato della ROM"};
 
@@ -169,17 +165,6 @@ void TMainForm::SetLanguage()
 
 namespace {
 
-// The filter of the file dialogs with entry index (1 projects, 2 macros) chosen.
-QString SelectedFilter(int index)
-{
-    return Text(fileFilter).split(";;").value(index - 1);
-}
-
-QString FolderOf(const std::string& path)
-{
-    return QString::fromStdString(std::filesystem::path(path).parent_path().string());
-}
-
 // Lets window messages run until the about box is gone.
 void WaitForAboutBox()
 {
@@ -191,52 +176,6 @@ void WaitForAboutBox()
 }
 
 } // namespace
-
-void TMainForm::AcOpenExecute()
-{
-    if (!CloseProject())
-        return;
-    QString filter = SelectedFilter(1);
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), FolderOf(EnvSettings.BasePath), Text(fileFilter), &filter);
-    if (chosen.isEmpty())
-        return;
-    ProjectFileName = chosen.toStdString();
-    OpenProjectFile();
-    setWindowTitle(ProjectCaption());
-    CloseAllSheetWindows();
-    OpenSheetWindow(0);
-}
-
-void TMainForm::AcSaveExecute()
-{
-    CloseSheetWindow(MacroPage);
-    if (ProjectFileName.empty()) {
-        ProjectFileName = EnvSettings.BasePath + "NONAME.PIC";
-        AcSaveAsExecute();
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        WriteProjectFile(ProjectFileName);
-    } catch (const PrjIOError&) {
-        ShowError(5, mkError, ProjectFileName);
-    }
-    QApplication::restoreOverrideCursor();
-}
-
-void TMainForm::AcSaveAsExecute()
-{
-    CloseSheetWindow(MacroPage);
-    QFileDialog dialog(this, QString(), QString::fromStdString(ProjectFileName), Text(fileFilter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("pic");
-    dialog.selectNameFilter(SelectedFilter(1));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    ProjectFileName = dialog.selectedFiles().first().toStdString();
-    setWindowTitle("Tovira [" + QString::fromStdString(ProjectFileName) + "]");
-    AcSaveExecute();
-}
 
 void TMainForm::AcCloseExecute() { close(); }
 
@@ -279,22 +218,7 @@ void TMainForm::AcToggleNamesExecute()
 }
 
 // The actions below are filled in by the features they start.
-void TMainForm::AcNeuExecute() {}
-void TMainForm::AcMacOpenExecute() {}
-void TMainForm::AcMacSaveExecute() {}
-void TMainForm::AcBuildExecute() {}
-void TMainForm::AcSaveSourceExecute() {}
 void TMainForm::AcPrintExecute() {}
-void TMainForm::AcPrinterSettingsExecute() {}
-void TMainForm::AcRueckgaengigExecute() {}
-void TMainForm::AcWiederherstellenExecute() {}
-void TMainForm::AcSelectAllExecute() {}
-void TMainForm::AcCopyExecute() {}
-void TMainForm::AcInsertExecute() {}
-void TMainForm::AcCutExecute() {}
-void TMainForm::AcDeleteExecute() {}
-void TMainForm::AcSearchExecute() {}
-void TMainForm::AcObjectOrderExecute() {}
 void TMainForm::AcMicroExecute() {}
 void TMainForm::AcEnvironmentExecute() {}
 void TMainForm::AcColorsExecute() {}
@@ -303,14 +227,4 @@ void TMainForm::AcAssemblerExecute() {}
 void TMainForm::AcProjectExecute() {}
 void TMainForm::AcToolsExecute() {}
 void TMainForm::AcEditDeviceExecute() {}
-void TMainForm::AcUsedVarsExecute() {}
-void TMainForm::AcViewSourceExecute() {}
-void TMainForm::AcSpecialExecute() {}
-void TMainForm::AcArrangeIconExecute() {}
 void TMainForm::AcContentExecute() {}
-void TMainForm::AcOpenPageExecute() {}
-void TMainForm::AcSimExecute() {}
-void TMainForm::AcZoomOutExecute() {}
-void TMainForm::AcZoom1To1Execute() {}
-void TMainForm::AcZoomInExecute() {}
-void TMainForm::RunTool(QAction*) {}

@@ -79,6 +79,12 @@ void TMainSheetCommands::OpenSheetWindow(int page) { ::OpenSheetWindow(page); }
 
 void TMainSheetCommands::ArrangeWindows() { form_.AcSpecialExecute(); }
 
+void TMainSheetCommands::DeleteAction() { form_.AcDeleteExecute(); }
+
+void TMainSheetCommands::RequestSimulationStop() { form_.RequestSimulationStop(); }
+
+void TMainSheetCommands::SimulationClick(TWorkWin& window, TOBauteil* hit) { form_.SimulationClick(window, hit); }
+
 void TMainSheetCommands::ShowSheetWindow(TWorkWin& window)
 {
     QMdiArea* area = form_.SheetArea();

@@ -34,6 +34,9 @@ public:
     void OpenSheetWindow(int page) override;
     void ArrangeWindows() override;
     void ShowSheetWindow(TWorkWin& window) override;
+    void DeleteAction() override;
+    void RequestSimulationStop() override;
+    void SimulationClick(TWorkWin& window, TOBauteil* hit) override;
 
 private:
     TMainForm& form_;
