@@ -13,7 +13,22 @@ int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96
 
 int PixelsToPoints(int pixels) { return static_cast<int>(std::lround(std::abs(pixels) * 72.0 / 96.0)); }
 
+struct TQtCanvas::TText {
+    QStaticText Static;
+    int Width = 0;
+};
+
 namespace {
+
+// Texts by font, then by content; a font's texts are dropped when they grow
+// past what a plan shows.
+constexpr size_t TextCacheLimit = 50000;
+using TTexts = std::unordered_map<std::string, TQtCanvas::TText>;
+std::unordered_map<std::string, TTexts>& TextCache()
+{
+    static std::unordered_map<std::string, TTexts> cache;
+    return cache;
+}
 
 QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -26,28 +41,39 @@ TQtCanvas::TQtCanvas(QPainter& painter) : painter_(painter)
     SetFont(TFont{});
 }
 
-void TQtCanvas::SetPen(TColor color, int width)
+void TQtCanvas::SetPen(TColor color, int width) { pen_ = {color, std::max(width, 1)}; }
+
+void TQtCanvas::ApplyPen(TPenState state)
 {
-    QPen pen(ToQColor(color));
+    if (appliedPen_ == state)
+        return;
+    QPen pen(ToQColor(state.Color));
     // A thin pen stays one screen pixel at every zoom; wider pens scale with the sheet.
-    if (width <= 1)
+    if (state.Width <= 1)
         pen.setCosmetic(true);
     else
-        pen.setWidth(width);
+        pen.setWidth(state.Width);
     painter_.setPen(pen);
+    appliedPen_ = state;
 }
 
 void TQtCanvas::SetBrush(TColor color)
 {
     brush_ = ToQColor(color);
     clearBrush_ = false;
+    if (appliedBrush_ == brush_)
+        return;
     painter_.setBrush(brush_);
+    appliedBrush_ = brush_;
 }
 
 void TQtCanvas::SetClearBrush()
 {
     clearBrush_ = true;
+    if (appliedBrush_ && !appliedBrush_->isValid())
+        return;
     painter_.setBrush(Qt::NoBrush);
+    appliedBrush_ = QColor();
 }
 
 void TQtCanvas::SetFont(const TFont& font)
@@ -64,6 +90,23 @@ void TQtCanvas::SetFont(const TFont& font)
     qfont_.setStrikeOut(font.Style & fsStrikeOut);
     painter_.setFont(qfont_);
     metrics_.emplace(qfont_, painter_.device());
+    texts_ = &TextCache()[font.Name + '\x1f' + std::to_string(font.Size) + '\x1f' + std::to_string(font.Style)];
+}
+
+const TQtCanvas::TText& TQtCanvas::Laid(const std::string& text)
+{
+    auto found = texts_->find(text);
+    if (found != texts_->end())
+        return found->second;
+    if (texts_->size() >= TextCacheLimit)
+        texts_->clear();
+    TText laid;
+    const QString s = ToQString(text);
+    laid.Static = QStaticText(s);
+    laid.Static.setTextFormat(Qt::PlainText);
+    laid.Static.prepare(QTransform(), qfont_);
+    laid.Width = metrics_->horizontalAdvance(s);
+    return texts_->emplace(text, std::move(laid)).first->second;
 }
 
 void TQtCanvas::MoveTo(int x, int y)
@@ -74,7 +117,10 @@ void TQtCanvas::MoveTo(int x, int y)
 
 void TQtCanvas::LineTo(int x, int y)
 {
-    painter_.drawLine(penX_, penY_, x, y);
+    if (drawing_) {
+        ApplyDrawingPen();
+        painter_.drawLine(penX_, penY_, x, y);
+    }
     penX_ = x;
     penY_ = y;
 }
@@ -82,25 +128,31 @@ void TQtCanvas::LineTo(int x, int y)
 void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     // The outline runs on the outermost pixels, x1..x2-1 and y1..y2-1.
+    if (!drawing_)
+        return;
+    ApplyDrawingPen();
     painter_.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
 void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2)
 {
+    if (!drawing_)
+        return;
+    ApplyDrawingPen();
     painter_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text)
 {
-    const QString s = ToQString(text);
+    if (!drawing_ || text.empty())
+        return;
+    const TText& laid = Laid(text);
     if (!clearBrush_)
-        painter_.fillRect(QRect(x, y, metrics_->horizontalAdvance(s), metrics_->height()), brush_);
-    const QPen pen = painter_.pen();
-    painter_.setPen(ToQColor(font_.Color));
-    painter_.drawText(x, y + metrics_->ascent(), s);
-    painter_.setPen(pen);
+        painter_.fillRect(QRect(x, y, laid.Width, metrics_->height()), brush_);
+    ApplyPen({font_.Color, 1});
+    painter_.drawStaticText(x, y, laid.Static);
 }
 
-int TQtCanvas::TextWidth(const std::string& text) { return metrics_->horizontalAdvance(ToQString(text)); }
+int TQtCanvas::TextWidth(const std::string& text) { return text.empty() ? 0 : Laid(text).Width; }
 
 int TQtCanvas::TextHeight(const std::string&) { return metrics_->height(); }

@@ -10,8 +10,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 QColor ToQColor(TColor color);
 // The pixel height of a font of this many points.
@@ -37,11 +40,34 @@ public:
     int TextWidth(const std::string& text) override;
     int TextHeight(const std::string& text) override;
 
+    // Off: drawing calls do nothing, while positions and text sizes still
+    // answer, so elements outside the window keep their hit rectangles cheaply.
+    void SetDrawing(bool on) { drawing_ = on; }
+
+    struct TText;
+
 private:
+    // The painter's pen and brush change only when they differ: pens are costly to switch.
+    struct TPenState {
+        TColor Color = clBlack;
+        int Width = 1;
+        bool operator==(const TPenState&) const = default;
+    };
+    void ApplyPen(TPenState pen);
+    void ApplyDrawingPen() { ApplyPen(pen_); }
+    // Laid-out texts are kept across drawings: shaping text costs most of a redraw.
+    const TText& Laid(const std::string& text);
+
     QPainter& painter_;
     TFont font_;
     QFont qfont_;
     std::optional<QFontMetrics> metrics_;
+    TPenState pen_;
+    std::optional<TPenState> appliedPen_;
     QColor brush_;
     bool clearBrush_ = true;
+    std::optional<QColor> appliedBrush_; // nullopt: not set yet; invalid colour: no brush
+    bool drawing_ = true;
+    // The laid-out texts of the current font.
+    std::unordered_map<std::string, TText>* texts_ = nullptr;
 };

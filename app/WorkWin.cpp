@@ -68,6 +68,22 @@ bool InPlan(const TOBauteil* element)
                        [element](const auto& top) { return TreeContains(top.get(), element); });
 }
 
+// The part of the window an element may draw into: its rectangle with room
+// for names beside and above it; a node reaches to the ends of its wires.
+QRect DrawingExtent(const TOBauteil& element)
+{
+    const int nameRoom = MaxNameLength * EnvSettings.FontCharWidth + 20;
+    QRect extent(element.X, element.Y, element.Width, element.Height);
+    if (const auto* node = dynamic_cast<const TOKnoten*>(&element)) {
+        for (int i = 0; i < node->LinkCount; ++i) {
+            int x = 0, y = 0;
+            node->Links[i]->AbsolutePos(x, y);
+            extent |= QRect(x, y, 20, 11);
+        }
+    }
+    return extent.adjusted(-nameRoom, -40, nameRoom, 40);
+}
+
 QString Caption(int language, int page)
 {
     if (page == MacroPage)
@@ -302,10 +318,15 @@ void TWorkWin::RenderPage()
     canvas.SetFont(SheetFont());
     EnvSettings.FontCharWidth = canvas.TextWidth("W");
 
+    // Elements outside the window still go through Draw, without drawing,
+    // so that their hit rectangles follow the scroll position.
+    const QRect visible(scrollOffset_, QSize(SheetDPtoLP(size.width()) + 1, SheetDPtoLP(size.height()) + 1));
     for (size_t i = 0; i < ObjList.size(); ++i) {
         TOBauteil* element = ObjList.at(i);
-        if (element->Page == page_)
-            element->Draw(canvas, -offX, -offY);
+        if (element->Page != page_)
+            continue;
+        canvas.SetDrawing(DrawingExtent(*element).intersects(visible));
+        element->Draw(canvas, -offX, -offY);
     }
 }
 
