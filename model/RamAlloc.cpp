@@ -40,6 +40,17 @@ bool FreeInEveryBank(size_t offset)
     return true;
 }
 
+// Reserves the W-save offset in every bank but the one at placed, so that no
+// variable lies where the interrupt entry may store W.
+void ReserveWSaveMirrors(size_t offset, size_t placed)
+{
+    for (size_t bank = 0; bank < PicDevice.RamBanks; ++bank) {
+        const size_t a = bank * MidRangeBankSize + offset;
+        if (a != placed && a <= LastRamMapIndex() && RamMap[a].Free)
+            PlaceVariable(std::string(WSaveName) + "_BANK" + std::to_string(bank), 1, static_cast<int>(a));
+    }
+}
+
 // The interrupt entry stores W before it knows the bank, so the byte must be
 // reachable from every bank: the device's own W-save byte, a common byte, or
 // the same offset reserved in every bank.
@@ -49,6 +60,9 @@ void ReserveInterruptWSave()
     int bankMask = 0;
     if (FindRegister("_WSAV", address, bankMask)) {
         PlaceVariable(WSaveName, 1, address);
+        // A byte of one bank only: the entry may write the same offset of any bank.
+        if ((static_cast<uint32_t>(bankMask) & AllBanksMask()) != AllBanksMask())
+            ReserveWSaveMirrors(static_cast<size_t>(address) % MidRangeBankSize, static_cast<size_t>(address));
         return;
     }
     if (PicDevice.RamBanks <= 1) {
@@ -63,9 +77,7 @@ void ReserveInterruptWSave()
         if (!FreeInEveryBank(offset))
             continue;
         PlaceVariable(WSaveName, 1, static_cast<int>(offset));
-        for (size_t bank = 1; bank < PicDevice.RamBanks; ++bank)
-            PlaceVariable(std::string(WSaveName) + "_BANK" + std::to_string(bank), 1,
-                static_cast<int>(bank * MidRangeBankSize + offset));
+        ReserveWSaveMirrors(offset, offset);
         return;
     }
     ShowError(NoMemoryMessage, mkError, WSaveName);

@@ -305,6 +305,19 @@ TEST_F(RamAllocation, WSaveOfAMidRangeInterruptUsesTheDevicesOwnWSaveByte)
     EXPECT_EQ(AddressOf("SYS_SSAV"), 32);
 }
 
+TEST_F(RamAllocation, ADevicesWSaveByteOfOneBankKeepsItsOffsetFreeInTheOthers)
+{
+    TTestDevice device = MidRange16F887();
+    device.Device.RamBanks = 2;
+    device.Device.HighestRamAddress = 0xFF;
+    device.Device.WSaveAddress = "127";
+    device.Ranges = {{"32", "127", 1}, {"160", "255", 2}};
+    UseDevice(device);
+    AllocateRam();
+    EXPECT_EQ(AddressOf("SYS_WSAV"), 127);
+    EXPECT_EQ(AddressOf("SYS_WSAV_BANK1"), 255);
+}
+
 TEST_F(RamAllocation, WSaveWithoutCommonRamIsReservedAtTheSameOffsetInEveryBank)
 {
     TTestDevice device = MidRange16F887();
