@@ -264,3 +264,18 @@ TEST_F(RenderTest, CoreDrawsIntoThePageAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderTest, ElementsOutsideTheWindowFollowTheScrollForHitTests)
+{
+    TOBauteil* gate = AddGate(100, 100);
+    TWorkWin& w = Window();
+    w.CentreOn(3000, 3000);
+    w.PageImage();
+    ASSERT_GT(w.ScrollOffset().x(), 1000);
+    EXPECT_EQ(gate->DrawX, 100 - w.ScrollOffset().x());
+    EXPECT_EQ(FindElementAt(125, 110, 0), nullptr);
+}
+
+} // namespace
