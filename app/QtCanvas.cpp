@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+namespace {
+
+constexpr double MinReadableTextPixels = 3.0;
+
+} // namespace
+
 QColor ToQColor(TColor color)
 {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
@@ -149,6 +155,9 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text)
     const TText& laid = Laid(text);
     if (!clearBrush_)
         painter_.fillRect(QRect(x, y, laid.Width, metrics_->height()), brush_);
+    // Glyphs under three screen pixels high cannot be read, only cost time.
+    if (metrics_->height() * painter_.transform().m22() < MinReadableTextPixels)
+        return;
     ApplyPen({font_.Color, 1});
     painter_.drawStaticText(x, y, laid.Static);
 }
