@@ -5,6 +5,7 @@
 #include "model/Cp1252.h"
 #include "model/RecordStream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -120,9 +121,10 @@ std::vector<uint8_t> EncodeProjectInfo(const TProjectInfo& info)
 
 TProjectInfo DecodeProjectInfo(const uint8_t* bytes, size_t length)
 {
-    // A shorter header leaves the fields behind its end cleared.
+    // A shorter header leaves the fields behind its end cleared; an empty one
+    // may come with no bytes at all.
     std::vector<uint8_t> full(ProjectInfoSize, 0);
-    std::memcpy(full.data(), bytes, std::min(length, ProjectInfoSize));
+    std::copy_n(bytes, std::min(length, ProjectInfoSize), full.begin());
     const uint8_t* p = full.data();
     TProjectInfo info;
     info.Stamp = GetLongAt(p);
