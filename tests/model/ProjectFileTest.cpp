@@ -2,6 +2,7 @@
 
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OLegacy.h"
+#include "blocks/logic/OMacro.h"
 #include "model/DFehler.h"
 #include "model/Dialogs.h"
 #include "model/ObjList.h"
@@ -163,13 +164,13 @@ std::vector<uint8_t> RetiredRecords()
     out.WriteByte(otLegacyBlock);
     TOLegacyBlock block(50, 50);
     block.Number = 2;
-    block.Save(out);
+    block.TOBauteil::Save(out);
     out.WriteShortString("EEPROM");
     out.WriteByte(1);
     out.WriteByte(otLegacyObject);
     TOLegacyObject object(90, 90);
     object.Number = 7;
-    object.Save(out);
+    object.TOBauteil::Save(out);
     for (int i = 0; i < 3; ++i)
         out.WriteShortString("x");
     out.WriteByte(0);
@@ -192,6 +193,28 @@ TEST_F(ProjectFile, RetiredElementsAreDroppedWithANotice)
     ASSERT_EQ(ReadProjectBytes(FileWithRecords({})), prLoaded);
     EXPECT_TRUE(sink.Messages.empty());
     EXPECT_EQ(ProjectUnchanged, 1);
+}
+
+// Only the top-level list is cleared of them; one inside a macro is saved
+// with the fields it is read with.
+TEST_F(ProjectFile, RetiredElementInsideAMacroSavesAndReopens)
+{
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 100, 100));
+    {
+        TMacroScope scope(*macro);
+        CreateObjectByType(otLegacyObject, 20, 20);
+        CreateObjectByType(otLegacyBlock, 60, 20);
+        CreateObjectByType(otKnoten, 100, 20);
+    }
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    const std::vector<uint8_t> file = WriteProjectBytes();
+    ClearProject();
+
+    ASSERT_EQ(ReadProjectBytes(file), prLoaded);
+    ASSERT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(static_cast<TOMacro*>(ObjList.at(0))->Inner.size(), 3u);
+    EXPECT_EQ(WriteProjectBytes().size(), file.size());
 }
 
 TEST_F(ProjectFile, UnknownElementTypesLoadNothing)
