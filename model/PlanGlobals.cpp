@@ -7,4 +7,5 @@ uint8_t ProjectUnchanged = 1;
 int InsertType = 0;
 bool SilentBuild = false;
 bool SimRunning = false;
+bool Printing = false;
 std::string CurrentObjName;

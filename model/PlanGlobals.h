@@ -21,6 +21,8 @@ extern int InsertType;
 extern bool SilentBuild;
 // The simulation is running.
 extern bool SimRunning;
+// A print job runs: elements draw for paper.
+extern bool Printing;
 // The element being checked or generated, followed by ": ".
 extern std::string CurrentObjName;
 

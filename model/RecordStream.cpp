@@ -74,6 +74,12 @@ uint8_t TPrjReader::ReadByte()
     return data_[pos_++];
 }
 
+uint8_t TPrjReader::PeekByte(size_t ahead) const
+{
+    Need(ahead + 1);
+    return data_[pos_ + ahead];
+}
+
 uint16_t TPrjReader::ReadWord()
 {
     const uint16_t low = ReadByte();

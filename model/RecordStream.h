@@ -39,6 +39,8 @@ public:
     std::string ReadShortString(); // UTF-8 out
     bool ReadBool();
     uint8_t ReadByte();
+    // The byte that many bytes ahead of the next one, not consumed.
+    uint8_t PeekByte(size_t ahead) const;
     uint16_t ReadWord();
     uint32_t ReadLongInt();
     void SkipBytes(long n);
