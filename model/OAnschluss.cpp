@@ -37,7 +37,7 @@ void TOAnschluss::Check()
 {
     TOBauteil::Check();
     int64_t value = 0;
-    if (Typ != otInput || Kind == pkBit || Kind == pk32 || !IsNumber(Name, value))
+    if (Typ != otInput || Kind == pkBit || Kind >= pk32 || !IsNumber(Name, value))
         return;
     static constexpr uint64_t masks[] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
     Name = std::to_string(static_cast<uint64_t>(value) & masks[Kind]);
@@ -55,7 +55,7 @@ void TOAnschluss::Load(TPrjReader& in)
 {
     Inverted = in.ReadBool();
     Kind = in.ReadByte();
-    if (Kind > pk32)
+    if (Kind > pkBlock)
         throw PrjIOError("Corrupt pin record: unknown kind");
     InversionAllowed = Kind == pkBit ? 1 : 0;
     Description = CutName(in.ReadShortString());

@@ -5,7 +5,8 @@
 
 #include "model/OBauteil.h"
 
-enum TPinKind : uint8_t { pkBit = 0, pk8 = 1, pk16 = 2, pk24 = 3, pk32 = 4 };
+// pkBlock: a data block's user-defined run of bytes.
+enum TPinKind : uint8_t { pkBit = 0, pk8 = 1, pk16 = 2, pk24 = 3, pk32 = 4, pkBlock = 5 };
 enum TPinSide : uint8_t { psLeft = 0, psRight = 1 };
 
 class TOAnschluss : public TOBauteil {

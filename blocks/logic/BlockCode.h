@@ -1,0 +1,33 @@
+#pragma once
+// Small shapes that several logic blocks share: byte operands that may be
+// constants, in generated code and in the simulation.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A byte-pin signal name that is a number, with its value as 32 bits (a
+// negative number in two's complement).
+std::optional<uint32_t> ConstantOperand(const std::string& name);
+
+// The lowest 8, 16, 24 or 32 bits of value (width code 0..3).
+uint32_t MaskToWidth(uint32_t value, int width);
+
+// W := byte k of an operand: MOVLW of that byte of a constant, else
+// MOVF operand_k,W.
+void GenLoadOperandByte(const std::string& operand, uint8_t k);
+
+// A byte input of a block's simulation: the simulated variable of its signal
+// name, or a value of its own when the name is a number.
+class TSimOperand {
+public:
+    // False when the name is neither a declared signal nor a number.
+    bool Bind(const std::string& name);
+    void Release();
+    bool Bound() const { return signal_ || constant_; }
+    uint32_t Value() const { return signal_ ? *signal_ : constant_.value_or(0); }
+
+private:
+    const uint32_t* signal_ = nullptr;
+    std::optional<uint32_t> constant_;
+};

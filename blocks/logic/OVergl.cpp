@@ -1,0 +1,240 @@
+#include "blocks/logic/OVergl.h"
+
+#include "codegen/GEN.h"
+#include "model/Canvas.h"
+#include "model/DFehler.h"
+#include "model/DeviceConfig.h"
+#include "model/Dialogs.h"
+#include "model/PicDevice.h"
+#include "model/RecordStream.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const char* const relationTexts[TOVergl::RelationCount] = {"A>B", "A>=B", "A=B", "A<=B", "A<B", "A<>B"};
+const char* const widthTexts[TOVergl::WidthCount] = {"8", "16", "24", "32"};
+
+} // namespace
+
+TOVergl::TOVergl(int x, int y) : TOBauteil(nullptr, x, y)
+{
+    Typ = otVergl;
+    Prefix = "IF";
+    Name = "IF";
+    Width = 70;
+    Height = 60;
+    A = new TOAnschluss(this, 10, 10, pk8, psLeft, otInput, "A");
+    B = new TOAnschluss(this, 10, 50, pk8, psLeft, otInput, "B");
+    Out = new TOAnschluss(this, 60, 30, pkBit, psRight, otOutput, relationTexts[crGreater]);
+    Layout();
+}
+
+bool TOVergl::Holds(uint8_t relation, uint32_t a, uint32_t b)
+{
+    switch (relation) {
+    case crGreater: return a > b;
+    case crGreaterEqual: return a >= b;
+    case crEqual: return a == b;
+    case crLessEqual: return a <= b;
+    case crLess: return a < b;
+    default: return a != b;
+    }
+}
+
+void TOVergl::Check()
+{
+    CheckOperand(Name, A->Name, DataWidth, true);
+    CheckOperand(Name, B->Name, DataWidth, true);
+    if (Out->Name == ".")
+        ShowError(17, mkError, Name, Out->Description);
+}
+
+// Blocks of the older, 40 high layout keep their pins where they were on the
+// sheet: the body grows by 20 and moves up by 10.
+void TOVergl::Layout()
+{
+    if (Height == 40) {
+        Height = 60;
+        Y = std::max(Y - 10, 0);
+        if (A->Y == -5)
+            A->Y = 5;
+        if (B->Y == 35)
+            B->Y = 45;
+        if (Out->Y == 15)
+            Out->Y = 25;
+    }
+    Out->Description = relationTexts[Relation];
+    A->Kind = B->Kind = static_cast<uint8_t>(DataWidth + 1);
+}
+
+void TOVergl::Save(TPrjWriter& out)
+{
+    TOBauteil::Save(out);
+    out.WriteByte(Relation);
+    out.WriteByte(DataWidth);
+}
+
+void TOVergl::ReadFields(TPrjReader& in)
+{
+    Relation = in.ReadByte();
+    DataWidth = in.ReadByte();
+    if (Relation >= RelationCount || DataWidth >= WidthCount)
+        throw PrjIOError("Corrupt compare record");
+}
+
+void TOVergl::Load(TPrjReader& in)
+{
+    TOBauteil::Load(in);
+    ReadFields(in);
+    Layout();
+}
+
+void TOVergl::LoadOld(TPrjReader& in)
+{
+    TOBauteil::LoadOld(in);
+    ReadFields(in);
+    A->LoadOld(in);
+    B->LoadOld(in);
+    Out->LoadOld(in);
+    Page = in.ReadByte();
+    in.SkipBytes(255);
+    Layout();
+}
+
+void TOVergl::Edit()
+{
+    if (TDialogOpener* opener = DialogOpener())
+        opener->EditElement(*this);
+    Layout();
+}
+
+void TOVergl::Draw(TCanvas& canvas, int x, int y)
+{
+    TOBauteil::Draw(canvas, x, y);
+    DrawName(canvas);
+    const std::string text = widthTexts[DataWidth];
+    TextOutPin(canvas, 12, (Height - canvas.TextHeight(text)) / 2, text);
+}
+
+// The baseline core has no SUBLW: its replacement needs a scratch byte.
+void TOVergl::CollectRequirements(uint16_t& tempBytes)
+{
+    if (Core12Bit && ConstantOperand(A->Name) && !ConstantOperand(B->Name))
+        tempBytes = std::max<uint16_t>(tempBytes, 1);
+}
+
+void TOVergl::AllocateVars() { Out->AllocateVars(); }
+
+void TOVergl::GenMain()
+{
+    TOBauteil::GenMain();
+    const std::optional<uint32_t> a = ConstantOperand(A->Name);
+    const std::optional<uint32_t> b = ConstantOperand(B->Name);
+    if (a && b) {
+        if (Holds(Relation, *a, *b))
+            GenBsf(Out->GetOperand(), Out->Inverted);
+        else
+            GenBcf(Out->GetOperand(), Out->Inverted);
+        GenEmptyLine();
+        return;
+    }
+    GenCompare();
+    GenRelationTest();
+    GenOwnLabel("TRUE");
+    CurBank = -1;
+    GenBsf(Out->GetOperand(), Out->Inverted);
+    GenGoto(Name + "_EXIT");
+    GenOwnLabel("FALSE");
+    CurBank = -1;
+    GenBcf(Out->GetOperand(), Out->Inverted);
+    GenOwnLabel("EXIT");
+}
+
+// A_k - B_k from the top byte down; the first unequal byte decides, and
+// afterwards carry means A >= B and zero means A = B.
+void TOVergl::GenCompare()
+{
+    const std::string a = ConstantOperand(A->Name) ? A->Name : A->GetOperand();
+    const std::string b = ConstantOperand(B->Name) ? B->Name : B->GetOperand();
+    for (int k = DataWidth; k >= 0; --k) {
+        const auto byte = static_cast<uint8_t>(k);
+        GenLoadOperandByte(b, byte);
+        if (const std::optional<uint32_t> constant = ConstantOperand(a))
+            GenSublw(*constant, byte);
+        else
+            GenSubwf(a, byte, 0);
+        if (k > 0) {
+            GenEmptyLine();
+            GenBtfss("STATUS,ZERO");
+            GenGoto(Name + "_CHECK");
+        }
+    }
+    GenOwnLabel("CHECK");
+    CurBank = -1;
+}
+
+void TOVergl::GenRelationTest()
+{
+    static const char* const comments[RelationCount] = {"check greater",       "check greater or equal",
+                                                        "check equal",         "check less or equal",
+                                                        "check less",          "check not equal"};
+    GenComment(comments[Relation]);
+    const std::string isFalse = Name + "_FALSE";
+    switch (Relation) {
+    case crGreater:
+        GenBtfss("STATUS,CARRY");
+        GenGoto(isFalse);
+        GenBtfsc("STATUS,ZERO");
+        GenGoto(isFalse);
+        break;
+    case crGreaterEqual:
+        GenBtfss("STATUS,CARRY");
+        GenGoto(isFalse);
+        break;
+    case crEqual:
+        GenBtfss("STATUS,ZERO");
+        GenGoto(isFalse);
+        break;
+    case crLessEqual:
+        GenBtfss("STATUS,CARRY");
+        GenGoto(Name + "_TRUE");
+        GenBtfss("STATUS,ZERO");
+        GenGoto(isFalse);
+        break;
+    case crLess:
+        GenBtfsc("STATUS,CARRY");
+        GenGoto(isFalse);
+        break;
+    default:
+        GenBtfsc("STATUS,ZERO");
+        GenGoto(isFalse);
+        break;
+    }
+}
+
+void TOVergl::SimReset()
+{
+    for (auto [pin, operand] : {std::pair{A, &simA_}, std::pair{B, &simB_}})
+        if (!operand->Bind(pin->Name))
+            ShowError(18, mkError, Name, "!");
+    Out->SetValue(0);
+}
+
+// Unsigned, as the generated code compares.
+void TOVergl::SimStep()
+{
+    if (!simA_.Bound() || !simB_.Bound())
+        return;
+    const uint32_t a = MaskToWidth(simA_.Value(), DataWidth);
+    const uint32_t b = MaskToWidth(simB_.Value(), DataWidth);
+    Out->SetValue(Holds(Relation, a, b) ? 1 : 0);
+}
+
+void TOVergl::ClearValue()
+{
+    TOBauteil::ClearValue();
+    simA_.Release();
+    simB_.Release();
+}
