@@ -8,6 +8,8 @@
 #include "model/RecordStream.h"
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 void PrjWriteNodeLinks(TPrjWriter& out)
 {
@@ -73,19 +75,20 @@ bool LinkPair(const TNumberIndex& index, uint32_t a, uint32_t b)
     return true;
 }
 
+// The whole table is read before the first pair is linked, so a table that
+// breaks off links nothing: a refused paste leaves no wire behind.
 template <typename ReadNumber>
 bool ReadLinks(ReadNumber read)
 {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t a = read(); a != 0; a = read())
+        pairs.emplace_back(a, read());
     const TNumberIndex index;
     bool sound = true;
-    for (;;) {
-        const uint32_t a = read();
-        if (a == 0)
-            return sound;
-        const uint32_t b = read();
+    for (const auto& [a, b] : pairs)
         if (!LinkPair(index, a, b))
             sound = false;
-    }
+    return sound;
 }
 
 } // namespace

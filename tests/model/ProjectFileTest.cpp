@@ -332,6 +332,25 @@ TEST_F(ProjectFile, BadLinkPairsAreDroppedAndReported)
     EXPECT_EQ(sink.Messages.size(), 1u);
 }
 
+// A paste reads the table into the plan as it stands; one that breaks off is
+// refused and must not leave wires between the elements already there.
+TEST_F(ProjectFile, ALinkTableCutShortLinksNothing)
+{
+    auto* a = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 10, 10));
+    auto* b = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 30, 10));
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    TPrjWriter out;
+    out.WriteLongInt(a->Number);
+    out.WriteLongInt(b->Number);
+    out.WriteLongInt(b->Number); // the next pair breaks off
+
+    TPrjReader in(out.Bytes());
+    EXPECT_THROW(PrjReadNodeLinks(in), PrjIOError);
+    EXPECT_EQ(a->LinkCount, 0);
+    EXPECT_EQ(b->LinkCount, 0);
+}
+
 TEST_F(ProjectFile, TruncatedAndHostileFilesChangeNothing)
 {
     BuildPlan();
