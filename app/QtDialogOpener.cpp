@@ -1,7 +1,11 @@
 #include "app/QtDialogOpener.h"
 
+#include "blocks/logic/DData.h"
 #include "blocks/logic/DGatter.h"
 #include "blocks/logic/DKnoten.h"
+#include "blocks/logic/DSRegister.h"
+#include "blocks/logic/DSTrigg.h"
+#include "blocks/logic/DVergl.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -28,6 +32,10 @@ struct TDialogEntry {
 const std::vector<TDialogEntry> elementDialogs = {
     {otGatter, EditGatter},
     {otKnoten, EditKnoten},
+    {otData, EditData},
+    {otStrigg, EditStrigg},
+    {otSRegist, EditSRegist},
+    {otVergl, EditVergl},
 };
 
 TEditDialog DialogOf(int type)

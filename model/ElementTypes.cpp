@@ -4,6 +4,10 @@
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OLegacy.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OData.h"
+#include "blocks/logic/OSRegist.h"
+#include "blocks/logic/OStrigg.h"
+#include "blocks/logic/OVergl.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -45,6 +49,10 @@ TConstructor ConstructorOf(int type)
     switch (type) {
     case otGatter: return Make<TOGatter>;
     case otKnoten: return Make<TOKnoten>;
+    case otData: return Make<TOData>;
+    case otStrigg: return Make<TOStrigg>;
+    case otSRegist: return Make<TOSRegist>;
+    case otVergl: return Make<TOVergl>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;
