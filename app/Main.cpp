@@ -1,15 +1,19 @@
 #include "app/Main.h"
 
 #include "app/AboutBox.h"
+#include "app/ChildWindows.h"
 #include "app/LanguageDialog.h"
 #include "app/Palette.h"
 #include "app/QtDialogOpener.h"
 #include "app/QtMessageSink.h"
 #include "app/SettingsAccess.h"
 #include "app/SheetWindows.h"
+#include "app/SourceView.h"
 #include "app/Startup.h"
+#include "app/VarWindow.h"
 #include "app/VersionLabel.h"
 #include "blocks/logic/OMacro.h"
+#include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/ObjList.h"
 #include "model/Paths.h"
@@ -17,6 +21,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
+#include "model/Requirements.h"
 #include "model/Settings.h"
 
 #include <QAction>
@@ -110,6 +115,7 @@ void TMainForm::CreateStatusPanels()
     versionLabel_->setObjectName("VersionLabel");
     for (QLabel* panel : {devicePanel_, ramLabel_, romLabel_})
         statusBar()->addWidget(panel);
+    OnClick(romLabel_, [this] { Panel6Click(); });
     statusBar()->addPermanentWidget(versionLabel_);
 }
 
@@ -226,6 +232,9 @@ void TMainForm::ProjectRefresh()
     if (!SimRunning) {
         TidyProject();
         AllocateRam();
+        SourceViewLoad();
+        if (VarWindow)
+            VarWindow->viewport()->update();
         LayoutAllObjects();
     }
     RepaintSheetWindows();
@@ -238,8 +247,8 @@ void TMainForm::ShowResourceUsage()
 {
     devicePanel_->setText(FromUtf8(ProjectSettings.DeviceName));
     ramLabel_->setText(QString("RAM: %1 (%2)").arg(UsedRamBytes).arg(PicDevice.RamSize));
-    // The program counter of the last build is counted by the build action.
-    romLabel_->setText(QString("ROM: (%1)").arg(PicDevice.ProgramSize));
+    const int64_t usedRom = ProgramCounter + (BootLoaderUsed ? BootLoaderSize : 0);
+    romLabel_->setText(QString("ROM: %1 (%2)").arg(usedRom).arg(PicDevice.ProgramSize));
 }
 
 void TMainForm::UpdateActionStates()

@@ -118,6 +118,8 @@ public slots:
     void AcZoom1To1Execute();
     void AcZoomInExecute();
     void RunTool(QAction* item);
+    // Counts RAM and ROM again from a source made into a scratch file.
+    void Panel6Click();
     // One tick of the simulation.
     void Timer2Timer();
 

@@ -1,8 +1,9 @@
 #include "app/QtMessageSink.h"
 
+#include "app/FehlerWindow.h"
+
+#include <QColor>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,29 +28,6 @@ int ResultOf(int button)
 
 } // namespace
 
-TMessageWindow::TMessageWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool), lines_(new QPlainTextEdit(this))
-{
-    setObjectName("FehlerWindow");
-    setWindowTitle("Messages");
-    setAttribute(Qt::WA_DeleteOnClose);
-    lines_->setReadOnly(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lines_);
-    resize(500, 200);
-}
-
-void TMessageWindow::AppendLine(const QString& line)
-{
-    lines_->appendPlainText(line);
-}
-
-QString TMessageWindow::Text() const
-{
-    return lines_->toPlainText();
-}
-
 TQtMessageSink::TQtMessageSink(QWidget* owner)
     : owner_(owner)
 {
@@ -70,12 +48,14 @@ int TQtMessageSink::ShowDialog(int kind, const std::string& heading, const std::
     return ResultOf(box.exec());
 }
 
-void TQtMessageSink::AppendToMessageWindow(int, const std::string& heading, const std::string& line)
+TFehlerWindow* TQtMessageSink::MessageWindow() const { return FehlerWindow; }
+
+// Errors: heading red, message blue; hints: heading blue, message black.
+void TQtMessageSink::AppendToMessageWindow(int kind, const std::string& heading, const std::string& line)
 {
-    if (!window_)
-        window_ = new TMessageWindow(owner_);
-    window_->AppendLine(QString::fromStdString(heading));
-    window_->AppendLine(QString::fromStdString(line));
-    window_->AppendLine(QString());
-    window_->show();
+    TFehlerWindow* window = ShowFehlerWindow();
+    const bool error = kind == mkError;
+    window->AppendLine(QString::fromStdString(heading), error ? Qt::red : Qt::blue);
+    window->AppendLine(QString::fromStdString(line), error ? Qt::blue : Qt::black);
+    window->AppendLine(QString(), Qt::black);
 }

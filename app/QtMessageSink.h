@@ -4,22 +4,12 @@
 
 #include "model/DFehler.h"
 
-#include <QPointer>
-#include <QWidget>
+#include "app/FehlerWindow.h"
 
-class QPlainTextEdit;
+class QWidget;
 
-// The window that collects redirected messages, three lines each.
-class TMessageWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit TMessageWindow(QWidget* parent = nullptr);
-    void AppendLine(const QString& line);
-    QString Text() const;
-
-private:
-    QPlainTextEdit* lines_;
-};
+// The messages window under its older name.
+using TMessageWindow = TFehlerWindow;
 
 class TQtMessageSink : public TMessageSink {
 public:
@@ -31,9 +21,8 @@ public:
     void AppendToMessageWindow(int kind, const std::string& heading, const std::string& line) override;
 
     // The message window; nil until a message was redirected or after it was closed.
-    TMessageWindow* MessageWindow() const { return window_; }
+    TFehlerWindow* MessageWindow() const;
 
 private:
     QWidget* owner_;
-    QPointer<TMessageWindow> window_;
 };

@@ -1,0 +1,118 @@
+#include "app/ChildWindows.h"
+
+#include "app/Main.h"
+#include "app/SheetWindows.h"
+#include "model/PlanGlobals.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+class TClickFilter : public QObject {
+public:
+    TClickFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+void AddChildWindow(QWidget* content)
+{
+    content->setAttribute(Qt::WA_DeleteOnClose);
+    if (!MainForm)
+        return;
+    QMdiSubWindow* frame = MainForm->SheetArea()->addSubWindow(content);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    // Content that closes itself takes its frame along.
+    QObject::connect(content, &QObject::destroyed, frame, &QObject::deleteLater);
+}
+
+QMdiSubWindow* FrameOf(QWidget* content)
+{
+    return content ? qobject_cast<QMdiSubWindow*>(content->parentWidget()) : nullptr;
+}
+
+QWidget* OuterOf(QWidget* content)
+{
+    QMdiSubWindow* frame = FrameOf(content);
+    return frame ? static_cast<QWidget*>(frame) : content;
+}
+
+void PlaceAtRightEdge(QWidget* content, int width)
+{
+    QWidget* outer = OuterOf(content);
+    outer->showNormal();
+    if (MainForm)
+        outer->setGeometry(MainForm->MainClientWidth() - width, 0, width, MainForm->MainClientHeight());
+    else
+        outer->resize(width, outer->height());
+}
+
+void BringToFront(QWidget* content)
+{
+    QWidget* outer = OuterOf(content);
+    outer->show();
+    outer->raise();
+    if (QMdiSubWindow* frame = FrameOf(content))
+        frame->mdiArea()->setActiveSubWindow(frame);
+    else
+        outer->activateWindow();
+}
+
+void ShowLikeCurrentSheet(QWidget* content)
+{
+    const QWidget* sheet = SheetWindow(CurrentPage);
+    const QWidget* sheetFrame = sheet ? OuterOf(const_cast<QWidget*>(sheet)) : nullptr;
+    QWidget* outer = OuterOf(content);
+    if (sheetFrame && sheetFrame->isMaximized())
+        outer->showMaximized();
+    else if (sheetFrame && sheetFrame->isMinimized())
+        outer->showMinimized();
+    else
+        outer->showNormal();
+}
+
+void CloseChildWindow(QWidget* content)
+{
+    if (!content)
+        return;
+    QPointer<QWidget> inner = content;
+    QPointer<QWidget> frame = FrameOf(content);
+    OuterOf(content)->close();
+    // Both free themselves later; the callers need them gone now.
+    if (inner)
+        QCoreApplication::sendPostedEvents(inner, QEvent::DeferredDelete);
+    if (frame)
+        QCoreApplication::sendPostedEvents(frame, QEvent::DeferredDelete);
+}
+
+void OnClick(QWidget* widget, std::function<void()> action)
+{
+    widget->installEventFilter(new TClickFilter(widget, std::move(action)));
+}
+
+void RearrangeLater()
+{
+    if (MainForm)
+        QTimer::singleShot(0, MainForm, [] {
+            if (MainForm)
+                MainForm->AcSpecialExecute();
+        });
+}

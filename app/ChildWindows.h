@@ -1,0 +1,32 @@
+#pragma once
+// The output windows and the editor live as child windows in the main
+// window's area, like the sheet windows: created on demand and freed when
+// closed. These helpers host, place and close them.
+
+#include <functional>
+
+class QMdiSubWindow;
+class QWidget;
+
+// Puts content into the main window's area in a frame; content and frame
+// are freed when either is closed. Without a main window the content
+// stands alone.
+void AddChildWindow(QWidget* content);
+// The frame around content; nil when it stands alone.
+QMdiSubWindow* FrameOf(QWidget* content);
+// The widget that is moved and sized for content: its frame, or itself.
+QWidget* OuterOf(QWidget* content);
+// Normal state, top 0, the given width at the right edge of the main
+// window's client area, its full height.
+void PlaceAtRightEdge(QWidget* content, int width);
+// Shows content in front and makes it the active child window.
+void BringToFront(QWidget* content);
+// The window state of the current sheet window (normal without one).
+void ShowLikeCurrentSheet(QWidget* content);
+// Closes content's window; when it agreed, it is freed before this returns.
+void CloseChildWindow(QWidget* content);
+// Lets the main window lay out its windows once the current event is done
+// (a window being freed must be gone first).
+void RearrangeLater();
+// Runs action on every left click released on widget.
+void OnClick(QWidget* widget, std::function<void()> action);

@@ -1,0 +1,27 @@
+#pragma once
+// The used-variables view: every allocated RAM byte with its bank and names,
+// drawn line by line with a separator under each.
+
+#include <QAbstractScrollArea>
+
+class TVarWindow : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TVarWindow(QWidget* parent = nullptr);
+    ~TVarWindow() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int LineHeight() const;
+    void UpdateScrollRange(int lineCount);
+};
+
+// The open used-variables view; nil while it does not exist.
+extern TVarWindow* VarWindow;
+
+// Creates the view in the state of the current sheet window, or brings it
+// to the front.
+TVarWindow* OpenVarWindow();
