@@ -4,6 +4,8 @@
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OLegacy.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OSPL.h"
+#include "blocks/logic/OText.h"
 #include "blocks/logic/OData.h"
 #include "blocks/logic/OSRegist.h"
 #include "blocks/logic/OStrigg.h"
@@ -49,6 +51,8 @@ TConstructor ConstructorOf(int type)
     switch (type) {
     case otGatter: return Make<TOGatter>;
     case otKnoten: return Make<TOKnoten>;
+    case otText: return Make<TOText>;
+    case otSPL: return Make<TOSPL>;
     case otData: return Make<TOData>;
     case otStrigg: return Make<TOStrigg>;
     case otSRegist: return Make<TOSRegist>;

@@ -1,8 +1,10 @@
 // The tidy step that runs after every change of the plan: superfluous nodes
-// go, elements are renumbered and connections get their automatic names.
+// go, elements are renumbered, connections get their automatic names and
+// target labels the names of their sources' nets.
 
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OSPL.h"
 #include "model/ElementTypes.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -140,4 +142,9 @@ void TidyProject()
         ForEachMacro(assign);
         assign();
     }
+
+    // Last, so that targets carry their source's net name over the new
+    // automatic names of their own nets.
+    ForEachMacro(ReapplyLabelSignalNames);
+    ReapplyLabelSignalNames();
 }
