@@ -136,6 +136,8 @@ void SourceViewLoad()
     if (BuildAborted) {
         std::error_code ignored;
         std::filesystem::remove(SourceViewFile(), ignored);
+        SourceViewWindow->LoadLines();
+        SourceViewWindow->update();
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
