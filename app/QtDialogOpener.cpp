@@ -6,6 +6,10 @@
 #include "blocks/logic/DSRegister.h"
 #include "blocks/logic/DSTrigg.h"
 #include "blocks/logic/DVergl.h"
+#include "blocks/logic/DRSff.h"
+#include "blocks/logic/DTimer.h"
+#include "blocks/logic/DPuls.h"
+#include "blocks/logic/DZaehler.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -36,6 +40,10 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otStrigg, EditStrigg},
     {otSRegist, EditSRegist},
     {otVergl, EditVergl},
+    {otTimer, EditTimer},
+    {otRSFF, EditRSFF},
+    {otPuls, EditPuls},
+    {otZaehler, EditZaehler},
 };
 
 TEditDialog DialogOf(int type)

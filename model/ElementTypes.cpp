@@ -10,6 +10,10 @@
 #include "blocks/logic/OSRegist.h"
 #include "blocks/logic/OStrigg.h"
 #include "blocks/logic/OVergl.h"
+#include "blocks/logic/ORSFF.h"
+#include "blocks/logic/OTimer.h"
+#include "blocks/logic/OPuls.h"
+#include "blocks/logic/OZaehler.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -57,6 +61,10 @@ TConstructor ConstructorOf(int type)
     case otStrigg: return Make<TOStrigg>;
     case otSRegist: return Make<TOSRegist>;
     case otVergl: return Make<TOVergl>;
+    case otTimer: return Make<TOTimer>;
+    case otRSFF: return Make<TORSFF>;
+    case otPuls: return Make<TOPuls>;
+    case otZaehler: return Make<TOZaehler>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;

@@ -1,0 +1,70 @@
+#include "blocks/logic/DTimer.h"
+
+#include "app/DialogSupport.h"
+#include "blocks/logic/OTimer.h"
+#include "model/Utils.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int MinPeriodMs = 2;
+
+} // namespace
+
+TDlgTimer::TDlgTimer(TOTimer& timer, QWidget* parent) : QDialog(parent), timer_(timer)
+{
+    setWindowTitle(Text({"Timer - Info", "Timer - Info", "Generatore di clock"}));
+    auto* layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(Text({"Name", "Name", "Nome"})));
+    Edit1 = new QLineEdit(QString::fromStdString(timer.Name));
+    Edit1->setMaxLength(64);
+    layout->addWidget(Edit1);
+
+    layout->addWidget(new QLabel(Text({"Periodendauer (ms)", "Period-duration (ms)", "Durata periodo (ms)"})));
+    const std::string period = timer.Mode == tmVariable ? timer.PeriodName : std::to_string(2 * timer.HalfPeriod);
+    Edit2 = new QLineEdit(QString::fromStdString(period));
+    Edit2->setMaxLength(64);
+    layout->addWidget(Edit2);
+    RangeLabel = new QLabel(QString("(%1 - %2)").arg(MinPeriodMs).arg(TimerMaxPeriodMs()));
+    layout->addWidget(RangeLabel);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void TDlgTimer::accept()
+{
+    timer_.SetName(Edit1->text().toStdString());
+    std::string period = Edit2->text().toStdString();
+    if (period.empty())
+        period = std::to_string(MinPeriodMs);
+    int64_t value = 0;
+    if (IsNumber(period, value)) {
+        // The number as read, so "12ms" is 12 and a huge one is clamped
+        // from above rather than read as nothing.
+        const int64_t bounded = std::clamp<int64_t>(value, INT_MIN, INT_MAX);
+        const int ms = ClampWithMessage(timer_.Name, std::to_string(bounded), MinPeriodMs, 34, 34, TimerMaxPeriodMs());
+        timer_.HalfPeriod = static_cast<uint16_t>(ms / 2);
+        timer_.Mode = tmFixed;
+    } else {
+        timer_.PeriodName = CutName(period);
+        timer_.Mode = tmVariable;
+    }
+    QDialog::accept();
+}
+
+bool EditTimer(TOBauteil& element, QWidget* owner)
+{
+    TDlgTimer dialog(static_cast<TOTimer&>(element), owner);
+    return dialog.exec() == QDialog::Accepted;
+}
