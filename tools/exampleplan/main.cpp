@@ -1,6 +1,7 @@
-// The example plan: two gates feeding a third one through wires with corner
-// nodes, saved in the current project file generation.
+// The example plan: on a PIC16F887, an AND and an OR of four port B inputs
+// feed an XOR through wires with corner nodes; the XOR drives RD.0.
 
+#include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -8,24 +9,18 @@
 #include "model/RecordStream.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
-std::vector<TOBauteil*> PinsOf(TOBauteil& element, int type)
+TOGatter* Gate(uint8_t function, int x, int y, const char* in1, const char* in2)
 {
-    std::vector<TOBauteil*> pins;
-    for (TOBauteil* child = element.FirstChild; child; child = child->NextSibling)
-        if (child->Typ == type)
-            pins.push_back(child);
-    return pins;
-}
-
-TOBauteil* Gate(int x, int y)
-{
-    TOBauteil* gate = CreateObjectByType(otGatter, x, y);
-    if (gate)
-        gate->Layout();
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, x, y));
+    gate->Function = function;
+    gate->Layout();
+    if (in1)
+        gate->Inputs[0]->SetSignalName(in1);
+    if (in2)
+        gate->Inputs[1]->SetSignalName(in2);
     return gate;
 }
 
@@ -52,17 +47,16 @@ int main(int argc, char** argv)
         return 2;
     }
     SetNewProjectDefaults();
+    // Internal oscillator, watchdog and low-voltage programming off.
+    ProjectSettings.ConfigWords[0] = 0x20F4;
+    ProjectSettings.ConfigWords[1] = 0x3FFF;
     CurrentPage = 0;
-    TOBauteil* first = Gate(100, 100);
-    TOBauteil* second = Gate(100, 300);
-    TOBauteil* result = Gate(400, 180);
-    if (!first || !second || !result) {
-        std::fprintf(stderr, "exampleplan_gen: this build has no gates\n");
-        return 1;
-    }
-    const std::vector<TOBauteil*> inputs = PinsOf(*result, otInput);
-    Wire(PinsOf(*first, otOutput).at(0), inputs.at(0));
-    Wire(PinsOf(*second, otOutput).at(0), inputs.at(1));
+    TOGatter* both = Gate(gfAnd, 100, 100, "RB.0", "RB.1");
+    TOGatter* either = Gate(gfOr, 100, 300, "RB.2", "RB.3");
+    TOGatter* result = Gate(gfXor, 400, 180, nullptr, nullptr);
+    result->Output->SetSignalName("RD.0");
+    Wire(both->Output, result->Inputs[0]);
+    Wire(either->Output, result->Inputs[1]);
     TidyProject();
     try {
         WriteProjectFile(argv[1]);
