@@ -3,6 +3,9 @@
 #include "blocks/logic/DData.h"
 #include "blocks/logic/DGatter.h"
 #include "blocks/logic/DKnoten.h"
+#include "blocks/logic/DAnschl.h"
+#include "blocks/logic/DKomment.h"
+#include "blocks/logic/DSPL.h"
 #include "blocks/logic/DSRegister.h"
 #include "blocks/logic/DSTrigg.h"
 #include "blocks/logic/DVergl.h"
@@ -34,6 +37,12 @@ struct TDialogEntry {
 const std::vector<TDialogEntry> elementDialogs = {
     {otGatter, EditGatter},
     {otKnoten, EditKnoten},
+    {otInput, EditAnschluss},
+    {otOutput, EditAnschluss},
+    {otMacroEingang, EditAnschluss},
+    {otMacroAusgang, EditAnschluss},
+    {otText, EditKommentar},
+    {otSPL, EditSPL},
     {otData, EditData},
     {otStrigg, EditStrigg},
     {otSRegist, EditSRegist},
