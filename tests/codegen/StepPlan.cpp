@@ -1,0 +1,171 @@
+#include "StepPlan.h"
+
+#include "codegen/CompileDriver.h"
+#include "codegen/GEN.h"
+#include "model/DFehler.h"
+#include "model/OAnschluss.h"
+#include "model/ObjList.h"
+#include "model/RamAlloc.h"
+#include "model/Simulation.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+const std::string StepCounter = "SEQ_STEP";
+
+std::string RowLabel(size_t i) { return "SEQ_ROW" + std::to_string(i); }
+
+uint8_t ByteOf(uint32_t value, int k) { return static_cast<uint8_t>(value >> (8 * k)); }
+
+// Writes only the bytes that differ from the previous row, so long tables fit small devices.
+void GenSequencer(const std::vector<TStepVariable>& variables, const std::vector<std::vector<uint32_t>>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string next = "SEQ_NOT" + std::to_string(i);
+        GenMovlw(static_cast<uint32_t>(i), 0);
+        GenSubwf(StepCounter, 0, 0);
+        GenBtfss("STATUS,ZERO");
+        GenGoto(next);
+        GenLabel(RowLabel(i));
+        for (size_t v = 0; v < variables.size(); ++v)
+            for (int k = 0; k < variables[v].Bytes; ++k) {
+                const uint8_t byte = ByteOf(rows[i][v], k);
+                if (i > 0 && byte == ByteOf(rows[i - 1][v], k))
+                    continue;
+                GenMovlw(byte, 0);
+                GenMovwf(variables[v].Name, static_cast<uint8_t>(k));
+            }
+        GenGoto("SEQ_NEXT");
+        GenLabel(next);
+        CurBank = -1;
+    }
+    GenLabel(RowLabel(rows.size()));
+    GenGoto(RowLabel(rows.size()));
+    GenLabel("SEQ_NEXT");
+    CurBank = -1;
+    GenIncf(StepCounter, 0, 1);
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <typename Visit>
+void ForEachPin(Visit visit)
+{
+    for (const auto& element : ObjList)
+        for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
+            if (auto* pin = dynamic_cast<TOAnschluss*>(child))
+                visit(*pin);
+}
+
+} // namespace
+
+TStepPlan::TStepPlan(std::vector<TStepVariable> variables, std::vector<std::vector<uint32_t>> rows)
+    : variables_(std::move(variables)), rows_(std::move(rows))
+{
+    for (const TStepVariable& variable : variables_)
+        AddElement(variable.Name, variable.Bytes);
+    AddElement(StepCounter).MainCode = [this] { GenSequencer(variables_, rows_); };
+}
+
+bool TStepPlan::Build(const TSourceProject& project, const std::string& device)
+{
+    device_ = device;
+    TidyProject();
+    TTempDir dir;
+    AsmFileName = dir.File("plan.asm");
+    CreateSource();
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    if (BuildAborted != 0 || !project.Sink.Messages.empty())
+        return false;
+    assembly_ = sim_.Assemble(ReadText(AsmFileName));
+    EXPECT_TRUE(assembly_.Ok) << assembly_.Errors;
+    return assembly_.Ok;
+}
+
+std::map<std::string, uint32_t> TStepPlan::RunOnPic(size_t steps, const std::vector<TStepVariable>& read)
+{
+    TSimRequest request;
+    request.Processor = GpsimProcessor(device_);
+    request.StopAddress = static_cast<uint32_t>(assembly_.Symbols.at(RowLabel(std::min(steps, rows_.size()))));
+    request.MaxCycles = 400000;
+    request.BreakOnInvalidAccess = device_ != "PIC16F1825"; // gpsim lacks its upper banks
+    for (const TStepVariable& variable : read)
+        for (int k = 0; k < variable.Bytes; ++k)
+            request.ReadRam.push_back(static_cast<uint32_t>(
+                assembly_.Symbols.at(k == 0 ? variable.Name : variable.Name + "_" + std::to_string(k))));
+    const TSimResult result = sim_.Run(request);
+    EXPECT_TRUE(result.Ran && result.ReachedStop) << result.Log;
+    EXPECT_FALSE(request.BreakOnInvalidAccess && result.InvalidAccess) << result.Log;
+    std::map<std::string, uint32_t> values;
+    size_t index = 0;
+    for (const TStepVariable& variable : read) {
+        uint32_t value = 0;
+        for (int k = 0; k < variable.Bytes; ++k) {
+            const auto byte = result.Ram.find(request.ReadRam[index++]);
+            EXPECT_NE(byte, result.Ram.end()) << variable.Name;
+            if (byte != result.Ram.end())
+                value |= uint32_t{byte->second} << (8 * k);
+        }
+        values[variable.Name] = value;
+    }
+    return values;
+}
+
+void TStepPlan::RunInSimulation(size_t steps) const
+{
+    SimClearAll();
+    SimResetAll();
+    for (size_t i = 0; i < std::min(steps, rows_.size()); ++i) {
+        for (size_t v = 0; v < variables_.size(); ++v) {
+            const std::string& name = variables_[v].Name;
+            const uint32_t value = rows_[i][v];
+            if (uint32_t* data = FindSignal(name))
+                *data = value;
+            ForEachPin([&](TOAnschluss& pin) {
+                const TPortRegister split = PortRegisterName(pin.Name);
+                if (pin.Typ == otInput && pin.IsBit() && split.Register == name && !split.Bit.empty())
+                    pin.SetValue(static_cast<uint8_t>((value >> std::stoi(split.Bit)) & 1));
+            });
+        }
+        SimTick();
+    }
+}
+
+int TStepPlan::OutputLevel(const std::string& name)
+{
+    int level = -1;
+    ForEachPin([&](TOAnschluss& pin) {
+        if (pin.Typ == otOutput && pin.Name == name)
+            level = pin.Value;
+    });
+    return level;
+}
+
+std::vector<std::vector<uint32_t>> RandomWalkRows(const std::vector<std::vector<uint32_t>>& valuesOfInterest,
+                                                  size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint32_t> row;
+    for (const auto& values : valuesOfInterest)
+        row.push_back(values.front());
+    std::vector<std::vector<uint32_t>> rows;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t v = random() % valuesOfInterest.size();
+        row[v] = valuesOfInterest[v][random() % valuesOfInterest[v].size()];
+        rows.push_back(row);
+    }
+    return rows;
+}

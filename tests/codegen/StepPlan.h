@@ -1,0 +1,48 @@
+#pragma once
+// Plans driven step by step: a sequencer element at the head of the plan
+// writes row i of a table into plan variables on main-loop pass i, so the
+// PIC's state after n passes can be compared with n ticks of the elements'
+// own simulation fed the same rows.
+
+#include "SourceProject.h"
+
+#include "support/PicSim.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct TStepVariable {
+    std::string Name;
+    int Bytes = 1;
+};
+
+class TStepPlan {
+public:
+    // Adds the sequencer to the plan; the blocks under test come after it.
+    TStepPlan(std::vector<TStepVariable> variables, std::vector<std::vector<uint32_t>> rows);
+
+    // Compiles the plan and assembles it; false with a test failure when either fails.
+    bool Build(const TSourceProject& project, const std::string& device);
+    // Runs the PIC until it is about to write row `steps` (or to the end of
+    // the table) and reads the named variables of the given byte widths.
+    std::map<std::string, uint32_t> RunOnPic(size_t steps, const std::vector<TStepVariable>& read);
+    // Starts the elements' simulation and feeds them the first `steps` rows.
+    void RunInSimulation(size_t steps) const;
+
+    // The level of a bit output pin named name, 0 or 1; -1 when none has it.
+    static int OutputLevel(const std::string& name);
+
+private:
+    std::vector<TStepVariable> variables_;
+    std::vector<std::vector<uint32_t>> rows_;
+    std::string device_;
+    TPicSim sim_;
+    TAssembly assembly_;
+};
+
+// Rows in which one variable at a time takes one of its values of interest,
+// the others keeping theirs: cheap to drive and close to the thresholds.
+std::vector<std::vector<uint32_t>> RandomWalkRows(const std::vector<std::vector<uint32_t>>& valuesOfInterest,
+                                                  size_t count, unsigned seed);
