@@ -59,6 +59,8 @@ public:
 bool TMainForm::OpenProjectFile()
 {
     TWaitCursor wait;
+    // A refusal must be seen even after an aborted build silenced messages.
+    BuildAborted = 0;
     const TProjectReadResult result = ReadProjectFile(ProjectFileName);
     if (result == prWrongPassword)
         ShowError(9, mkError);
