@@ -231,6 +231,9 @@ void TOTimer::SimReset()
     SimState = 0;
     periodVariable_ = nullptr;
     if (Mode == tmVariable) {
+        // The width as the next build's check will find it: a loaded plan
+        // may be simulated before it was ever checked.
+        PeriodWide = IsRegisterName1(PeriodName) ? 1 : 0;
         periodVariable_ = FindSignal(PeriodName);
         if (!periodVariable_)
             ShowError(12, mkError, Name, "!");

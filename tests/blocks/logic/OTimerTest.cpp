@@ -92,28 +92,6 @@ TEST_F(Timer, SimulationTogglesEveryHalfPeriod)
     }
 }
 
-TEST_F(Timer, VariablePeriodCountsInTimerTicks)
-{
-    // At 4 MHz a tick is 0.25 ms: 40 ticks are 10 ms, as on the PIC.
-    EnvSettings.SimRate = 5;
-    TOTimer* timer = NewTimer(50);
-    timer->Mode = tmVariable;
-    timer->PeriodName = "PER";
-    uint32_t& period = Signal("PER", 0x300 + 40); // an 8-bit period reads the low byte only
-    const uint32_t& counter = Signal("TR1", 0);
-    timer->SimReset();
-    EXPECT_EQ(ToggleSteps(*timer, 6), (std::vector<int>{2, 4, 6}));
-
-    timer->PeriodWide = 1;
-    period = 0x140; // 320 ticks, 80 ms
-    timer->SimReset();
-    EXPECT_EQ(ToggleSteps(*timer, 32), (std::vector<int>{16, 32}));
-    timer->SimStep();
-    timer->SimStep();
-    EXPECT_EQ(counter, 40u); // the own counter shows ticks, as the PIC holds them
-    EXPECT_TRUE(sink.Messages.empty());
-}
-
 TEST_F(Timer, MissingPeriodVariableIsReportedAndNothingToggles)
 {
     TOTimer* timer = NewTimer(50);
@@ -358,4 +336,31 @@ TEST_F(TimerOnDevice, TooLongHalfPeriodIsClampedOnceWithMessage34)
     // 65534 = 255 * 256 + 254
     EXPECT_NE(AsmFile.find("MOVLW 255"), std::string::npos);
     EXPECT_NE(AsmFile.find("MOVLW 254"), std::string::npos);
+}
+
+TEST_F(TimerOnDevice, VariablePeriodCountsInTimerTicks)
+{
+    // At 4 MHz a tick is 0.25 ms: 40 ticks are 10 ms, as on the PIC.
+    ASSERT_TRUE(device_.Loaded());
+    device_.PlaceVariable("PER", 0x40);
+    device_.PlaceVariable("PER16", 0x42, 2);
+    EnvSettings.SimRate = 5;
+    TOTimer* timer = NewTimer(50);
+    timer->Mode = tmVariable;
+    timer->PeriodName = "PER";
+    Signal("PER", 0x300 + 40); // an 8-bit period reads the low byte only
+    const uint32_t& counter = Signal("TR1", 0);
+    timer->SimReset();
+    EXPECT_EQ(ToggleSteps(*timer, 6), (std::vector<int>{2, 4, 6}));
+
+    // The width comes from the RAM map, as the check finds it.
+    timer->PeriodName = "PER16";
+    Signal("PER16", 0x140); // 320 ticks, 80 ms
+    timer->SimReset();
+    EXPECT_EQ(timer->PeriodWide, 1);
+    EXPECT_EQ(ToggleSteps(*timer, 32), (std::vector<int>{16, 32}));
+    timer->SimStep();
+    timer->SimStep();
+    EXPECT_EQ(counter, 40u); // the own counter shows ticks, as the PIC holds them
+    EXPECT_TRUE(sink.Messages.empty());
 }
