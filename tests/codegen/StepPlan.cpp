@@ -82,7 +82,9 @@ TStepPlan::TStepPlan(std::vector<TStepVariable> variables, std::vector<std::vect
 bool TStepPlan::Build(const TSourceProject& project, const std::string& device)
 {
     device_ = device;
+    // As after every change of the plan: operand checks look into the RAM map.
     TidyProject();
+    AllocateRam();
     TTempDir dir;
     AsmFileName = dir.File("plan.asm");
     CreateSource();
