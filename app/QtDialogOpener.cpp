@@ -11,6 +11,8 @@
 #include "blocks/logic/DVergl.h"
 #include "blocks/logic/DRSff.h"
 #include "blocks/logic/DTimer.h"
+#include "blocks/logic/DPuls.h"
+#include "blocks/logic/DZaehler.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -49,6 +51,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otVergl, EditVergl},
     {otTimer, EditTimer},
     {otRSFF, EditRSFF},
+    {otPuls, EditPuls},
+    {otZaehler, EditZaehler},
 };
 
 TEditDialog DialogOf(int type)

@@ -12,6 +12,8 @@
 #include "blocks/logic/OVergl.h"
 #include "blocks/logic/ORSFF.h"
 #include "blocks/logic/OTimer.h"
+#include "blocks/logic/OPuls.h"
+#include "blocks/logic/OZaehler.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -61,6 +63,8 @@ TConstructor ConstructorOf(int type)
     case otVergl: return Make<TOVergl>;
     case otTimer: return Make<TOTimer>;
     case otRSFF: return Make<TORSFF>;
+    case otPuls: return Make<TOPuls>;
+    case otZaehler: return Make<TOZaehler>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;

@@ -1,6 +1,8 @@
 #include "blocks/logic/BlockCode.h"
 
 #include "codegen/GEN.h"
+#include "model/OAnschluss.h"
+#include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/Utils.h"
 
@@ -38,4 +40,39 @@ void TSimOperand::Release()
 {
     signal_ = nullptr;
     constant_.reset();
+}
+
+void GenTickCount(const std::string& counter, int bytes)
+{
+    if (bytes == 1) {
+        GenIncf(counter, 0, 1);
+        return;
+    }
+    GenIncfsz(counter, 0, 1);
+    GenGoto(counter + "_NEXT");
+    GenEmptyLine();
+    GenIncf(counter, 1, 1);
+    GenLabel(counter + "_NEXT");
+}
+
+void GenInterruptsOff()
+{
+    if (PicDevice.HasInterrupts)
+        GenBcf("INTCON,GIE");
+}
+
+void GenInterruptsOn()
+{
+    if (PicDevice.HasInterrupts)
+        GenBsf("INTCON,GIE");
+}
+
+void ShowUsedPins(std::span<TOAnschluss* const> pins, int used)
+{
+    for (size_t k = 0; k < pins.size(); ++k) {
+        const bool shown = static_cast<int>(k) < used;
+        pins[k]->Visible = shown ? 1 : 0;
+        if (!shown)
+            pins[k]->Unlink(nullptr);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 // A byte-pin signal name that is a number, with its value as 32 bits (a
@@ -31,3 +32,20 @@ private:
     const uint32_t* signal_ = nullptr;
     std::optional<uint32_t> constant_;
 };
+
+// ---- Timer-0 tick counters and pin sets ----
+
+class TOAnschluss;
+
+// The timer-0 tick of a block that counts ticks in its own counter of 1 or
+// 2 bytes ("<counter>_NEXT" skips the high byte while the low one has not
+// wrapped).
+void GenTickCount(const std::string& counter, int bytes);
+
+// Around code that reads a multi-byte tick counter: the tick must not change
+// it between the bytes. Nothing on devices without interrupts.
+void GenInterruptsOff();
+void GenInterruptsOn();
+
+// The first `used` pins are shown; the others are hidden and lose their wires.
+void ShowUsedPins(std::span<TOAnschluss* const> pins, int used);

@@ -1,0 +1,359 @@
+#include "blocks/logic/OPuls.h"
+
+#include "blocks/logic/BlockCode.h"
+#include "codegen/GEN.h"
+#include "model/Canvas.h"
+#include "model/DFehler.h"
+#include "model/Dialogs.h"
+#include "model/ProjectHeaders.h"
+#include "model/RamAlloc.h"
+#include "model/RecordStream.h"
+#include "model/Requirements.h"
+#include "model/Settings.h"
+#include "model/Timing.h"
+
+#include <algorithm>
+#include <cmath>
+
+int PulsMaxLengthMs()
+{
+    if (ProjectSettings.OscFrequency == 0)
+        return MaxPulsTicks;
+    const double ms = 4.0 / ProjectSettings.OscFrequency * PulsTickCycles * 65530 * 1000;
+    return static_cast<int>(std::min<double>(std::nearbyint(ms), MaxPulsTicks)); // halves to even
+}
+
+TOPuls::TOPuls(int x, int y) : TOBauteil(nullptr, x, y)
+{
+    Typ = otPuls;
+    Prefix = "MF";
+    Name = "MF";
+    Width = 90;
+    Height = 40;
+    Output = new TOAnschluss(this, Width - 10, 20, pkBit, psRight, otOutput, "");
+    Input = new TOAnschluss(this, 10, 20, pkBit, psLeft, otInput, "");
+}
+
+int TOPuls::CounterBytes() const { return Mode == pmVariable && !LengthWide ? 1 : 2; }
+
+int64_t TOPuls::LengthTicks() const { return MsToLoops(Length, PulsTickCycles); }
+
+std::string TOPuls::LengthText() const
+{
+    return Mode == pmVariable ? LengthName : std::to_string(Length) + " ms";
+}
+
+void TOPuls::Check()
+{
+    TOBauteil::Check();
+    if (Mode == pmVariable) {
+        LengthWide = IsRegisterName1(LengthName) ? 1 : 0;
+        if (!IsRegisterName(LengthName))
+            ShowError(68, mkError, Name, "->" + LengthName);
+    }
+    if (Input->Name == ".")
+        ShowError(18, mkError, Name, Input->Description);
+    if (Output->Name == ".")
+        ShowError(17, mkError, Name, Output->Description);
+}
+
+void TOPuls::Save(TPrjWriter& out)
+{
+    TOBauteil::Save(out);
+    out.WriteByte(Mode);
+    out.WriteBool(Retrigger);
+    out.WriteBool(IsDelay);
+    out.WriteByte(DelayKind);
+    out.WriteShortString(LengthName);
+    out.WriteWord(Length);
+}
+
+void TOPuls::ReadSettings(TPrjReader& in)
+{
+    Mode = in.ReadByte();
+    Retrigger = in.ReadBool();
+    if (Mode > pmVariable)
+        throw PrjIOError("Corrupt mono-flop record: unknown mode");
+}
+
+void TOPuls::Load(TPrjReader& in)
+{
+    TOBauteil::Load(in);
+    ReadSettings(in);
+    IsDelay = in.ReadBool();
+    DelayKind = in.ReadByte();
+    if (DelayKind > dkOffDelay)
+        throw PrjIOError("Corrupt mono-flop record: unknown delay kind");
+    LengthName = CutName(in.ReadShortString());
+    Length = in.ReadWord();
+}
+
+void TOPuls::LoadOld(TPrjReader& in)
+{
+    TOBauteil::LoadOld(in);
+    LengthName = CutName(in.ReadShortString());
+    Length = in.ReadWord();
+    ReadSettings(in);
+    Input->LoadOld(in);
+    Output->LoadOld(in);
+    IsDelay = in.ReadBool();
+    DelayKind = in.ReadByte();
+    if (DelayKind > dkOffDelay)
+        throw PrjIOError("Corrupt mono-flop record: unknown delay kind");
+    Page = in.ReadByte();
+    in.SkipBytes(253);
+}
+
+void TOPuls::Edit()
+{
+    if (TDialogOpener* opener = DialogOpener())
+        opener->EditElement(*this);
+    Layout();
+}
+
+void TOPuls::Draw(TCanvas& canvas, int x, int y)
+{
+    TOBauteil::Draw(canvas, x, y);
+    DrawName(canvas);
+    if (IsDelay)
+        TextOut3D(canvas, Width - 20, Height - 16, "V");
+    else if (Retrigger)
+        TextOut3D(canvas, Width - 20, Height - 16, "R");
+    static constexpr int pulse[][2] = {{50, 15}, {50, 5}, {60, 5}, {60, 15}, {75, 15}};
+    MoveTo(canvas, 40, 15);
+    for (const auto& point : pulse)
+        LineTo(canvas, point[0], point[1], ColorSettings.ObjectDesignColor);
+    TextOut3D(canvas, 15, 20, LengthText());
+}
+
+void TOPuls::NameChanged(const std::string& oldName, const std::string& newName)
+{
+    if (Mode == pmVariable && LengthName == oldName)
+        LengthName = newName;
+}
+
+void TOPuls::CollectRequirements(uint16_t&)
+{
+    NeedTimerInt = true;
+    NeedInterrupt = true;
+    if (!IsDelay) {
+        EdgeFlag = AllocateFlagBit();
+        RunFlag = AllocateFlagBit();
+    }
+}
+
+// The output's signal is declared (port direction, RAM of an automatic net),
+// then the tick counter under the element's own name.
+void TOPuls::AllocateVars()
+{
+    Output->AllocateVars();
+    DeclareSignal(Name, CounterBytes(), false, 0);
+}
+
+void TOPuls::GenTimerTick()
+{
+    TOBauteil::GenTimerTick();
+    GenTickCount(Name, CounterBytes());
+}
+
+void TOPuls::GenMain()
+{
+    TOBauteil::GenMain();
+    if (IsDelay)
+        GenDelay();
+    else
+        GenMonoflop();
+    GenInterruptsOn();
+}
+
+void TOPuls::GenClearCounter()
+{
+    GenClrf(Name, 0);
+    if (CounterBytes() == 2)
+        GenClrf(Name, 1);
+}
+
+// Falls through when the counter has reached the length, else jumps to
+// <Name>_<notYet>. The high bytes decide unless they are equal, so a counter
+// that passed the length between two looks is still seen as having reached it.
+void TOPuls::GenLengthReached(const std::string& notYet)
+{
+    int64_t ticks = 0;
+    if (Mode == pmFixed) {
+        ticks = LengthTicks();
+        if (ticks > MaxPulsTicks) {
+            if (PassCount <= 1)
+                ShowError(30, mkError, Name, "!");
+            ticks = MaxPulsTicks;
+        }
+    }
+    const auto loadLength = [&](uint8_t k) {
+        if (Mode == pmFixed)
+            GenMovlw(static_cast<uint32_t>(ticks), k);
+        else
+            GenMovfW(LengthName, k);
+    };
+    if (CounterBytes() == 2) {
+        GenInterruptsOff();
+        loadLength(1);
+        GenSubwf(Name, 1, 0);
+        GenBtfss("STATUS,ZERO");
+        GenGoto(Name + "_CHECK");
+    }
+    loadLength(0);
+    GenSubwf(Name, 0, 0);
+    GenOwnLabel("CHECK");
+    GenBtfss("STATUS,CARRY");
+    GenGoto(Name + "_" + notYet);
+}
+
+// An edge while a pulse runs is marked as handled in either kind, so that an
+// input still active when the pulse ends does not start another one; only
+// the retriggerable kind restarts the pulse on it.
+void TOPuls::GenMonoflop()
+{
+    const std::string input = Input->GetOperand();
+    const std::string output = Output->GetOperand();
+    GenEdgeCheck(Name, input, EdgeFlag, Input->Inverted, "CHKTIME");
+    if (!Retrigger) {
+        GenBtfsc(RunFlag);
+        GenGotoOwnLabel("CHKTIME");
+    }
+    GenOwnLabel("RESET");
+    GenClearCounter();
+    GenBsf(RunFlag);
+    GenBsf(output, Output->Inverted);
+    GenOwnLabel("CHKTIME");
+    CurBank = -1;
+    GenBtfss(RunFlag);
+    GenGoto(Name + "_SETFD");
+    GenLengthReached("SETFD");
+    GenOwnLabel("TO");
+    GenBcf(RunFlag);
+    GenBcf(output, Output->Inverted);
+    GenEdgeExit(Name, input, EdgeFlag, Input->Inverted);
+}
+
+// The on-delay waits while the input is active and then sets the output; the
+// off-delay is the same with both senses turned.
+void TOPuls::GenDelay()
+{
+    const uint8_t turned = DelayKind == dkOffDelay ? 1 : 0;
+    const std::string input = Input->GetOperand();
+    const std::string output = Output->GetOperand();
+    const uint8_t outputSense = Output->Inverted ^ turned;
+    GenBtfsc(input, Input->Inverted ^ turned);
+    GenGoto(Name + "_CHKTIME");
+    GenEmptyLine();
+    GenComment("RESET");
+    GenEmptyLine();
+    GenClearCounter();
+    GenBcf(output, outputSense);
+    GenGoto(Name + "_EXIT");
+    GenOwnLabel("CHKTIME");
+    CurBank = -1;
+    GenBtfsc(output, outputSense);
+    GenGoto(Name + "_EXIT");
+    GenLengthReached("EXIT");
+    GenBsf(output, outputSense);
+    GenOwnLabel("EXIT");
+    if (turned)
+        GenEmptyLine();
+    CurBank = -1;
+}
+
+void TOPuls::SimReset()
+{
+    SimCounter = 0;
+    lengthVariable_ = nullptr;
+    if (Mode == pmVariable) {
+        lengthVariable_ = FindSignal(LengthName);
+        if (!lengthVariable_)
+            ShowError(18, mkError, Name, "!");
+    }
+    SimLatch = 0;
+    SimRunning = 0;
+    Output->SetValue(0);
+}
+
+// The signal list may be rebuilt before the next run.
+void TOPuls::ClearValue()
+{
+    TOBauteil::ClearValue();
+    lengthVariable_ = nullptr;
+}
+
+// The length variable holds ticks, as the generated program compares it
+// with the tick counter; the simulation counts milliseconds. Without the
+// variable there is no length, and the element stands still.
+bool TOPuls::SimLength(int64_t& lengthMs) const
+{
+    if (Mode == pmFixed) {
+        lengthMs = Length;
+        return true;
+    }
+    if (!lengthVariable_)
+        return false;
+    lengthMs = LoopsToMs(*lengthVariable_ & (LengthWide ? 0xFFFF : 0xFF), PulsTickCycles);
+    return true;
+}
+
+void TOPuls::SimStep()
+{
+    int64_t lengthMs = 0;
+    if (!SimLength(lengthMs))
+        return;
+    const bool input = Input->GetValue() != 0;
+    if (IsDelay)
+        SimDelay(input, lengthMs);
+    else
+        SimMonoflop(input, lengthMs);
+}
+
+namespace {
+
+int32_t Advanced(int32_t counter)
+{
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{counter} + EnvSettings.SimRate, INT32_MAX));
+}
+
+} // namespace
+
+void TOPuls::SimMonoflop(bool input, int64_t lengthMs)
+{
+    if (SimRunning) {
+        SimCounter = Advanced(SimCounter);
+        if (SimCounter >= lengthMs) {
+            SimRunning = 0;
+            Output->SetValue(0);
+        }
+    }
+    if (input && !SimLatch) {
+        SimLatch = 1;
+        if (Retrigger || !SimRunning) {
+            SimRunning = 1;
+            SimCounter = 0;
+            Output->SetValue(1);
+        }
+    }
+    if (!input)
+        SimLatch = 0;
+}
+
+void TOPuls::SimDelay(bool input, int64_t lengthMs)
+{
+    // The level that starts the wait: high for the on-delay, low for the off-delay.
+    const bool waitLevel = DelayKind == dkOnDelay;
+    const uint8_t settled = waitLevel ? 1 : 0;
+    if (input == waitLevel) {
+        if (Output->GetValue() != settled) {
+            SimCounter = Advanced(SimCounter);
+            if (SimCounter >= lengthMs)
+                Output->SetValue(settled);
+        }
+        return;
+    }
+    SimCounter = 0;
+    if (Output->GetValue() == settled)
+        Output->SetValue(settled ^ 1);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The mono-flop and delay: one bit input, one bit output. As a mono-flop a
+// rising input edge starts an output pulse of fixed length (a retriggerable
+// one restarts it on every edge); as an on-delay the output follows a rising
+// input after the delay time, as an off-delay it follows a falling one. The
+// time is a fixed number of milliseconds or, in variable mode, the value of a
+// named variable in timer ticks. The timer-0 tick counts the element's own
+// RAM counter; the main loop compares it with the length.
+
+#include "model/OAnschluss.h"
+
+#include <cstdint>
+#include <string>
+
+enum TPulsMode : uint8_t { pmFixed = 0, pmVariable = 1 };
+enum TDelayKind : uint8_t { dkOnDelay = 0, dkOffDelay = 1 };
+
+// Instruction cycles per timer-0 tick, and the most ticks the 16-bit counter
+// is compared against.
+constexpr int64_t PulsTickCycles = 250;
+constexpr int64_t MaxPulsTicks = 65534;
+
+// The longest length in ms the dialog accepts at the project's oscillator
+// frequency (16382 at 4 MHz), at most 65534.
+int PulsMaxLengthMs();
+
+class TOPuls : public TOBauteil {
+public:
+    TOPuls(int x, int y);
+
+    void Check() override;
+    void Save(TPrjWriter& out) override;
+    void Load(TPrjReader& in) override;
+    void LoadOld(TPrjReader& in) override;
+    void Edit() override;
+    void Draw(TCanvas& canvas, int x, int y) override;
+    void NameChanged(const std::string& oldName, const std::string& newName) override;
+    void GenTimerTick() override;
+    void GenMain() override;
+    void CollectRequirements(uint16_t& tempBytes) override;
+    void AllocateVars() override;
+    void SimStep() override;
+    void SimReset() override;
+    void ClearValue() override;
+
+    // Bytes of the own tick counter: 1 only in variable mode with an 8-bit length.
+    int CounterBytes() const;
+    // Ticks of the fixed length (not yet limited).
+    int64_t LengthTicks() const;
+    // The text drawn in the body: the length variable, or the length and " ms".
+    std::string LengthText() const;
+
+    uint8_t Mode = pmFixed;
+    bool Retrigger = false;
+    bool IsDelay = false;
+    uint8_t DelayKind = dkOnDelay;
+    uint16_t Length = 20; // ms
+    std::string LengthName;
+    uint8_t LengthWide = 0; // the length variable has a "_1" byte
+    TOAnschluss* Output;
+    TOAnschluss* Input;
+    std::string EdgeFlag; // mono-flop: the input edge was handled
+    std::string RunFlag;  // mono-flop: a pulse is running
+
+    // Simulation state.
+    int32_t SimCounter = 0; // ms
+    uint8_t SimLatch = 0;
+    uint8_t SimRunning = 0;
+
+private:
+    void ReadSettings(TPrjReader& in);
+    void GenClearCounter();
+    void GenLengthReached(const std::string& notYet);
+    void GenMonoflop();
+    void GenDelay();
+    void SimMonoflop(bool input, int64_t lengthMs);
+    void SimDelay(bool input, int64_t lengthMs);
+    bool SimLength(int64_t& lengthMs) const;
+
+    uint32_t* lengthVariable_ = nullptr;
+};

@@ -1,0 +1,154 @@
+#include "blocks/logic/OZaehler.h"
+
+#include "blocks/logic/BlockCode.h"
+#include "codegen/GEN.h"
+#include "model/DFehler.h"
+#include "model/Dialogs.h"
+#include "model/RamAlloc.h"
+#include "model/RecordStream.h"
+
+#include <algorithm>
+#include <string>
+
+TOZaehler::TOZaehler(int x, int y) : TOBauteil(nullptr, x, y)
+{
+    Typ = otZaehler;
+    Prefix = "ZR";
+    Name = "ZR";
+    Width = 90;
+    Reset = new TOAnschluss(this, 10, 10, pkBit, psLeft, otInput, "RES");
+    Clock = new TOAnschluss(this, 10, 30, pkBit, psLeft, otInput, "CLK");
+    for (int k = 0; k < MaxOutputs; ++k)
+        Outputs[k] = new TOAnschluss(this, Width - 10, 10 + 20 * k, pkBit, psRight, otOutput,
+                                     "Q" + std::to_string(k + 1));
+    Layout();
+}
+
+// The outputs may stay open: the count is a variable of its own.
+void TOZaehler::Check()
+{
+    for (TOAnschluss* pin : {Clock, Reset})
+        if (pin->Name == ".")
+            ShowError(18, mkError, Name, pin->Description);
+}
+
+void TOZaehler::Layout()
+{
+    Height = std::max(20 * OutputCount, 60);
+    ShowUsedPins(Outputs, OutputCount);
+}
+
+void TOZaehler::Save(TPrjWriter& out)
+{
+    TOBauteil::Save(out);
+    out.WriteByte(OutputCount);
+}
+
+void TOZaehler::ReadOutputCount(TPrjReader& in)
+{
+    OutputCount = in.ReadByte();
+    if (OutputCount < 1 || OutputCount > MaxOutputs)
+        throw PrjIOError("Corrupt counter record: output count");
+}
+
+void TOZaehler::Load(TPrjReader& in)
+{
+    TOBauteil::Load(in);
+    ReadOutputCount(in);
+    Layout();
+}
+
+void TOZaehler::LoadOld(TPrjReader& in)
+{
+    TOBauteil::LoadOld(in);
+    ReadOutputCount(in);
+    Reset->LoadOld(in);
+    Clock->LoadOld(in);
+    for (TOAnschluss* output : Outputs)
+        output->LoadOld(in);
+    Page = in.ReadByte();
+    in.SkipBytes(255);
+    Layout();
+}
+
+void TOZaehler::Edit()
+{
+    if (TDialogOpener* opener = DialogOpener())
+        opener->EditElement(*this);
+    Layout();
+}
+
+void TOZaehler::Draw(TCanvas& canvas, int x, int y)
+{
+    TOBauteil::Draw(canvas, x, y);
+    DrawName(canvas);
+}
+
+void TOZaehler::CollectRequirements(uint16_t&) { EdgeFlag = AllocateFlagBit(); }
+
+// The used outputs' signals are declared too: that sets their port
+// directions and gives automatically named nets their RAM byte.
+void TOZaehler::AllocateVars()
+{
+    DeclareSignal(Name, 1, false, 0);
+    for (int k = 0; k < OutputCount; ++k)
+        Outputs[k]->AllocateVars();
+}
+
+void TOZaehler::GenMain()
+{
+    TOBauteil::GenMain();
+    GenBtfss(Reset->GetOperand(), Reset->Inverted);
+    const int32_t bank = CurBank;
+    GenGotoOwnLabel("COUNT");
+    GenClrf(Name, 0);
+    GenGoto(Name + "_SETOUT");
+    GenOwnLabel("COUNT");
+    GenSetBank(bank);
+
+    const std::string clock = Clock->GetOperand();
+    GenEdgeCheck(Name, clock, EdgeFlag, Clock->Inverted, "");
+    GenIncf(Name, 0, 1);
+    GenOwnLabel("SETOUT");
+    for (int k = 0; k < OutputCount; ++k)
+        if (Outputs[k]->Name != ".")
+            GenCopyBit(Name, static_cast<uint8_t>(k), Outputs[k]->GetOperand(), Outputs[k]->Inverted);
+    GenEdgeExit(Name, clock, EdgeFlag, Clock->Inverted);
+}
+
+void TOZaehler::SimReset()
+{
+    count_ = FindSignal(Name);
+    if (count_)
+        *count_ = 0;
+    SimLatch = 0;
+    for (int k = 0; k < OutputCount; ++k)
+        Outputs[k]->SetValue(0);
+}
+
+// The signal list may be rebuilt before the next run.
+void TOZaehler::ClearValue()
+{
+    TOBauteil::ClearValue();
+    count_ = nullptr;
+}
+
+void TOZaehler::SimStep()
+{
+    if (!count_)
+        return;
+    const bool clock = Clock->GetValue() != 0;
+    if (Reset->GetValue() == 0) {
+        if (clock && !SimLatch) {
+            SimLatch = 1;
+            *count_ = (*count_ + 1) & 0xFF;
+        }
+    } else {
+        *count_ = 0;
+    }
+    for (int k = 0; k < OutputCount; ++k)
+        Outputs[k]->SetValue(static_cast<uint8_t>((*count_ >> k) & 1));
+    if (!clock)
+        SimLatch = 0;
+    DrawInfoLabel(X + 10, Y + Height + 5, *count_);
+}

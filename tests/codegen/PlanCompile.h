@@ -1,0 +1,19 @@
+#pragma once
+// Plans built in a test, compiled by the compile driver and run in gpsim:
+// the port pins they use and the build that gives the source text.
+
+#include <string>
+
+// One port pin as the plan names it ("RB.0") and as gpsim does ("portb0").
+struct TPlanPort {
+    std::string Signal;
+    std::string Pin;
+
+    // "portb" of "portb0".
+    std::string Port() const { return Pin.substr(0, Pin.size() - 1); }
+    int Bit() const { return Pin.back() - '0'; }
+};
+
+// Allocates the RAM as after every change of the plan, then builds the
+// source into path. Result: the source text; empty when the build failed.
+std::string CompilePlanSource(const std::string& path);
