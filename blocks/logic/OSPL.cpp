@@ -168,7 +168,8 @@ void TOSPL::SetRole(uint8_t role)
 
 void TOSPL::Done()
 {
-    if (IsSource())
+    // While another source carries the name, the targets are still its.
+    if (IsSource() && !FindSourceLabel(Name, this))
         SetName(DeletedSourceName);
     TOBauteil::Done();
 }

@@ -33,7 +33,8 @@ class TOSPL : public TOBauteil {
 public:
     TOSPL(int x, int y);
 
-    // A source renames itself to "NC" first, so its targets are left named so.
+    // A source renames itself to "NC" first, so its targets are left named
+    // so, unless another source of its name keeps them.
     void Done() override;
     void Save(TPrjWriter& out) override;
     void Load(TPrjReader& in) override;

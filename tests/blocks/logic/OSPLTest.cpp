@@ -165,6 +165,13 @@ TEST_F(Label, DeletingASourceLeavesItsTargetsNamedNC)
     EXPECT_EQ(t3->Name, other->Name);
     DeleteObject(t1); // a target leaves the others alone
     EXPECT_EQ(t2->Name, "NC");
+
+    // Of two sources of one name, the one left keeps the targets.
+    TOSPL* twin = NewLabel(0, lrSource, other->Name);
+    DeleteObject(twin);
+    EXPECT_EQ(t3->Name, other->Name);
+    DeleteObject(other);
+    EXPECT_EQ(t3->Name, "NC");
 }
 
 TEST_F(Label, LevelsTravelFromTheSourceToEveryTarget)
