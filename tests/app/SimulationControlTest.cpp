@@ -182,8 +182,9 @@ TEST_F(SimulationControlTest, ClicksOnTheExamplePlanFollowTheTruthTableAndEscSto
         EXPECT_EQ(second->Output->GetValue(), secondOut);
         EXPECT_EQ(result->Output->GetValue(), expected(*result, firstOut, secondOut));
         EXPECT_EQ(Pixels(high) > 0, (firstOut || secondOut || row.a1 || row.a2 || row.b1 || row.b2));
-        if (firstOut || secondOut)
+        if (firstOut || secondOut) {
             EXPECT_LT(Pixels(low), lowBefore) << "wires at the high level left the low colour";
+        }
     }
 
     QTest::keyClick(WorkWindows[0], Qt::Key_Escape);
