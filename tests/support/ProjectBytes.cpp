@@ -3,6 +3,7 @@
 #include "model/ProjectFile.h"
 #include "model/RecordStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -26,7 +27,7 @@ std::vector<uint8_t> WithHeader2Length(const std::vector<uint8_t>& file, uint32_
     std::vector<uint8_t> out(file.begin(), file.begin() + header2);
     PutLongAt(out.data() + 7 + 545, length);
     std::vector<uint8_t> body(length, 0);
-    std::memcpy(body.data(), file.data() + header2, std::min<size_t>(length, ProjectInfoSize));
+    std::copy_n(file.begin() + header2, std::min<size_t>(length, ProjectInfoSize), body.begin());
     out.insert(out.end(), body.begin(), body.end());
     out.insert(out.end(), file.begin() + header2 + ProjectInfoSize, file.end());
     return out;
