@@ -19,8 +19,6 @@ namespace {
 
 constexpr int UnknownVariableMessage = 76;
 constexpr size_t RegisterNameLimit = 64;
-constexpr int32_t EnhancedCommonBank = 64;
-constexpr int32_t Pic18AccessBank = 16;
 // Bank requirement of a register that any bank reaches (or that is not known).
 constexpr int32_t AnyBank = std::numeric_limits<int32_t>::min();
 constexpr int32_t NoBank = AnyBank + 1; // two requirements no bank meets together

@@ -9,6 +9,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/Timing.h"
+#include "model/Utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,15 +21,6 @@ namespace {
 constexpr int MaxMidRangeConfigWords = 5;
 constexpr int Pic18ConfigPairs = 7;
 constexpr uint16_t UnusedConfigWord = 0xFFFF;
-constexpr int Pic18AccessBank = 16;
-constexpr int EnhancedCommonBank = 64;
-
-std::string Hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 std::string Lower(std::string text)
 {
@@ -39,7 +31,7 @@ std::string Lower(std::string text)
 
 void WriteConfigLine(const std::string& name, uint16_t value, int digits)
 {
-    WriteDirective("__CONFIG " + name + "H'" + Hex(value, digits) + "';" + std::to_string(value));
+    WriteDirective("__CONFIG " + name + "H'" + HexText(value, digits) + "';" + std::to_string(value));
 }
 
 // PIC18: the words in pairs _CONFIG<n>L/H; a word left at 65535 does not exist.
@@ -95,11 +87,11 @@ void WriteIdLocations()
         return;
     const TProjectSettings& p = ProjectSettings;
     if (PicDevice.IdLocsNamed) {
-        WriteDirective("__IDLOCS _IDLOC0,H'" + Hex(p.VersionMajor, 2) + "'");
-        WriteDirective("__IDLOCS _IDLOC1,H'" + Hex(p.VersionMinor, 2) + "'");
-        WriteDirective("__IDLOCS _IDLOC2,H'" + Hex(p.VersionBuild, 2) + "'");
+        WriteDirective("__IDLOCS _IDLOC0,H'" + HexText(p.VersionMajor, 2) + "'");
+        WriteDirective("__IDLOCS _IDLOC1,H'" + HexText(p.VersionMinor, 2) + "'");
+        WriteDirective("__IDLOCS _IDLOC2,H'" + HexText(p.VersionBuild, 2) + "'");
     } else {
-        WriteDirective("__IDLOCS H'" + Hex(p.VersionMajor, 2) + Hex(p.VersionMinor, 2) + "'");
+        WriteDirective("__IDLOCS H'" + HexText(p.VersionMajor, 2) + HexText(p.VersionMinor, 2) + "'");
     }
 }
 

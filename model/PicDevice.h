@@ -74,6 +74,11 @@ constexpr size_t PortFlagCount = 9; // A, B, C, D, E, F, G, H, J
 
 enum TCoreFamily : uint16_t { cfBaseline = 0, cfMidRange = 1, cfEnhanced = 2, cfPic18 = 3 };
 
+// Bank values of RAM-map entries that are not a bank of their own: the common
+// RAM and core registers of the enhanced core, the access bank of PIC18.
+constexpr int32_t EnhancedCommonBank = 64;
+constexpr int32_t Pic18AccessBank = 16;
+
 // LoadDevice results.
 enum TLoadDeviceResult : int {
     ldLoaded = 0,

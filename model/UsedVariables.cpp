@@ -1,6 +1,7 @@
 #include "model/UsedVariables.h"
 
 #include "model/PicDevice.h"
+#include "model/Utils.h"
 #include "model/RamAlloc.h"
 
 #include <cstdio>
@@ -9,23 +10,15 @@ namespace {
 
 // The 12- and 14-bit cores list their banks so that the names line up.
 constexpr size_t BankColumnEnd = 13;
-constexpr int AccessBankMask = 16;
-
-std::string Hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 std::string BankColumn(const TRamMapEntry& entry, std::string text)
 {
     const unsigned mask = static_cast<unsigned>(entry.BankMask);
     switch (PicDevice.CoreFamily) {
     case cfEnhanced:
-        return text + Hex(mask, 1) + ":";
+        return text + HexText(mask, 1) + ":";
     case cfPic18:
-        return text + (entry.BankMask < AccessBankMask ? Hex(mask, 1) + ":" : std::string("A:"));
+        return text + (entry.BankMask < Pic18AccessBank ? HexText(mask, 1) + ":" : std::string("A:"));
     default:
         for (int bank = 0; bank < 4; ++bank)
             if (mask & (1u << bank))
@@ -47,7 +40,7 @@ std::vector<std::string> UsedVariableLines()
         const TRamMapEntry& entry = RamMap[address];
         if (entry.Special || entry.Free || entry.Range < 1)
             continue;
-        const std::string head = "$" + Hex(static_cast<unsigned>(address), 3) + ":";
+        const std::string head = "$" + HexText(static_cast<unsigned>(address), 3) + ":";
         lines.push_back(BankColumn(entry, head) + " " + entry.Names);
     }
     return lines;

@@ -55,6 +55,8 @@ bool IsNumber(std::string_view text, int64_t& value);
 // The whole text (blanks around it allowed) as a 32-bit integer, decimal or
 // hexadecimal after "$" or "0x"; def when it is not one.
 int StrToIntDef(std::string_view text, int def);
+// The value as upper-case hexadecimal digits, at least digits of them.
+std::string HexText(unsigned value, int digits);
 
 // Copies a file (into the folder when destination is one), replacing an
 // existing file. Result: 0 on success, else the system's error code.

@@ -1,5 +1,7 @@
 #include "model/Utils.h"
 
+#include <cstdio>
+
 #include <cmath>
 #include <limits>
 
@@ -152,4 +154,11 @@ int64_t RoundHalfAway(double value)
     if (value <= -twoPow63)
         return std::numeric_limits<int64_t>::min();
     return std::llround(value);
+}
+
+std::string HexText(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
 }
