@@ -13,6 +13,8 @@
 #include "blocks/logic/ORSFF.h"
 #include "blocks/logic/OTimer.h"
 #include "blocks/logic/OPuls.h"
+#include "blocks/logic/OPulsin.h"
+#include "blocks/logic/OPulsout.h"
 #include "blocks/logic/OZaehler.h"
 #include "model/ObjList.h"
 
@@ -64,6 +66,8 @@ TConstructor ConstructorOf(int type)
     case otTimer: return Make<TOTimer>;
     case otRSFF: return Make<TORSFF>;
     case otPuls: return Make<TOPuls>;
+    case otPulsin: return Make<TOPulsin>;
+    case otPulsout: return Make<TOPulsout>;
     case otZaehler: return Make<TOZaehler>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;

@@ -76,3 +76,12 @@ void ShowUsedPins(std::span<TOAnschluss* const> pins, int used)
             pins[k]->Unlink(nullptr);
     }
 }
+
+void RenameLockedPinNet(TOAnschluss& pin, const std::string& name)
+{
+    pin.Changeable = 1;
+    pin.SetSignalName(name);
+    if (pin.Connected && pin.Connected->Name != pin.Name)
+        pin.Connected->SetSignalName(pin.Name);
+    pin.Changeable = 0;
+}

@@ -49,3 +49,8 @@ void GenInterruptsOn();
 
 // The first `used` pins are shown; the others are hidden and lose their wires.
 void ShowUsedPins(std::span<TOAnschluss* const> pins, int used);
+
+// A pin whose signal name follows from its block's fields: it takes the name
+// and so does its whole net, even where the pin already had it; the pin is
+// then locked against the pin dialog.
+void RenameLockedPinNet(TOAnschluss& pin, const std::string& name);
