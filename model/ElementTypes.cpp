@@ -1,6 +1,7 @@
 #include "model/ElementTypes.h"
 
 #include "blocks/logic/OGatter.h"
+#include "blocks/logic/OINC.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OLegacy.h"
 #include "blocks/logic/OMacro.h"
@@ -56,6 +57,7 @@ TConstructor ConstructorOf(int type)
 {
     switch (type) {
     case otGatter: return Make<TOGatter>;
+    case otINC: return Make<TOINC>;
     case otKnoten: return Make<TOKnoten>;
     case otText: return Make<TOText>;
     case otSPL: return Make<TOSPL>;
