@@ -16,7 +16,6 @@ constexpr int64_t SlowestUartBaud = 1200;
 constexpr int64_t BitsPerCharacter = 10;
 constexpr double RtuGapCharacters = 3.5;
 constexpr int64_t MinimumRtuGapMs = 2;
-constexpr int64_t TimerTickCycles = 250;
 
 double InstructionClock() { return ProjectSettings.OscFrequency / 4.0; }
 

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+// Instruction cycles of one timer-0 tick, the time base of timers and delays.
+constexpr int64_t TimerTickCycles = 250;
+// The most ticks a 16-bit tick counter is compared against.
+constexpr int64_t MaxTimerTicks = 65534;
+
 // Loops of cyclesPerLoop instruction cycles that take ms milliseconds; halves away from zero.
 int64_t MsToLoops(double ms, int64_t cyclesPerLoop);
 // Milliseconds that loops of cyclesPerLoop instruction cycles take; halves away from zero.

@@ -18,9 +18,9 @@
 int PulsMaxLengthMs()
 {
     if (ProjectSettings.OscFrequency == 0)
-        return MaxPulsTicks;
-    const double ms = 4.0 / ProjectSettings.OscFrequency * PulsTickCycles * 65530 * 1000;
-    return static_cast<int>(std::min<double>(std::nearbyint(ms), MaxPulsTicks)); // halves to even
+        return MaxTimerTicks;
+    const double ms = 4.0 / ProjectSettings.OscFrequency * TimerTickCycles * 65530 * 1000;
+    return static_cast<int>(std::min<double>(std::nearbyint(ms), MaxTimerTicks)); // halves to even
 }
 
 TOPuls::TOPuls(int x, int y) : TOBauteil(nullptr, x, y)
@@ -36,7 +36,7 @@ TOPuls::TOPuls(int x, int y) : TOBauteil(nullptr, x, y)
 
 int TOPuls::CounterBytes() const { return Mode == pmVariable && !LengthWide ? 1 : 2; }
 
-int64_t TOPuls::LengthTicks() const { return MsToLoops(Length, PulsTickCycles); }
+int64_t TOPuls::LengthTicks() const { return MsToLoops(Length, TimerTickCycles); }
 
 std::string TOPuls::LengthText() const
 {
@@ -181,10 +181,10 @@ void TOPuls::GenLengthReached(const std::string& notYet)
     int64_t ticks = 0;
     if (Mode == pmFixed) {
         ticks = LengthTicks();
-        if (ticks > MaxPulsTicks) {
+        if (ticks > MaxTimerTicks) {
             if (PassCount <= 1)
                 ShowError(30, mkError, Name, "!");
-            ticks = MaxPulsTicks;
+            ticks = MaxTimerTicks;
         }
     }
     const auto loadLength = [&](uint8_t k) {
@@ -294,7 +294,7 @@ bool TOPuls::SimLength(int64_t& lengthMs) const
     }
     if (!lengthVariable_)
         return false;
-    lengthMs = LoopsToMs(*lengthVariable_ & (LengthWide ? 0xFFFF : 0xFF), PulsTickCycles);
+    lengthMs = LoopsToMs(*lengthVariable_ & (LengthWide ? 0xFFFF : 0xFF), TimerTickCycles);
     return true;
 }
 

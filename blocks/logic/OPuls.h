@@ -8,17 +8,13 @@
 // RAM counter; the main loop compares it with the length.
 
 #include "model/OAnschluss.h"
+#include "model/Timing.h"
 
 #include <cstdint>
 #include <string>
 
 enum TPulsMode : uint8_t { pmFixed = 0, pmVariable = 1 };
 enum TDelayKind : uint8_t { dkOnDelay = 0, dkOffDelay = 1 };
-
-// Instruction cycles per timer-0 tick, and the most ticks the 16-bit counter
-// is compared against.
-constexpr int64_t PulsTickCycles = 250;
-constexpr int64_t MaxPulsTicks = 65534;
 
 // The longest length in ms the dialog accepts at the project's oscillator
 // frequency (16382 at 4 MHz), at most 65534.

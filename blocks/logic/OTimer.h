@@ -6,16 +6,12 @@
 // that (so no drift accumulates) and toggles the output.
 
 #include "model/OAnschluss.h"
+#include "model/Timing.h"
 
 #include <cstdint>
 #include <string>
 
 enum TTimerMode : uint8_t { tmFixed = 0, tmVariable = 1 };
-
-// Instruction cycles per timer-0 tick.
-constexpr int64_t TimerTickCycles = 250;
-// The most ticks the 16-bit counter compares against.
-constexpr int64_t MaxTimerTicks = 65534;
 
 // The longest period in ms the dialog accepts at the project's oscillator
 // frequency (32760 at 4 MHz), at most 65534.

@@ -248,7 +248,7 @@ TEST_P(PulsPlan, LengthsComeOutInTicks)
         int64_t Ticks; // the length the element names
         int Final;     // the output level after the change
     };
-    const int64_t fixedTicks = MsToLoops(5, PulsTickCycles);
+    const int64_t fixedTicks = MsToLoops(5, TimerTickCycles);
     ASSERT_EQ(fixedTicks, 20);
     const TWatch watches[] = {{rise, fixedTicks, 0}, {rise, fixedTicks, 1}, {rise, 24, 0}, {fall, 300, 0}};
     const uint64_t tick = Row().TickCycles;
