@@ -17,6 +17,8 @@
 #include "blocks/logic/OPulsin.h"
 #include "blocks/logic/OPulsout.h"
 #include "blocks/logic/OZaehler.h"
+#include "blocks/logic/OMathe.h"
+#include "blocks/logic/OVRZaehl.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -71,6 +73,8 @@ TConstructor ConstructorOf(int type)
     case otPulsin: return Make<TOPulsin>;
     case otPulsout: return Make<TOPulsout>;
     case otZaehler: return Make<TOZaehler>;
+    case otMathe: return Make<TOMathe>;
+    case otVRZaehl: return Make<TOVRZaehl>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;

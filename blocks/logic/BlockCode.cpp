@@ -6,6 +6,8 @@
 #include "model/RamAlloc.h"
 #include "model/Utils.h"
 
+#include <algorithm>
+
 std::optional<uint32_t> ConstantOperand(const std::string& name)
 {
     int64_t value = 0;
@@ -75,6 +77,20 @@ void ShowUsedPins(std::span<TOAnschluss* const> pins, int used)
         if (!shown)
             pins[k]->Unlink(nullptr);
     }
+}
+
+void WidenOldTwoInputLayout(TOBauteil& block, TOAnschluss& a, TOAnschluss& b, TOAnschluss& out)
+{
+    if (block.Height != 40)
+        return;
+    block.Height = 60;
+    block.Y = std::max(block.Y - 10, 0);
+    if (a.Y == -5)
+        a.Y = 5;
+    if (b.Y == 35)
+        b.Y = 45;
+    if (out.Y == 15)
+        out.Y = 25;
 }
 
 void RenameLockedPinNet(TOAnschluss& pin, const std::string& name)

@@ -50,6 +50,12 @@ void GenInterruptsOn();
 // The first `used` pins are shown; the others are hidden and lose their wires.
 void ShowUsedPins(std::span<TOAnschluss* const> pins, int used);
 
+// Two-input blocks of the older, 40 high layout keep their pins where they
+// were on the sheet: the body grows to 60 and moves up by 10, A and B move
+// to the ends and the output stays in the middle.
+class TOBauteil;
+void WidenOldTwoInputLayout(TOBauteil& block, TOAnschluss& a, TOAnschluss& b, TOAnschluss& out);
+
 // A pin whose signal name follows from its block's fields: it takes the name
 // and so does its whole net, even where the pin already had it; the pin is
 // then locked against the pin dialog.

@@ -51,20 +51,9 @@ void TOVergl::Check()
         ShowError(17, mkError, Name, Out->Description);
 }
 
-// Blocks of the older, 40 high layout keep their pins where they were on the
-// sheet: the body grows by 20 and moves up by 10.
 void TOVergl::Layout()
 {
-    if (Height == 40) {
-        Height = 60;
-        Y = std::max(Y - 10, 0);
-        if (A->Y == -5)
-            A->Y = 5;
-        if (B->Y == 35)
-            B->Y = 45;
-        if (Out->Y == 15)
-            Out->Y = 25;
-    }
+    WidenOldTwoInputLayout(*this, *A, *B, *Out);
     Out->Description = relationTexts[Relation];
     A->Kind = B->Kind = static_cast<uint8_t>(DataWidth + 1);
 }
