@@ -13,6 +13,8 @@
 #include "blocks/logic/DTimer.h"
 #include "blocks/logic/DPuls.h"
 #include "blocks/logic/DZaehler.h"
+#include "blocks/logic/DMathe.h"
+#include "blocks/logic/DVRZaehl.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -53,6 +55,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otRSFF, EditRSFF},
     {otPuls, EditPuls},
     {otZaehler, EditZaehler},
+    {otMathe, EditMathe},
+    {otVRZaehl, EditVRZaehl},
 };
 
 TEditDialog DialogOf(int type)
