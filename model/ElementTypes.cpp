@@ -19,6 +19,8 @@
 #include "blocks/logic/OZaehler.h"
 #include "blocks/logic/OMathe.h"
 #include "blocks/logic/OVRZaehl.h"
+#include "blocks/logic/OTabelle.h"
+#include "blocks/logic/OCall.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -75,6 +77,8 @@ TConstructor ConstructorOf(int type)
     case otZaehler: return Make<TOZaehler>;
     case otMathe: return Make<TOMathe>;
     case otVRZaehl: return Make<TOVRZaehl>;
+    case otTabelle: return Make<TOTabelle>;
+    case otCall: return Make<TOCall>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;
