@@ -219,6 +219,21 @@ std::string PortChangeFlagBit() { return FindTaggedText("RBIF"); }
 
 std::string PortChangeEnableBit() { return FindTaggedText("RBIE"); }
 
+void WritePulseInputChangeEnables()
+{
+    std::vector<std::string> registers;
+    if (IsRegisterName("IOCBP") && IsRegisterName("IOCBN"))
+        registers = {"IOCBP", "IOCBN"};
+    else if (IsRegisterName("IOCB"))
+        registers = {"IOCB"};
+    else if (IsRegisterName("IOC"))
+        registers = {"IOC"};
+    for (const std::string& reg : registers)
+        for (int i = 0; i < PulseInputCount; ++i)
+            if (PulseInputUsed[i])
+                GenBsf(reg + "," + std::to_string(FirstInputBit() + i));
+}
+
 uint32_t AcquisitionLoopCount()
 {
     const double cycleSeconds = 4.0 / ProjectSettings.OscFrequency;

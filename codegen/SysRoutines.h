@@ -28,3 +28,7 @@ void WritePortChangeInterrupt();
 // the device has none.
 std::string PortChangeFlagBit();
 std::string PortChangeEnableBit();
+// Devices with an interrupt-on-change enable per pin (IOCB, IOC, or IOCBP
+// and IOCBN for both edges) raise the port-change flag only for the pins
+// enabled there: sets the bits of the used pulse inputs.
+void WritePulseInputChangeEnables();

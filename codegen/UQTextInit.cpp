@@ -83,6 +83,7 @@ void WritePortChangeEnable()
     if (bit.empty())
         return;
     GenComment("interrupt on change");
+    WritePulseInputChangeEnables();
     GenBsf(bit);
 }
 

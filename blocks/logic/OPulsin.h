@@ -7,6 +7,7 @@
 // output carries the measured time "<p><n>TIME".
 
 #include "model/OAnschluss.h"
+#include "model/ObjList.h"
 #include "model/Simulation.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ std::string PulseInputPortPrefix();
 // The pin number of input 0..3: 4..7 on port B, 0..3 on GPIO.
 int PulseInputPinNumber(int input);
 
-class TOPulsin : public TOBauteil, public TSimValueSource {
+class TOPulsin : public TOBauteil, public TDerivedSignalName, public TSimValueSource {
 public:
     static constexpr uint8_t InputCount = 4;
 
@@ -36,6 +37,9 @@ public:
     void SimReset() override;
     void ClearValue() override;
 
+    // The tidy step renames the output too, so that a device change reaches
+    // the net before the RAM is allocated, not only at the next check.
+    void RefreshDerivedName() override { RenameOutput(); }
     uint32_t* SimValueTarget() override { return link_; }
     int SimValueKind() const override { return 1; }
 

@@ -196,10 +196,17 @@ void TOPulsout::RefreshDerivedName()
     Out->Changeable = 0;
 }
 
+// The software pulse counts timer 0, which the PIC18 core only sets up to
+// count cycles (not its T0CKI pin) for the timer interrupt; and the pulse
+// turns the interrupts on again, so there must be a routine behind them.
 void TOPulsout::CollectRequirements(uint16_t& tempBytes)
 {
     tempBytes = std::max<uint16_t>(tempBytes, 2);
     EdgeFlag = AllocateFlagBit();
+    if (!HardwarePwm) {
+        NeedTimerInt = true;
+        NeedInterrupt = true;
+    }
 }
 
 void TOPulsout::AllocateVars() { Out->AllocateVars(); }

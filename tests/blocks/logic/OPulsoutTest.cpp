@@ -328,14 +328,23 @@ TEST_F(PulsoutOnDevice, TimerTwoStartsOncePerPass)
     EXPECT_NE(AsmFile.find("; Init PWM2"), std::string::npos);
 }
 
-TEST_F(PulsoutOnDevice, RequirementsTakeTwoTemporaryBytesAndAFlag)
+TEST_F(PulsoutOnDevice, RequirementsTakeTwoTemporaryBytesAFlagAndTheTimerForPulses)
 {
     Load("PIC16F887");
     FlagByte = 0;
     FlagBit = 8;
-    TOPulsout* block = NewPulsout();
+    ClearRequirements();
+    TOPulsout* pwm = NewPulsout();
+    pwm->HardwarePwm = pomHardwarePwm;
     uint16_t temp = 1;
-    block->CollectRequirements(temp);
+    pwm->CollectRequirements(temp);
     EXPECT_EQ(temp, 2);
-    EXPECT_EQ(block->EdgeFlag, "_FD1,0");
+    EXPECT_EQ(pwm->EdgeFlag, "_FD1,0");
+    EXPECT_FALSE(NeedTimerInt || NeedInterrupt);
+    // The software pulse needs timer 0 counting cycles on every core.
+    TOPulsout* pulse = NewPulsout();
+    pulse->CollectRequirements(temp);
+    EXPECT_EQ(pulse->EdgeFlag, "_FD1,1");
+    EXPECT_TRUE(NeedTimerInt && NeedInterrupt);
+    ClearRequirements();
 }
