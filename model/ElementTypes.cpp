@@ -2,7 +2,9 @@
 
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OINC.h"
+#include "blocks/logic/OGND.h"
 #include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OMux.h"
 #include "blocks/logic/OLegacy.h"
 #include "blocks/logic/OMacro.h"
 #include "blocks/logic/OSPL.h"
@@ -79,6 +81,8 @@ TConstructor ConstructorOf(int type)
     case otVRZaehl: return Make<TOVRZaehl>;
     case otTabelle: return Make<TOTabelle>;
     case otCall: return Make<TOCall>;
+    case otMux: return Make<TOMux>;
+    case otGND: return Make<TOGND>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;

@@ -117,9 +117,17 @@ int PastedCoordinate(int value)
 
 } // namespace
 
+// A pin's direction follows fields of its block that are stored after the
+// pin (a demultiplexer's outputs are a multiplexer's inputs): either pin type
+// is taken, and the block's layout sets the direction.
+bool TOBauteil::MatchesRecordType(uint8_t type) const
+{
+    return type == Typ || (IsPin() && (type == otInput || type == otOutput));
+}
+
 void TOBauteil::Load(TPrjReader& in)
 {
-    if (in.ReadByte() != Typ)
+    if (!MatchesRecordType(in.ReadByte()))
         throw PrjIOError("Corrupt element record: type mismatch");
     Name = CutName(in.ReadShortString());
     Number = in.ReadLongInt();
@@ -149,7 +157,7 @@ void TOBauteil::Load(TPrjReader& in)
 
 void TOBauteil::LoadOld(TPrjReader& in)
 {
-    if (in.ReadByte() != Typ)
+    if (!MatchesRecordType(in.ReadByte()))
         throw PrjIOError("Corrupt element record: type mismatch");
     const uint16_t x = in.ReadWord();
     const uint16_t y = in.ReadWord();

@@ -158,6 +158,8 @@ public:
 protected:
     // The code phases' common start: CurrentObjName, then the code on page p.
     void StartPhase(uint32_t page);
+    // The record's type byte fits this element.
+    bool MatchesRecordType(uint8_t type) const;
     // The element named in messages about it: the owner block for a child.
     std::string MessageOwnerName() const;
 };
