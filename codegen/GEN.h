@@ -163,6 +163,10 @@ void GenGoto(const std::string& label);
 void GenGotoIndexed(const std::string& label, int32_t n);
 // Calls a label; the called code may leave any bank selected.
 void GenCall(const std::string& label);
+// A computed jump into words first..last (a table): on the baseline core
+// writing PCL clears address bit 8, so all must lie in the first half of a
+// page; reported like a CALL out of reach once the labels have settled.
+void CheckBaselineJumpReach(const std::string& what, int32_t first, int32_t last);
 
 // ---- Compound sequences ----
 

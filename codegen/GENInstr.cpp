@@ -97,7 +97,7 @@ constexpr int32_t BaselineCallReach = 256;
 
 struct TCallCheck {
     std::string ObjName;
-    std::string Label;
+    std::string What; // "CALL <label>" or the jump's own text
 };
 std::vector<TCallCheck> CallsOutOfReach;
 
@@ -105,17 +105,24 @@ void CheckBaselineCallReach(const std::string& label, int32_t target)
 {
     const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
     if (Core12Bit && target % page >= BaselineCallReach)
-        CallsOutOfReach.push_back({CurrentObjName, label});
+        CallsOutOfReach.push_back({CurrentObjName, "CALL " + label});
 }
 
 } // namespace
+
+void CheckBaselineJumpReach(const std::string& what, int32_t first, int32_t last)
+{
+    const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
+    if (Core12Bit && first % page + (last - first) >= BaselineCallReach)
+        CallsOutOfReach.push_back({CurrentObjName, what});
+}
 
 void ClearCallChecks() { CallsOutOfReach.clear(); }
 
 void ReportCallChecks()
 {
     for (const TCallCheck& call : CallsOutOfReach)
-        ShowError(CallOutOfReachMessage, mkError, call.ObjName, "CALL " + call.Label);
+        ShowError(CallOutOfReachMessage, mkError, call.ObjName, call.What);
     CallsOutOfReach.clear();
 }
 

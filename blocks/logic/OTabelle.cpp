@@ -17,10 +17,6 @@ namespace {
 // Older project files keep 256 entries of one byte, then a page byte and the type.
 constexpr uint32_t OldEntryCount = 256;
 constexpr int OldReservedBytes = 254;
-// On the baseline core writing PCL clears address bit 8: a computed jump
-// reaches only the first half of each 512-word page.
-constexpr int32_t BaselineJumpReach = 256;
-constexpr int32_t BaselinePageWords = 512;
 
 } // namespace
 
@@ -131,8 +127,10 @@ void TOTabelle::CollectRequirements(uint16_t& tempBytes)
 
 void TOTabelle::GenAfterMain()
 {
+    TOBauteil::GenAfterMain();
     GenLabel(Name);
-    CheckBaselineReach(ProgramCounter);
+    const auto words = static_cast<int32_t>(Length * (Is16Bit ? 2 : 1));
+    CheckBaselineJumpReach("TABLE " + Name, ProgramCounter, ProgramCounter + words - 1);
     for (uint32_t i = 0; i < Length; ++i) {
         const uint16_t value = EntryValue(i);
         const auto index = static_cast<uint16_t>(i);
@@ -141,16 +139,4 @@ void TOTabelle::GenAfterMain()
             GenRetlw(value, 1, index);
     }
     GenEmptyLine();
-}
-
-// A table entry beyond the first 256 words of its page would be jumped to
-// in the wrong place; the build is refused instead.
-void TOTabelle::CheckBaselineReach(int32_t start) const
-{
-    if (!Core12Bit)
-        return;
-    const int32_t words = static_cast<int32_t>(Length) * (Is16Bit ? 2 : 1);
-    const int32_t offset = start % BaselinePageWords;
-    if (offset + words > BaselineJumpReach)
-        ShowError(CallOutOfReachMessage, mkError, CurrentObjName, "TABLE " + Name);
 }

@@ -33,5 +33,4 @@ public:
 
 private:
     void ReadEntries(TPrjReader& in);
-    void CheckBaselineReach(int32_t start) const;
 };

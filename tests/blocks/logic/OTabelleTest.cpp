@@ -120,10 +120,18 @@ TEST_F(Table, BaselineTablesMustStayInTheFirstHalfOfTheirPage)
         table.Length = row.length;
         table.Is16Bit = row.is16Bit;
         sink.Messages.clear();
+        ErrorCount = 0;
+        BuildAborted = 0;
+        GenClearLabels(); // each row places the table afresh
         StartEmitterPass();
         ProgramCounter = row.start;
         table.GenAfterMain();
-        EXPECT_EQ(sink.Messages.size(), row.refused ? 1u : 0u) << row.start << " " << row.length;
+        GenCloseAsmFile(); // a settled pass reports the jumps out of reach
+        ASSERT_EQ(sink.Messages.size(), row.refused ? 1u : 0u) << row.start << " " << row.length;
+        if (row.refused) {
+            EXPECT_NE(sink.Messages[0].Heading.find("103"), std::string::npos);
+            EXPECT_NE(sink.Messages[0].Text.find("TABLE TAB"), std::string::npos) << sink.Messages[0].Text;
+        }
     }
 }
 
