@@ -2,6 +2,7 @@
 
 #include "blocks/logic/DData.h"
 #include "blocks/logic/DGatter.h"
+#include "blocks/logic/DInc.h"
 #include "blocks/logic/DKnoten.h"
 #include "blocks/logic/DAnschl.h"
 #include "blocks/logic/DKomment.h"
@@ -40,6 +41,7 @@ struct TDialogEntry {
 // One row per element type that has a property dialog.
 const std::vector<TDialogEntry> elementDialogs = {
     {otGatter, EditGatter},
+    {otINC, EditInc},
     {otKnoten, EditKnoten},
     {otInput, EditAnschluss},
     {otOutput, EditAnschluss},

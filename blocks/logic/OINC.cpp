@@ -98,12 +98,20 @@ void TOINC::Draw(TCanvas& canvas, int x, int y)
     TextOutText(canvas, 15, 25, file);
 }
 
-std::string TOINC::IncludePath() const
+std::string TOINC::PathOf(const std::string& fileName)
 {
-    if (FileName.find_first_of("/\\") != std::string::npos)
-        return FileName;
+    if (fileName.find_first_of("/\\") != std::string::npos)
+        return fileName;
     const std::filesystem::path folder = std::filesystem::path(ProjectFileName).parent_path();
-    return folder.empty() ? FileName : (folder / FileName).string();
+    return folder.empty() ? fileName : (folder / fileName).string();
+}
+
+std::string TOINC::FileEntryFor(const std::string& chosenPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path chosen = fs::path(chosenPath).lexically_normal();
+    const fs::path folder = fs::path(ProjectFileName).parent_path().lexically_normal();
+    return !folder.empty() && chosen.parent_path() == folder ? chosen.filename().string() : chosenPath;
 }
 
 void TOINC::CollectRequirements(uint16_t&)

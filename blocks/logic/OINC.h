@@ -41,7 +41,11 @@ public:
     void CollectRequirements(uint16_t& tempBytes) override;
 
     // The file to read: a bare name lies in the project's folder.
-    std::string IncludePath() const;
+    std::string IncludePath() const { return PathOf(FileName); }
+    static std::string PathOf(const std::string& fileName);
+    // What the file name field holds for a chosen file: its bare name when
+    // it lies in the project's folder, else the full path.
+    static std::string FileEntryFor(const std::string& chosenPath);
 
     uint8_t Phase = ipMainStart;
     std::string FileName = "Include.inc";

@@ -209,3 +209,11 @@ TEST_F(IncludeBlock, MissingFileIsReportedAndInsertsNothing)
     EXPECT_EQ(sink.Messages[0].Heading, "Fehler 85");
     EXPECT_NE(sink.Messages[0].Text.find("gone.inc\" !"), std::string::npos);
 }
+
+TEST_F(IncludeBlock, ChosenFileInTheProjectFolderIsStoredBare)
+{
+    EXPECT_EQ(TOINC::FileEntryFor((dir.Path() / "mine.inc").string()), "mine.inc");
+    const std::string outside = (dir.Path() / "sub" / "mine.inc").string();
+    EXPECT_EQ(TOINC::FileEntryFor(outside), outside);
+    EXPECT_EQ(TOINC::FileEntryFor("/other/mine.inc"), "/other/mine.inc");
+}

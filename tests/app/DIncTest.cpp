@@ -1,0 +1,74 @@
+#include "blocks/logic/DInc.h"
+
+#include "blocks/logic/OINC.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "support/RecordingSink.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IncludeDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearProject();
+        CurrentPage = 0;
+        block = static_cast<TOINC*>(CreateObjectByType(otINC, 0, 0));
+        block->FileName = "code.inc";
+        block->Length = 12;
+        block->Phase = ipSubroutines;
+    }
+    void TearDown() override { ClearProject(); }
+
+    TOINC* block = nullptr;
+    TRecordingSink sink;
+};
+
+} // namespace
+
+TEST_F(IncludeDialog, ShowsTheBlocksFieldsWithTheirLimits)
+{
+    TDlgInc dialog(*block);
+    EXPECT_EQ(dialog.windowTitle(), "Include Info");
+    EXPECT_EQ(dialog.Edit1->text(), "code.inc");
+    EXPECT_EQ(dialog.Edit1->maxLength(), 255);
+    EXPECT_EQ(dialog.Edit2->text(), "12");
+    EXPECT_EQ(dialog.Edit2->maxLength(), 4);
+    EXPECT_EQ(dialog.RadioGroup1->buttons().size(), IncludePhaseCount);
+    EXPECT_EQ(dialog.RadioGroup1->checkedId(), ipSubroutines);
+}
+
+TEST_F(IncludeDialog, OkWritesTheFieldsBack)
+{
+    struct Row {
+        const char* length;
+        uint16_t stored;
+    } rows[] = {{"345", 345}, {"x", 0}, {"-5", 0}, {"", 0}, {"9999", 9999}};
+    for (const Row& row : rows) {
+        TDlgInc dialog(*block);
+        dialog.Edit1->setText("/lib/other.inc");
+        dialog.Edit2->setText(row.length);
+        dialog.RadioGroup1->button(ipInterrupt)->setChecked(true);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << row.length;
+        EXPECT_EQ(block->FileName, "/lib/other.inc");
+        EXPECT_EQ(block->Length, row.stored) << row.length;
+        EXPECT_EQ(block->Phase, ipInterrupt);
+    }
+    EXPECT_TRUE(sink.Messages.empty());
+}
+
+TEST_F(IncludeDialog, CancelKeepsTheBlock)
+{
+    TDlgInc dialog(*block);
+    dialog.Edit1->setText("changed.inc");
+    dialog.reject();
+    EXPECT_EQ(block->FileName, "code.inc");
+    EXPECT_EQ(block->Length, 12);
+}
