@@ -14,6 +14,8 @@
 #include "blocks/logic/DTimer.h"
 #include "blocks/logic/DPuls.h"
 #include "blocks/logic/DZaehler.h"
+#include "blocks/logic/DBv.h"
+#include "blocks/logic/DLimit.h"
 #include "blocks/logic/DMathe.h"
 #include "blocks/logic/DVRZaehl.h"
 #include "model/OBauteil.h"
@@ -57,6 +59,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otRSFF, EditRSFF},
     {otPuls, EditPuls},
     {otZaehler, EditZaehler},
+    {otBV, EditBV},
+    {otLimit, EditLimit},
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
 };

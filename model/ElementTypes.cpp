@@ -19,6 +19,8 @@
 #include "blocks/logic/OPulsin.h"
 #include "blocks/logic/OPulsout.h"
 #include "blocks/logic/OZaehler.h"
+#include "blocks/logic/OBV.h"
+#include "blocks/logic/OLimit.h"
 #include "blocks/logic/OMathe.h"
 #include "blocks/logic/OVRZaehl.h"
 #include "blocks/logic/OTabelle.h"
@@ -77,6 +79,8 @@ TConstructor ConstructorOf(int type)
     case otPulsin: return Make<TOPulsin>;
     case otPulsout: return Make<TOPulsout>;
     case otZaehler: return Make<TOZaehler>;
+    case otBV: return Make<TOBV>;
+    case otLimit: return Make<TOLimit>;
     case otMathe: return Make<TOMathe>;
     case otVRZaehl: return Make<TOVRZaehl>;
     case otTabelle: return Make<TOTabelle>;

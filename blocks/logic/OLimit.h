@@ -1,0 +1,57 @@
+#pragma once
+// The limiter: copies an unsigned 8..32-bit value to its output, clamped
+// between an upper and a lower limit (each a number or a variable name);
+// two bit outputs report which limit clamped it.
+
+#include "blocks/logic/BlockCode.h"
+#include "model/OAnschluss.h"
+
+class TOLimit : public TOBauteil {
+public:
+    static constexpr uint8_t WidthCount = 4; // 8, 16, 24, 32 bits
+
+    TOLimit(int x, int y);
+
+    void Check() override;
+    void Layout() override;
+    void Save(TPrjWriter& out) override;
+    void Load(TPrjReader& in) override;
+    void LoadOld(TPrjReader& in) override;
+    void Edit() override;
+    void Draw(TCanvas& canvas, int x, int y) override;
+    void NameChanged(const std::string& oldName, const std::string& newName) override;
+    void GenMain() override;
+    void AllocateVars() override;
+    void SimStep() override;
+    void SimReset() override;
+    void ClearValue() override;
+
+    struct TClamped {
+        uint32_t Value;
+        bool Top;
+        bool Bottom;
+    };
+    // The output and flags for an input, as the generated code gives them:
+    // the upper limit is tested first and a clamp there ends the test.
+    static TClamped Clamp(uint32_t value, uint32_t upper, uint32_t lower);
+
+    uint8_t DataWidth = 0; // 0..3 = 8, 16, 24, 32 bits
+    std::string UpperLimit = "255";
+    std::string LowerLimit = "0";
+    TOAnschluss* In;
+    TOAnschluss* Out;
+    TOAnschluss* TopFlag;
+    TOAnschluss* BottomFlag;
+
+private:
+    void ReadFields(TPrjReader& in);
+    // W := byte k of OUT minus byte k of the limit, from the top byte down;
+    // the first unequal byte decides and jumps to <Name>_<decided>.
+    void GenCompareWithLimit(const std::string& limit, const std::string& decided);
+    void GenLoadLimit(const std::string& limit);
+
+    uint32_t* in_ = nullptr;
+    uint32_t* out_ = nullptr;
+    TSimOperand upper_;
+    TSimOperand lower_;
+};
