@@ -13,6 +13,8 @@
 #include "blocks/logic/DRSff.h"
 #include "blocks/logic/DTimer.h"
 #include "blocks/logic/DPuls.h"
+#include "blocks/logic/DPulsin.h"
+#include "blocks/logic/DPulsout.h"
 #include "blocks/logic/DZaehler.h"
 #include "blocks/logic/DBv.h"
 #include "blocks/logic/DLimit.h"
@@ -58,6 +60,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otTimer, EditTimer},
     {otRSFF, EditRSFF},
     {otPuls, EditPuls},
+    {otPulsin, EditPulsIn},
+    {otPulsout, EditPulsOut},
     {otZaehler, EditZaehler},
     {otBV, EditBV},
     {otLimit, EditLimit},
