@@ -88,7 +88,7 @@ TToken NextToken(const std::string& line, size_t& pos)
         while (pos < line.size() && IsWordChar(line[pos]))
             ++pos;
         TToken token;
-        token.Text = Upper(line.substr(start, pos - start));
+        token.Text = Upper(line.substr(start, std::min(pos - start, SymbolLimit)));
         const TIncKeyword keyword = FindIncKeyword(token.Text);
         token.Class = keyword.Class;
         token.Words = keyword.Words;
@@ -335,7 +335,7 @@ void TLineTranslator::Jump(size_t k)
     }
     if (callOrGoto && target != nullptr && target->Text == "$") {
         WriteCommentOnly();
-        GenGoto(Operands(k + 1));
+        GenGoto(Operands(k + 1).substr(0, IncludeOutputLimit / 2));
         return;
     }
     if (callOrGoto) {
