@@ -20,6 +20,8 @@
 #include "blocks/logic/DLimit.h"
 #include "blocks/logic/DMathe.h"
 #include "blocks/logic/DVRZaehl.h"
+#include "blocks/logic/DTabelle.h"
+#include "blocks/logic/DCall.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -45,6 +47,8 @@ struct TDialogEntry {
 // One row per element type that has a property dialog.
 const std::vector<TDialogEntry> elementDialogs = {
     {otGatter, EditGatter},
+    {otTabelle, EditTabelle},
+    {otCall, EditCall},
     {otINC, EditInc},
     {otKnoten, EditKnoten},
     {otInput, EditAnschluss},
