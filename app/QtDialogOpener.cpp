@@ -2,6 +2,8 @@
 
 #include "blocks/logic/DData.h"
 #include "blocks/logic/DGatter.h"
+#include "blocks/logic/DGND.h"
+#include "blocks/logic/DMux.h"
 #include "blocks/logic/DInc.h"
 #include "blocks/logic/DKnoten.h"
 #include "blocks/logic/DAnschl.h"
@@ -47,6 +49,8 @@ struct TDialogEntry {
 // One row per element type that has a property dialog.
 const std::vector<TDialogEntry> elementDialogs = {
     {otGatter, EditGatter},
+    {otMux, EditMux},
+    {otGND, EditGND},
     {otTabelle, EditTabelle},
     {otCall, EditCall},
     {otINC, EditInc},
