@@ -237,9 +237,11 @@ TEST_F(PulsinOnDevice, GpioDeviceNamesItsVariablesAfterGp)
     Load("PIC12F675");
     ASSERT_TRUE(device_->Loaded());
     TOPulsin* block = NewPulsin(2);
+    EXPECT_EQ(block->Output->Name, "RB4TIME"); // made before the device was known
+    RefreshDerivedNames();                    // the tidy step before every RAM allocation
+    EXPECT_EQ(block->Output->Name, "GP2TIME");
     block->Check();
     EXPECT_TRUE(Sink.Messages.empty());
-    EXPECT_EQ(block->Output->Name, "GP2TIME");
     uint16_t temp = 0;
     block->CollectRequirements(temp);
     for (const char* name : {"TMR0_H", "GPSTATUS", "GPCHANGED", "GPTMP", "GP2STARTTIME"})
