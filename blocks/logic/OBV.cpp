@@ -69,36 +69,32 @@ void TOBV::Save(TPrjWriter& out)
     out.WriteByte(Count);
 }
 
-void TOBV::ReadFields(TPrjReader& in, bool functionFirst)
+void TOBV::CheckFields() const
 {
-    if (functionFirst)
-        Function = in.ReadByte();
-    Count = in.ReadByte();
-    if (Count > MaxChannels)
+    if (Count > MaxChannels || Function > bvByteToBit)
         throw PrjIOError("Corrupt bit dispatcher record");
 }
 
 void TOBV::Load(TPrjReader& in)
 {
     TOBauteil::Load(in);
-    ReadFields(in, true);
-    if (Function > bvByteToBit)
-        throw PrjIOError("Corrupt bit dispatcher record");
+    Function = in.ReadByte();
+    Count = in.ReadByte();
+    CheckFields();
     Layout();
 }
 
 void TOBV::LoadOld(TPrjReader& in)
 {
     TOBauteil::LoadOld(in);
-    ReadFields(in, false);
+    Count = in.ReadByte();
     for (TOAnschluss* channel : Channels)
         channel->LoadOld(in);
     Common->LoadOld(in);
     Function = in.ReadByte();
-    if (Function > bvByteToBit)
-        throw PrjIOError("Corrupt bit dispatcher record");
     Page = in.ReadByte();
     in.SkipBytes(254);
+    CheckFields();
     Layout();
 }
 
@@ -151,10 +147,10 @@ void TOBV::GenBitsToByte()
             GenMovlw(0, 0);
             mask = 1;
         }
-        const TOAnschluss& channel = *Channels[k];
+        TOAnschluss& channel = *Channels[k];
         if (channel.Name != ".") {
             GenComment("IN" + std::to_string(k));
-            GenBtfsc(Channels[k]->GetOperand(), channel.Inverted);
+            GenBtfsc(channel.GetOperand(), channel.Inverted);
             GenIorlw(mask, 0);
         }
         mask *= 2;

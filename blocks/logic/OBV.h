@@ -37,7 +37,7 @@ public:
     std::array<TOAnschluss*, MaxChannels> Channels;
 
 private:
-    void ReadFields(TPrjReader& in, bool functionFirst);
+    void CheckFields() const;
     void GenBitsToByte();
     void GenByteToBits();
 

@@ -149,6 +149,11 @@ TEST_F(BitDispatcher, LayoutPlacesPinsByFunctionAndHidesUnusedChannels)
     EXPECT_EQ(block->Channels[8]->X + 10, 90);
     EXPECT_EQ(block->Channels[8]->Visible, 1);
     EXPECT_EQ(block->Channels[9]->Visible, 0);
+
+    block->Count = 0; // older files may hold no channels: the body keeps one row
+    block->Layout();
+    EXPECT_EQ(block->Height, 20);
+    EXPECT_EQ(block->Channels[0]->Visible, 0);
 }
 
 TEST_F(BitDispatcher, RecordRoundTripAndCorruptFields)
