@@ -3,6 +3,7 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
+#include "model/ObjList.h"
 #include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -93,10 +94,16 @@ void TOTabelle::LoadOld(TPrjReader& in)
     Is16Bit = is16Bit;
 }
 
+// The calls reading the table take its new widths at once, before the
+// RAM of their outputs is allocated again.
 void TOTabelle::Edit()
 {
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
+    TDialogOpener* opener = DialogOpener();
+    if (!opener || !opener->EditElement(*this))
+        return;
+    for (const auto& element : ObjList)
+        if (element->Typ == otCall && element->Name == Name)
+            element->Layout();
 }
 
 void TOTabelle::Draw(TCanvas& canvas, int x, int y)

@@ -2,6 +2,7 @@
 
 #include "blocks/logic/OTabelle.h"
 #include "codegen/GEN.h"
+#include "model/Dialogs.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
@@ -237,4 +238,34 @@ TEST_F(TableCall, DrawWidensForLongTableNames)
     for (const TDrawOp& op : canvas.OfKind("text"))
         sixteen = sixteen || op.Text == "16";
     EXPECT_TRUE(sixteen);
+}
+
+namespace {
+
+// Stands for the table dialog: OK with a longer, 16-bit table.
+class TWideningOpener : public TDialogOpener {
+public:
+    bool EditElement(TOBauteil& element) override
+    {
+        auto& table = static_cast<TOTabelle&>(element);
+        table.Length = 1000;
+        table.Is16Bit = 1;
+        return true;
+    }
+    bool AskPassword(std::string&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(TableCall, EditingATableReLaysItsCallsAtOnce)
+{
+    TOTabelle* table = NewTable("TB", 8, false);
+    TOCall* call = NewCall("TB");
+    TWideningOpener opener;
+    SetDialogOpener(&opener);
+    table->Edit();
+    SetDialogOpener(nullptr);
+    EXPECT_EQ(call->In->Kind, pk16);
+    EXPECT_EQ(call->Out->Kind, pk16);
+    EXPECT_EQ(call->Is16Bit, 1);
 }
