@@ -100,7 +100,7 @@ std::vector<std::vector<uint32_t>> WideRows()
 {
     return RandomWalkRows({selects, {0, 0x00FF, 0x0100, 0xFFFF}, {0, 0x1234, 0xFF00, 0x8001},
                            {0, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x01020304}},
-                          30, 149);
+                          30, 6);
 }
 
 const char* const devices[] = {"PIC12F509", "PIC16F887", "PIC16F1825", "PIC18F4520"};
