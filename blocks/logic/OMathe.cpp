@@ -165,11 +165,11 @@ void TOMathe::GenMain()
     }
 }
 
-// Computed here; a constant division by zero is hinted at and gives all
-// ones, as the library routine does at run time.
+// Computed here; a constant division by zero is hinted at (once per build)
+// and gives all ones, as the library routine does at run time.
 void TOMathe::GenConstantResult(uint32_t a, uint32_t b)
 {
-    if (Function == mfDivide && MaskToWidth(b, DataWidth) == 0)
+    if (Function == mfDivide && MaskToWidth(b, DataWidth) == 0 && PassCount <= 1)
         ShowError(DivisionByZeroMessage, mkHint, Name);
     const uint32_t value = Compute(Function, DataWidth, a, b);
     const std::string result = Out->GetOperand();

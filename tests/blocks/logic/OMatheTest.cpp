@@ -308,9 +308,11 @@ TEST_F(ArithmeticCode, ConstantDivisionByZeroHintsAndGivesAllOnes)
     block->A->Name = "1000";
     block->B->Name = "0";
     block->Out->Name = "R";
-    StartEmitterPass();
-    block->GenMain();
-    ASSERT_EQ(sink.Messages.size(), 1u);
+    for (PassCount = 1; PassCount <= 2; ++PassCount) {
+        StartEmitterPass();
+        block->GenMain();
+    }
+    ASSERT_EQ(sink.Messages.size(), 1u); // not once per pass
     EXPECT_EQ(sink.Messages[0].Kind, mkHint);
     EXPECT_EQ(sink.Messages[0].Heading, "Hinweis");
     EXPECT_NE(sink.Messages[0].Text.find("Division"), std::string::npos) << sink.Messages[0].Text;
