@@ -449,7 +449,9 @@ bool TranslateIncludeFile(const std::string& fileName)
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return false;
-    std::string text(IncludeFileLimit + 1, '\0');
+    // The size is checked on the bytes read as well: the file may grow meanwhile.
+    const uintmax_t size = std::filesystem::file_size(fileName, error);
+    std::string text(error ? IncludeFileLimit + 1 : std::min<uintmax_t>(size, IncludeFileLimit) + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad())
         return false;
