@@ -1,13 +1,21 @@
 #include "blocks/logic/DInc.h"
 
+#include "MainFormFixture.h"
+
+#include "app/IncludeEditor.h"
 #include "blocks/logic/OINC.h"
 #include "model/ObjList.h"
+#include "model/ProjectHeaders.h"
 #include "model/PlanGlobals.h"
 #include "support/RecordingSink.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -71,4 +79,28 @@ TEST_F(IncludeDialog, CancelKeepsTheBlock)
     dialog.reject();
     EXPECT_EQ(block->FileName, "code.inc");
     EXPECT_EQ(block->Length, 12);
+}
+
+// The editor lives in the main window's sheet area.
+class IncludeDialogInMainWindow : public TMainFormTest {};
+
+TEST_F(IncludeDialogInMainWindow, EditOpensTheFileInTheEditorAndStoresTheFields)
+{
+    ProjectFileName = folder.File("plan.pic");
+    std::ofstream(folder.File("code.inc"), std::ios::binary) << "; mine\n\tnop\n";
+    TOINC block(0, 0);
+    block.FileName = "code.inc";
+    TDlgInc dialog(block);
+    dialog.Edit2->setText("7");
+    dialog.RadioGroup1->button(ipMain)->setChecked(true);
+    dialog.findChild<QPushButton*>("EditButton")->click();
+
+    ASSERT_NE(EditorWindow, nullptr);
+    EXPECT_EQ(EditorWindow->FileName(), folder.File("code.inc"));
+    EXPECT_TRUE(EditorWindow->RichEdit()->toPlainText().startsWith("; mine"));
+    EXPECT_FALSE(EditorWindow->RichEdit()->isReadOnly());
+    EXPECT_FALSE(EditorWindow->RichEdit()->document()->isModified());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(block.Length, 7);
+    EXPECT_EQ(block.Phase, ipMain);
 }
