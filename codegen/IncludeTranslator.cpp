@@ -152,7 +152,7 @@ private:
     void CopyRaw() const;
     void WriteCommentOnly() const;
     bool Statement(size_t k);
-    void LabelOrDirective(size_t k);
+    bool LabelOrDirective(size_t k);
     void Define(size_t k);
     void FileInstruction(size_t k);
     void Jump(size_t k);
@@ -212,7 +212,7 @@ bool TLineTranslator::Statement(size_t k)
 {
     const TToken& first = line_.Tokens[k];
     switch (first.Class) {
-    case icIdent: LabelOrDirective(k); break;
+    case icIdent: return LabelOrDirective(k);
     case icHash: Define(k); break;
     case icLiteral:
         Emit(first.Text + " " + Operands(k + 1), static_cast<int32_t>(first.Words));
@@ -246,14 +246,14 @@ bool TLineTranslator::Statement(size_t k)
 
 // A name in column 1 or before ":" is a label; a name before EQU a constant;
 // any other leading name is a directive or macro the translator leaves alone.
-void TLineTranslator::LabelOrDirective(size_t k)
+bool TLineTranslator::LabelOrDirective(size_t k)
 {
     const std::string name = Renamed(line_.Tokens[k].Text);
     const TToken* next = At(k + 1);
     if (next != nullptr && next->Class == icEqu) {
         const std::string comment = line_.Comment.empty() ? "" : AsmIndent + line_.Comment;
         GenLine((name + AsmIndent + "EQU " + Operands(k + 2) + comment).substr(0, IncludeOutputLimit));
-        return;
+        return true;
     }
     const bool colon = next != nullptr && next->Text == ":";
     if (!colon && (k > 0 || line_.Indented)) {
@@ -261,15 +261,15 @@ void TLineTranslator::LabelOrDirective(size_t k)
             CopyRaw();
         else
             GenLine((AsmIndent + Operands(k) + line_.Comment).substr(0, IncludeOutputLimit));
-        return;
+        return true;
     }
     GenLabel(IncLabelPrefix + name);
     CurBank = -1;
     const size_t rest = k + (colon ? 2 : 1);
     if (rest < line_.Tokens.size())
-        Statement(rest);
-    else
-        WriteCommentOnly();
+        return Statement(rest);
+    WriteCommentOnly();
+    return true;
 }
 
 void TLineTranslator::Define(size_t k)

@@ -96,6 +96,7 @@ TEST(IncludeTranslator, RebuildsLinesAndCountsWords)
         {"indented directive copied unchanged", "PIC16F887", "", "\tlist p=16f887\n", {"\tlist p=16f887"}, 0},
         {"PAGESEL copied, no words", "PIC16F887", "", "\tpagesel far\n", {"\tpagesel far"}, 0},
         {"END ends the translation", "PIC16F887", "", "\tnop\n\tend\n\tnop\n", {"\tNOP"}, 1},
+        {"END after a label ends it too", "PIC16F887", "", "DONE end\n\tnop\n", {"DONE:"}, 0},
         {"skip keeps the next bank selection in front", "PIC16F887", "",
          "\tbtfss STATUS,2\n\tincf COUNT,F\n",
          {"\tBSF STATUS,RP0\t; Bank 1", "\tBCF STATUS,RP1\t; Bank 1", "\tBTFSS STATUS,2", "\tINCF COUNT,F"}, 4},
