@@ -1,7 +1,6 @@
 #include "blocks/logic/OBV.h"
 
 #include "blocks/logic/BlockCode.h"
-#include "blocks/logic/OTurningPin.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
@@ -37,9 +36,9 @@ TOBV::TOBV(int x, int y) : TOBauteil(nullptr, x, y)
     Prefix = "BV";
     Name = "BV";
     Width = BodyWidth;
-    Common = new TOTurningPin(this, RightPinX, 20, pk8, psRight, otOutput, "OUT");
+    Common = new TOAnschluss(this, RightPinX, 20, pk8, psRight, otOutput, "OUT");
     for (int k = 0; k < MaxChannels; ++k)
-        Channels[k] = new TOTurningPin(this, LeftPinX, 10 + 20 * k, pkBit, psLeft, otInput, "IN" + std::to_string(k));
+        Channels[k] = new TOAnschluss(this, LeftPinX, 10 + 20 * k, pkBit, psLeft, otInput, "IN" + std::to_string(k));
     Layout();
 }
 
