@@ -4,6 +4,7 @@
 #include "model/Canvas.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
+#include "model/Dialogs.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -184,6 +185,19 @@ void TOBauteil::LoadOld(TPrjReader& in)
 }
 
 void TOBauteil::Edit() { ShowError(54, mkHint); }
+
+void TOBauteil::EditInDialog()
+{
+    if (TDialogOpener* opener = DialogOpener())
+        opener->EditElement(*this);
+    Layout();
+}
+
+void TOBauteil::ReadOldRecordTail(TPrjReader& in)
+{
+    Page = in.ReadByte();
+    in.SkipBytes(255);
+}
 
 void TOBauteil::Renumber(uint32_t& counter)
 {

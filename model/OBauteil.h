@@ -156,6 +156,10 @@ public:
     uint32_t Reserved = 0;
 
 protected:
+    // Opens the element's property dialog, then lays the element out anew.
+    void EditInDialog();
+    // The end of an older block record: the page byte and 255 bytes no longer used.
+    void ReadOldRecordTail(TPrjReader& in);
     // The code phases' common start: CurrentObjName, then the code on page p.
     void StartPhase(uint32_t page);
     // The record's type byte fits this element.

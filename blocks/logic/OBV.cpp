@@ -5,7 +5,6 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
@@ -97,12 +96,7 @@ void TOBV::LoadOld(TPrjReader& in)
     Layout();
 }
 
-void TOBV::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOBV::Edit() { EditInDialog(); }
 
 void TOBV::Draw(TCanvas& canvas, int x, int y)
 {

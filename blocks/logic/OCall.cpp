@@ -5,7 +5,6 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
-#include "model/Dialogs.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -100,12 +99,7 @@ void TOCall::LoadOld(TPrjReader& in)
     Out->Kind = Is16Bit ? pk16 : pk8;
 }
 
-void TOCall::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOCall::Edit() { EditInDialog(); }
 
 void TOCall::Draw(TCanvas& canvas, int x, int y)
 {

@@ -1,7 +1,6 @@
 #include "blocks/logic/OGND.h"
 
 #include "model/Canvas.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
@@ -76,17 +75,11 @@ void TOGND::LoadOld(TPrjReader& in)
     TOBauteil::LoadOld(in);
     ReadType(in);
     Output->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     Layout();
 }
 
-void TOGND::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOGND::Edit() { EditInDialog(); }
 
 void TOGND::Draw(TCanvas& canvas, int x, int y)
 {

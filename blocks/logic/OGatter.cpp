@@ -2,7 +2,6 @@
 
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/RecordStream.h"
 
@@ -75,17 +74,11 @@ void TOGatter::LoadOld(TPrjReader& in)
     for (TOAnschluss* input : Inputs)
         input->LoadOld(in);
     Output->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     Layout();
 }
 
-void TOGatter::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOGatter::Edit() { EditInDialog(); }
 
 void TOGatter::Draw(TCanvas& canvas, int x, int y)
 {

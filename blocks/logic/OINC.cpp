@@ -4,7 +4,6 @@
 #include "codegen/IncludeTranslator.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/RecordStream.h"
@@ -81,12 +80,7 @@ void TOINC::LoadOld(TPrjReader& in)
     in.SkipBytes(253);
 }
 
-void TOINC::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOINC::Edit() { EditInDialog(); }
 
 void TOINC::Draw(TCanvas& canvas, int x, int y)
 {

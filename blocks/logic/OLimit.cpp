@@ -4,7 +4,6 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
@@ -84,12 +83,7 @@ void TOLimit::LoadOld(TPrjReader& in)
     Layout();
 }
 
-void TOLimit::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOLimit::Edit() { EditInDialog(); }
 
 void TOLimit::Draw(TCanvas& canvas, int x, int y)
 {

@@ -4,7 +4,6 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
@@ -110,17 +109,11 @@ void TOMathe::LoadOld(TPrjReader& in)
     A->LoadOld(in);
     B->LoadOld(in);
     Out->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     Layout();
 }
 
-void TOMathe::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOMathe::Edit() { EditInDialog(); }
 
 void TOMathe::Draw(TCanvas& canvas, int x, int y)
 {

@@ -4,7 +4,6 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 
@@ -108,12 +107,7 @@ void TOMux::LoadOld(TPrjReader& in)
     Layout();
 }
 
-void TOMux::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOMux::Edit() { EditInDialog(); }
 
 void TOMux::Draw(TCanvas& canvas, int x, int y)
 {

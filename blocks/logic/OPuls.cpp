@@ -4,7 +4,6 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
@@ -104,12 +103,7 @@ void TOPuls::LoadOld(TPrjReader& in)
     in.SkipBytes(253);
 }
 
-void TOPuls::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOPuls::Edit() { EditInDialog(); }
 
 void TOPuls::Draw(TCanvas& canvas, int x, int y)
 {

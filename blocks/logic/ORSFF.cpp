@@ -2,7 +2,6 @@
 
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/RecordStream.h"
 
 TORSFF::TORSFF(int x, int y) : TOBauteil(nullptr, x, y)
@@ -66,17 +65,11 @@ void TORSFF::LoadOld(TPrjReader& in)
     Lower->LoadOld(in);
     Upper->LoadOld(in);
     Output->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     SetPriority(rpResetDominant);
 }
 
-void TORSFF::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TORSFF::Edit() { EditInDialog(); }
 
 void TORSFF::Draw(TCanvas& canvas, int x, int y)
 {

@@ -1,7 +1,6 @@
 #include "blocks/logic/OSPL.h"
 
 #include "model/Canvas.h"
-#include "model/Dialogs.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/RecordStream.h"
@@ -207,12 +206,7 @@ void TOSPL::LoadOld(TPrjReader& in)
     in.SkipBytes(OldRecordTail);
 }
 
-void TOSPL::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOSPL::Edit() { EditInDialog(); }
 
 void TOSPL::Draw(TCanvas& c, int x, int y)
 {

@@ -3,7 +3,6 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
@@ -87,17 +86,11 @@ void TOSRegist::LoadOld(TPrjReader& in)
         pin->LoadOld(in);
     for (TOAnschluss* output : Outputs)
         output->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     Layout();
 }
 
-void TOSRegist::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOSRegist::Edit() { EditInDialog(); }
 
 void TOSRegist::Draw(TCanvas& canvas, int x, int y)
 {

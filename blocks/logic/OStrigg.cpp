@@ -4,7 +4,6 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
-#include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/RecordStream.h"
 
@@ -86,12 +85,7 @@ void TOStrigg::LoadOld(TPrjReader& in)
     Layout();
 }
 
-void TOStrigg::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOStrigg::Edit() { EditInDialog(); }
 
 void TOStrigg::Draw(TCanvas& canvas, int x, int y)
 {

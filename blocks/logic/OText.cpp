@@ -2,7 +2,6 @@
 
 #include "codegen/GEN.h"
 #include "model/Cp1252.h"
-#include "model/Dialogs.h"
 #include "model/PlanGlobals.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
@@ -123,12 +122,7 @@ void TOText::ReadFontTail(TPrjReader& in, int32_t height)
         throw PrjIOError("Corrupt comment record: font style");
 }
 
-void TOText::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOText::Edit() { EditInDialog(); }
 
 void TOText::Draw(TCanvas& c, int x, int y)
 {

@@ -3,7 +3,6 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
@@ -96,12 +95,7 @@ void TOTimer::LoadOld(TPrjReader& in)
     in.SkipBytes(253);
 }
 
-void TOTimer::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOTimer::Edit() { EditInDialog(); }
 
 void TOTimer::Draw(TCanvas& canvas, int x, int y)
 {

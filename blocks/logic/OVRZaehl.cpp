@@ -3,7 +3,6 @@
 #include "blocks/logic/BlockCode.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 
@@ -87,17 +86,11 @@ void TOVRZaehl::LoadOld(TPrjReader& in)
         pin->LoadOld(in);
     for (TOAnschluss* output : Outputs)
         output->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     Layout();
 }
 
-void TOVRZaehl::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOVRZaehl::Edit() { EditInDialog(); }
 
 void TOVRZaehl::Draw(TCanvas& canvas, int x, int y)
 {

@@ -4,7 +4,6 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
-#include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/RecordStream.h"
 
@@ -87,17 +86,11 @@ void TOVergl::LoadOld(TPrjReader& in)
     A->LoadOld(in);
     B->LoadOld(in);
     Out->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     Layout();
 }
 
-void TOVergl::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOVergl::Edit() { EditInDialog(); }
 
 void TOVergl::Draw(TCanvas& canvas, int x, int y)
 {

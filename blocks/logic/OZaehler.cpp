@@ -3,7 +3,6 @@
 #include "blocks/logic/BlockCode.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
-#include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 
@@ -66,17 +65,11 @@ void TOZaehler::LoadOld(TPrjReader& in)
     Clock->LoadOld(in);
     for (TOAnschluss* output : Outputs)
         output->LoadOld(in);
-    Page = in.ReadByte();
-    in.SkipBytes(255);
+    ReadOldRecordTail(in);
     Layout();
 }
 
-void TOZaehler::Edit()
-{
-    if (TDialogOpener* opener = DialogOpener())
-        opener->EditElement(*this);
-    Layout();
-}
+void TOZaehler::Edit() { EditInDialog(); }
 
 void TOZaehler::Draw(TCanvas& canvas, int x, int y)
 {
