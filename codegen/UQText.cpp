@@ -78,12 +78,17 @@ void WriteEepromData()
     GenEmptyLine();
 }
 
+constexpr int32_t CalibrationWordWarning = 220;
+
 void WriteCalibrationValue()
 {
     if (!PicDevice.HasOscCal)
         return;
     GenEmptyLine();
     GenComment("OSCCAL");
+    // gpasm marks the factory calibration word as reserved ROM (Warning 220),
+    // which would leave the error file non-empty on every such device.
+    GenErrorlevel(-CalibrationWordWarning);
     WriteDirective("ORG " + std::to_string(static_cast<int64_t>(PicDevice.ProgramSize) - 1));
     GenEmptyLine();
     GenLabel("CALIBRATION_VALUE");
@@ -93,6 +98,7 @@ void WriteCalibrationValue()
         GenMovlw(ProjectSettings.OscCalibration, 0);
     else
         GenRetlw(ProjectSettings.OscCalibration, 0, 0);
+    GenErrorlevel(CalibrationWordWarning);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "support/PicSim.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,19 @@ TEST(CompileDriver, FailedChecksWriteNoFile)
     CreateSource();
     EXPECT_TRUE(BuildAborted);
     EXPECT_FALSE(std::ifstream(AsmFileName).good());
+}
+
+TEST(CompileDriver, DevicesWithACalibrationWordAssembleCleanly)
+{
+    // gpasm reserves the factory calibration word of these parts.
+    for (const char* device : {"PIC12F629", "PIC12F675", "PIC12F509"}) {
+        TSourceProject project(device);
+        ASSERT_TRUE(project.Loaded()) << device;
+        TTempDir dir;
+        AsmFileName = dir.File("calibration.asm");
+        CreateSource();
+        TPicSim sim;
+        const TAssembly assembly = sim.Assemble(ReadText(AsmFileName));
+        EXPECT_TRUE(assembly.Ok) << device << "\n" << assembly.Errors;
+    }
 }

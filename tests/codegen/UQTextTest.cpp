@@ -340,7 +340,8 @@ TEST(SourceProgramStart, BaselineClearsTheBankBitsAndLoadsTheCalibration)
     EXPECT_EQ(start[1], "\tMOVWF OSCCAL");
     EXPECT_EQ(start[3], "\tGOTO SYS_INIT");
     EXPECT_EQ(TSourceProject::Section("; OSCCAL", "\tEND"),
-              (Lines{"; OSCCAL", "\tORG 1023", "", "", "CALIBRATION_VALUE:", "", "", "\tMOVLW 0", ""}));
+              (Lines{"; OSCCAL", "\tERRORLEVEL -220", "\tORG 1023", "", "", "CALIBRATION_VALUE:", "", "", "\tMOVLW 0",
+                     "\tERRORLEVEL +220", ""}));
 }
 
 TEST(SourceProgramStart, Pic18JumpsWithATwoWordGotoAndNeedsNoSecondPass)
