@@ -5,7 +5,6 @@
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
 #include "model/RamAlloc.h"
-#include "model/RecordStream.h"
 #include "model/Requirements.h"
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 namespace {
 
 const char* const functionTexts[TOMathe::FunctionCount] = {"A+B", "A-B", "AxB", "A:B"};
-const char* const widthTexts[TOMathe::WidthCount] = {"8", "16", "24", "32"};
 
 constexpr int DivisionByZeroMessage = 59;
 
@@ -28,16 +26,11 @@ const TLibraryNeed divNeeds[TOMathe::WidthCount] = {{&NeedDiv8, 4}, {&NeedDiv16,
 
 } // namespace
 
-TOMathe::TOMathe(int x, int y) : TOBauteil(nullptr, x, y)
+TOMathe::TOMathe(int x, int y) : TOTwoOperand(x, y, pk8, "A + B")
 {
     Typ = otMathe;
     Prefix = "AF";
     Name = "AF";
-    Width = 70;
-    Height = 60;
-    A = new TOAnschluss(this, 10, 10, pk8, psLeft, otInput, "A");
-    B = new TOAnschluss(this, 10, 50, pk8, psLeft, otInput, "B");
-    Out = new TOAnschluss(this, 60, 30, pk8, psRight, otOutput, "A + B");
     Layout();
 }
 
@@ -80,48 +73,10 @@ void TOMathe::Layout()
     Out->Kind = static_cast<uint8_t>(ResultWidth(Function, DataWidth) + 1);
 }
 
-void TOMathe::Save(TPrjWriter& out)
-{
-    TOBauteil::Save(out);
-    out.WriteByte(Function);
-    out.WriteByte(DataWidth);
-}
-
-void TOMathe::ReadFields(TPrjReader& in)
-{
-    Function = in.ReadByte();
-    DataWidth = in.ReadByte();
-    if (Function >= FunctionCount || DataWidth >= WidthCount)
-        throw PrjIOError("Corrupt arithmetic record");
-}
-
-void TOMathe::Load(TPrjReader& in)
-{
-    TOBauteil::Load(in);
-    ReadFields(in);
-    Layout();
-}
-
-void TOMathe::LoadOld(TPrjReader& in)
-{
-    TOBauteil::LoadOld(in);
-    ReadFields(in);
-    A->LoadOld(in);
-    B->LoadOld(in);
-    Out->LoadOld(in);
-    ReadOldRecordTail(in);
-    Layout();
-}
-
-void TOMathe::Edit() { EditInDialog(); }
-
 void TOMathe::Draw(TCanvas& canvas, int x, int y)
 {
-    TOBauteil::Draw(canvas, x, y);
-    DrawName(canvas);
-    const std::string in = widthTexts[DataWidth];
-    TextOutPin(canvas, 12, (Height - canvas.TextHeight(in)) / 2, in);
-    const std::string out = widthTexts[ResultWidth(Function, DataWidth)];
+    TOTwoOperand::Draw(canvas, x, y);
+    const std::string out = WidthText(ResultWidth(Function, DataWidth));
     TextOutPin(canvas, Width - 12 - canvas.TextWidth(out), Height - 5 - canvas.TextHeight(out), out);
 }
 

@@ -4,23 +4,18 @@
 // call the library routines SYSMULn / SYSDIVn.
 
 #include "blocks/logic/BlockCode.h"
-#include "model/OAnschluss.h"
+#include "blocks/logic/OTwoOperand.h"
 
 enum TMatheFunction : uint8_t { mfAdd = 0, mfSubtract, mfMultiply, mfDivide };
 
-class TOMathe : public TOBauteil {
+class TOMathe : public TOTwoOperand {
 public:
     static constexpr uint8_t FunctionCount = 4;
-    static constexpr uint8_t WidthCount = 4; // 8, 16, 24, 32 bits
 
     TOMathe(int x, int y);
 
     void Check() override;
     void Layout() override;
-    void Save(TPrjWriter& out) override;
-    void Load(TPrjReader& in) override;
-    void LoadOld(TPrjReader& in) override;
-    void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
@@ -36,13 +31,12 @@ public:
     static uint32_t Compute(uint8_t function, int width, uint32_t a, uint32_t b);
 
     uint8_t Function = mfAdd;
-    uint8_t DataWidth = 0; // 0..3 = 8, 16, 24, 32 bits
-    TOAnschluss* A;
-    TOAnschluss* B;
-    TOAnschluss* Out;
+
+protected:
+    uint8_t& Selector() override { return Function; }
+    uint8_t SelectorCount() const override { return FunctionCount; }
 
 private:
-    void ReadFields(TPrjReader& in);
     void GenConstantResult(uint32_t a, uint32_t b);
 
     TSimOperand simA_;

@@ -1,11 +1,9 @@
 #include "blocks/logic/OVergl.h"
 
 #include "codegen/GEN.h"
-#include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
 #include "model/PicDevice.h"
-#include "model/RecordStream.h"
 
 #include <algorithm>
 #include <string>
@@ -13,20 +11,14 @@
 namespace {
 
 const char* const relationTexts[TOVergl::RelationCount] = {"A>B", "A>=B", "A=B", "A<=B", "A<B", "A<>B"};
-const char* const widthTexts[TOVergl::WidthCount] = {"8", "16", "24", "32"};
 
 } // namespace
 
-TOVergl::TOVergl(int x, int y) : TOBauteil(nullptr, x, y)
+TOVergl::TOVergl(int x, int y) : TOTwoOperand(x, y, pkBit, relationTexts[crGreater])
 {
     Typ = otVergl;
     Prefix = "IF";
     Name = "IF";
-    Width = 70;
-    Height = 60;
-    A = new TOAnschluss(this, 10, 10, pk8, psLeft, otInput, "A");
-    B = new TOAnschluss(this, 10, 50, pk8, psLeft, otInput, "B");
-    Out = new TOAnschluss(this, 60, 30, pkBit, psRight, otOutput, relationTexts[crGreater]);
     Layout();
 }
 
@@ -55,49 +47,6 @@ void TOVergl::Layout()
     WidenOldTwoInputLayout(*this, *A, *B, *Out);
     Out->Description = relationTexts[Relation];
     A->Kind = B->Kind = static_cast<uint8_t>(DataWidth + 1);
-}
-
-void TOVergl::Save(TPrjWriter& out)
-{
-    TOBauteil::Save(out);
-    out.WriteByte(Relation);
-    out.WriteByte(DataWidth);
-}
-
-void TOVergl::ReadFields(TPrjReader& in)
-{
-    Relation = in.ReadByte();
-    DataWidth = in.ReadByte();
-    if (Relation >= RelationCount || DataWidth >= WidthCount)
-        throw PrjIOError("Corrupt compare record");
-}
-
-void TOVergl::Load(TPrjReader& in)
-{
-    TOBauteil::Load(in);
-    ReadFields(in);
-    Layout();
-}
-
-void TOVergl::LoadOld(TPrjReader& in)
-{
-    TOBauteil::LoadOld(in);
-    ReadFields(in);
-    A->LoadOld(in);
-    B->LoadOld(in);
-    Out->LoadOld(in);
-    ReadOldRecordTail(in);
-    Layout();
-}
-
-void TOVergl::Edit() { EditInDialog(); }
-
-void TOVergl::Draw(TCanvas& canvas, int x, int y)
-{
-    TOBauteil::Draw(canvas, x, y);
-    DrawName(canvas);
-    const std::string text = widthTexts[DataWidth];
-    TextOutPin(canvas, 12, (Height - canvas.TextHeight(text)) / 2, text);
 }
 
 // The baseline core has no SUBLW: its replacement needs a scratch byte.
