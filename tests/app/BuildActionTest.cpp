@@ -22,6 +22,7 @@
 #include "model/Settings.h"
 #include "model/SettingsFile.h"
 #include "support/FakeToolRunner.h"
+#include "support/FileText.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -55,14 +56,6 @@ const std::string programFolder = TOVIRA_BINARY_DIR;
 const std::string examplePlan = std::string(TOVIRA_SOURCE_DIR) + "/examples/gates.pic";
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Answers the next modal message box with the given button.
 void AnswerNextMessageBox(QMessageBox::StandardButton button, bool& asked)
@@ -184,8 +177,8 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     QTest::keyClick(&main, Qt::Key_F10);
 
     EXPECT_TRUE(fs::is_regular_file(Stem() + ".asm"));
-    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << ReadText(Stem() + ".err");
-    EXPECT_EQ(ReadText(Stem() + ".hex").rfind(":00000001FF"), ReadText(Stem() + ".hex").size() - 12);
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
+    EXPECT_EQ(FileText(Stem() + ".hex").rfind(":00000001FF"), FileText(Stem() + ".hex").size() - 12);
     ASSERT_TRUE(fs::is_regular_file(Stem() + ".err"));
     EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
     for (const char* side : {"/CleanUp.bat", "/gates.mcp", "/gates.wtch", "/gates.mcw"})
@@ -266,7 +259,7 @@ TEST_F(BuildActionTest, TheEditorsKeysWinWhileItIsActiveAndTheMainWindowGetsThem
     editor->RichEdit()->moveCursor(QTextCursor::End);
     editor->RichEdit()->insertPlainText("; second\n");
     QTest::keyClick(editor->RichEdit(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(ReadText(folder + "/my.inc"), "; first\n; second\n");
+    EXPECT_EQ(FileText(folder + "/my.inc"), "; first\n; second\n");
     EXPECT_EQ(fs::last_write_time(plan), planTime) << "the main window's Save stayed still";
 
     QTest::keyClick(editor->RichEdit(), Qt::Key_F10);
@@ -304,7 +297,7 @@ TEST_F(BuildActionTest, TheEditorsSaveQuestionLetsNoBuildAndCancelStop)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(fs::exists(Stem() + ".hex"));
     EXPECT_FALSE(editor->RichEdit()->document()->isModified());
-    EXPECT_EQ(ReadText(folder + "/my.inc"), "; first\n") << "no drops the change unsaved";
+    EXPECT_EQ(FileText(folder + "/my.inc"), "; first\n") << "no drops the change unsaved";
 }
 
 TEST_F(BuildActionTest, EditorTabStopsAndSavingAFileThatIsGoneAsksForAName)

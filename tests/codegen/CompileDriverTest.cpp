@@ -7,6 +7,7 @@
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -33,14 +34,6 @@ public:
         GenLabel("TWICE");
     }
 };
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void AddGates(int count)
 {
@@ -105,9 +98,9 @@ TEST(CompileDriver, ASmallPlanSettlesAndRepeatsItself)
     CreateSource();
     EXPECT_TRUE(project.Sink.Messages.empty());
     EXPECT_EQ(PassCount, 2); // the jump to SYS_INIT is a forward reference
-    const std::string first = ReadText(AsmFileName);
+    const std::string first = FileText(AsmFileName);
     CreateSource();
-    const std::string second = ReadText(AsmFileName);
+    const std::string second = FileText(AsmFileName);
     auto withoutTime = [](std::string text) {
         const size_t at = text.find("; Time");
         return text.erase(at, text.find('\n', at) - at);
@@ -138,7 +131,7 @@ TEST(CompileDriver, DevicesWithACalibrationWordAssembleCleanly)
         AsmFileName = dir.File("calibration.asm");
         CreateSource();
         TPicSim sim;
-        const TAssembly assembly = sim.Assemble(ReadText(AsmFileName));
+        const TAssembly assembly = sim.Assemble(FileText(AsmFileName));
         EXPECT_TRUE(assembly.Ok) << device << "\n" << assembly.Errors;
     }
 }

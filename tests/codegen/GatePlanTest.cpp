@@ -11,6 +11,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/Settings.h"
+#include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -132,14 +133,6 @@ std::vector<bool> SimulatedOutputs(const TDeviceRow& row, uint32_t pattern)
     return levels;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class GatePlan : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 } // namespace
@@ -162,7 +155,7 @@ TEST_P(GatePlan, OutputsFollowTheTruthTableOnThePic)
     for (const auto& m : project.Sink.Messages)
         ADD_FAILURE() << m.Heading << ": " << m.Text;
     ASSERT_EQ(BuildAborted, 0);
-    const std::string source = ReadText(AsmFileName);
+    const std::string source = FileText(AsmFileName);
     ASSERT_NE(source.find("MAIN"), std::string::npos);
 
     TPicSim sim;

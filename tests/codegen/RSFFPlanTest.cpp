@@ -12,6 +12,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/Settings.h"
+#include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -105,14 +106,6 @@ std::vector<std::vector<bool>> SimulatedLevels(const TDeviceRow& row, const std:
     return levels;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class RSFFPlan : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 } // namespace
@@ -136,7 +129,7 @@ TEST_P(RSFFPlan, OutputsFollowTheStepsLikeTheSimulation)
         ADD_FAILURE() << m.Heading << ": " << m.Text;
     ASSERT_EQ(BuildAborted, 0);
     TPicSim sim;
-    const TAssembly assembly = sim.Assemble(ReadText(AsmFileName));
+    const TAssembly assembly = sim.Assemble(FileText(AsmFileName));
     ASSERT_TRUE(assembly.Ok) << assembly.Errors;
 
     TTimedRun run;

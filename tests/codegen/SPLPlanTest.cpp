@@ -13,6 +13,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/Settings.h"
+#include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -119,14 +120,6 @@ std::vector<bool> SimulatedOutputs(const TDeviceRow& row, uint32_t pattern)
     return levels;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class LabelPlan : public ::testing::TestWithParam<std::tuple<int, bool>> {
 protected:
     void TearDown() override { ClearProject(); }
@@ -166,7 +159,7 @@ TEST_P(LabelPlan, GateOutputReachesGatesOnOtherSheets)
     ASSERT_EQ(BuildAborted, 0);
 
     TPicSim sim;
-    const TAssembly assembly = sim.Assemble(ReadText(AsmFileName));
+    const TAssembly assembly = sim.Assemble(FileText(AsmFileName));
     ASSERT_TRUE(assembly.Ok) << assembly.Errors;
 
     const std::string port = row.Outputs[0].Pin.substr(0, row.Outputs[0].Pin.size() - 1);

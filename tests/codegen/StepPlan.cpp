@@ -7,6 +7,7 @@
 #include "model/ObjList.h"
 #include "model/RamAlloc.h"
 #include "model/Simulation.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,6 @@ void GenSequencer(const std::vector<TStepVariable>& variables, const std::vector
     GenIncf(StepCounter, 0, 1);
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 template <typename Visit>
 void ForEachPin(Visit visit)
 {
@@ -92,7 +85,7 @@ bool TStepPlan::Build(const TSourceProject& project, const std::string& device)
         ADD_FAILURE() << m.Heading << ": " << m.Text;
     if (BuildAborted != 0 || !project.Sink.Messages.empty())
         return false;
-    assembly_ = sim_.Assemble(ReadText(AsmFileName));
+    assembly_ = sim_.Assemble(FileText(AsmFileName));
     EXPECT_TRUE(assembly_.Ok) << assembly_.Errors;
     return assembly_.Ok;
 }

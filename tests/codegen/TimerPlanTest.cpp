@@ -15,6 +15,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/Settings.h"
+#include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -140,14 +141,6 @@ std::vector<int> SimulatedChanges(const std::vector<TOTimer*>& timers, int ms)
     return changes;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class TimerPlan : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 } // namespace
@@ -175,7 +168,7 @@ TEST_P(TimerPlan, OutputChangesEveryHalfPeriodInTicks)
     ASSERT_EQ(BuildAborted, 0);
     EXPECT_EQ(timers[3]->PeriodWide, 1);
     TPicSim sim;
-    const TAssembly assembly = sim.Assemble(ReadText(AsmFileName));
+    const TAssembly assembly = sim.Assemble(FileText(AsmFileName));
     ASSERT_TRUE(assembly.Ok) << assembly.Errors;
 
     TTimedRun run;

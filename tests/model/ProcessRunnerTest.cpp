@@ -1,5 +1,6 @@
 #include "model/Utils.h"
 
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& name)
-{
-    std::ifstream in(name);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(PosixProcessRunner, PassesEachArgumentAsGiven)
 {
     TTempDir dir;
@@ -24,7 +19,7 @@ TEST(PosixProcessRunner, PassesEachArgumentAsGiven)
     int exitCode = -2;
     ASSERT_TRUE(RunProgram("/bin/sh", args, true, &exitCode));
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(ReadFile(out), "a b|\"q\"|$HOME|*||");
+    EXPECT_EQ(FileText(out), "a b|\"q\"|$HOME|*||");
 }
 
 TEST(PosixProcessRunner, ReportsTheExitStatusWhenWaiting)

@@ -1,3 +1,4 @@
+#include "support/FileText.h"
 #include "support/PicSim.h"
 
 #include <cctype>
@@ -9,14 +10,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -84,8 +77,8 @@ TAssembly TPicSim::Assemble(const std::string& source)
     std::string output;
     const int status =
         RunCommand("cd " + Quoted(dir_.Path().string()) + " && timeout 60 gpasm -k -i -w 1 test.asm", output);
-    result.Errors = ReadFile(dir_.File("test.err"));
-    result.Listing = ReadFile(dir_.File("test.lst"));
+    result.Errors = FileText(dir_.File("test.err"));
+    result.Listing = FileText(dir_.File("test.lst"));
     result.Symbols = ListingSymbols(result.Listing);
     result.Ok = status == 0 && result.Errors.empty();
     if (result.Errors.empty() && status != 0)

@@ -1,5 +1,6 @@
 #include "blocks/logic/OTabelleFile.h"
 
+#include "support/FileText.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
 
@@ -12,12 +13,6 @@ namespace {
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TTableEntries Marked()
@@ -109,7 +104,7 @@ TEST_F(TableFile, SaveAndLoadRoundTrip)
         values[i] = static_cast<uint16_t>(i * 31);
     const std::string path = dir.File("t.txt");
     ASSERT_TRUE(SaveTableFile(path, values, TOTabelle::MaxLength));
-    EXPECT_EQ(ReadFile(path).substr(0, 11), "0\r\n31\r\n62\r\n");
+    EXPECT_EQ(FileText(path).substr(0, 11), "0\r\n31\r\n62\r\n");
     ASSERT_TRUE(LoadTableFile(path, true, entries, length));
     EXPECT_EQ(length, TOTabelle::MaxLength);
     EXPECT_EQ(entries, values);
