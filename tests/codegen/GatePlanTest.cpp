@@ -1,6 +1,7 @@
 // Plans of gates compiled by the compile driver, assembled by gpasm and run in
 // gpsim: every output pin equals what the gates' own simulation says.
 
+#include "PlanCompile.h"
 #include "SourceProject.h"
 
 #include "blocks/logic/OGatter.h"
@@ -23,27 +24,22 @@
 
 namespace {
 
-struct TPort {
-    std::string Signal; // as the plan names it, e.g. "RB.0"
-    std::string Pin;    // as gpsim names it, e.g. "portb0"
-};
-
 struct TDeviceRow {
     const char* Device;
-    std::vector<TPort> Inputs;
-    std::vector<TPort> Outputs;
+    std::vector<TPlanPort> Inputs;
+    std::vector<TPlanPort> Outputs;
     uint16_t Config1 = 0; // when set: internal oscillator, no MCLR, so every pin is I/O
 };
 
-std::vector<TPort> PortPins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits)
+std::vector<TPlanPort> PortPins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits)
 {
-    std::vector<TPort> pins;
+    std::vector<TPlanPort> pins;
     for (int bit : bits)
         pins.push_back({port + "." + std::to_string(bit), gpsimPort + std::to_string(bit)});
     return pins;
 }
 
-std::vector<TPort> Join(std::vector<TPort> a, const std::vector<TPort>& b)
+std::vector<TPlanPort> Join(std::vector<TPlanPort> a, const std::vector<TPlanPort>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -126,7 +122,7 @@ std::vector<bool> SimulatedOutputs(const TDeviceRow& row, uint32_t pattern)
     for (const auto& element : ObjList)
         element->SimStep();
     std::vector<bool> levels;
-    for (const TPort& port : row.Outputs)
+    for (const TPlanPort& port : row.Outputs)
         for (const auto& element : ObjList)
             if (auto* gate = dynamic_cast<TOGatter*>(element.get()); gate && gate->Output->Name == port.Signal)
                 levels.push_back(gate->Output->Value != 0);

@@ -2,6 +2,7 @@
 // and run in gpsim while their inputs step through set, hold, reset and both
 // active: after every step each output equals the flip-flops' own simulation.
 
+#include "PlanCompile.h"
 #include "SourceProject.h"
 #include "TimedRun.h"
 
@@ -23,15 +24,10 @@
 
 namespace {
 
-struct TPort {
-    std::string Signal; // as the plan names it, e.g. "RB.0"
-    std::string Pin;    // as gpsim names it, e.g. "portb0"
-};
-
 struct TDeviceRow {
     const char* Device;
-    TPort Inputs[2];
-    TPort Outputs[3];
+    TPlanPort Inputs[2];
+    TPlanPort Outputs[3];
     const char* OutputPort; // the gpsim port of the outputs
     uint16_t Config1 = 0;   // when set: internal oscillator, no MCLR
 };

@@ -2,6 +2,7 @@
 // by the compile driver, assembled by gpasm and run in gpsim: the outputs on
 // the PIC equal what the plan's own simulation says.
 
+#include "PlanCompile.h"
 #include "SourceProject.h"
 
 #include "blocks/logic/OGatter.h"
@@ -24,15 +25,10 @@
 
 namespace {
 
-struct TPort {
-    std::string Signal; // as the plan names it, e.g. "RB.0"
-    std::string Pin;    // as gpsim names it, e.g. "portb0"
-};
-
 struct TDeviceRow {
     const char* Device;
-    TPort Inputs[3];
-    TPort Outputs[2]; // on one port
+    TPlanPort Inputs[3];
+    TPlanPort Outputs[2]; // on one port
     uint16_t Config1 = 0; // when set: internal oscillator, no MCLR, so every pin is I/O
 };
 
@@ -113,7 +109,7 @@ std::vector<bool> SimulatedOutputs(const TDeviceRow& row, uint32_t pattern)
     for (const auto& element : ObjList)
         element->SimStep();
     std::vector<bool> levels;
-    for (const TPort& port : row.Outputs)
+    for (const TPlanPort& port : row.Outputs)
         for (TOGatter* gate : gates)
             if (gate->Output->Name == port.Signal)
                 levels.push_back(gate->Output->Value != 0);
