@@ -8,6 +8,7 @@
 #include "support/EmitterDevice.h"
 #include "support/OldRecordBytes.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,8 @@
 
 namespace {
 
-class BitDispatcher : public ::testing::Test {
+class BitDispatcher : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOBV* NewDispatcher(uint8_t function, uint8_t count)
     {
         auto* block = static_cast<TOBV*>(CreateObjectByType(otBV, 100, 100));
@@ -46,8 +35,6 @@ protected:
         SignalList.push_back({name});
         return SignalList.back().Data;
     }
-
-    TRecordingSink sink;
 };
 
 size_t Find(const std::string& text, const std::string& what, size_t from = 0)

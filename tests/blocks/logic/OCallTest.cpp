@@ -10,26 +10,15 @@
 #include "support/EmitterDevice.h"
 #include "support/OldRecordBytes.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TableCall : public ::testing::Test {
+class TableCall : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOTabelle* NewTable(const std::string& name, uint32_t length, bool is16Bit)
     {
         auto* table = static_cast<TOTabelle*>(CreateObjectByType(otTabelle, 100, 100));
@@ -54,8 +43,6 @@ protected:
                 return true;
         return false;
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace

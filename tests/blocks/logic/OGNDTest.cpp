@@ -7,26 +7,15 @@
 #include "model/RecordStream.h"
 #include "support/OldRecordBytes.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Power : public ::testing::Test {
+class Power : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     static TOGND* NewSource(uint8_t type, int y = 100)
     {
         auto* block = static_cast<TOGND*>(CreateObjectByType(otGND, 100, y));
@@ -34,8 +23,6 @@ protected:
         block->Layout();
         return block;
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace

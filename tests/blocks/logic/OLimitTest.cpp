@@ -8,6 +8,7 @@
 #include "support/EmitterDevice.h"
 #include "support/OldRecordBytes.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,8 @@
 
 namespace {
 
-class Limiter : public ::testing::Test {
+class Limiter : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOLimit* NewLimiter(uint8_t width, const std::string& upper, const std::string& lower)
     {
         auto* block = static_cast<TOLimit*>(CreateObjectByType(otLimit, 100, 100));
@@ -47,8 +36,6 @@ protected:
         SignalList.push_back({name});
         return SignalList.back().Data;
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/EmitterDevice.h"
 #include "support/OldRecordBytes.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,8 @@
 
 namespace {
 
-class Mux : public ::testing::Test {
+class Mux : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOMux* NewMux(uint8_t function, uint8_t count, uint8_t width)
     {
         auto* block = static_cast<TOMux*>(CreateObjectByType(otMux, 100, 100));
@@ -48,8 +37,6 @@ protected:
         SignalList.back().Data = value;
         return SignalList.back().Data;
     }
-
-    TRecordingSink sink;
 };
 
 size_t Find(const std::string& text, const std::string& what, size_t from = 0)

@@ -6,26 +6,15 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ShiftRegister : public ::testing::Test {
+class ShiftRegister : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     // A register with its variable in the signal list, reset for a run.
     TOSRegist* NewRegister(bool shiftRight, uint8_t outputs = 8)
     {
@@ -38,8 +27,6 @@ protected:
         block->SimReset();
         return block;
     }
-
-    TRecordingSink sink;
 };
 
 struct TStep {

@@ -5,26 +5,15 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SchmittTrigger : public ::testing::Test {
+class SchmittTrigger : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOStrigg* NewTrigger(uint8_t resolution, const std::string& setPoint, const std::string& hysteresis)
     {
         auto* block = static_cast<TOStrigg*>(CreateObjectByType(otStrigg, 100, 100));
@@ -42,8 +31,6 @@ protected:
         SignalList.push_back({name});
         return SignalList.back().Data;
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace

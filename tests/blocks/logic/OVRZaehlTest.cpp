@@ -8,6 +8,7 @@
 #include "model/RecordStream.h"
 #include "support/OldRecordBytes.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,8 @@
 
 namespace {
 
-class UpDownCounter : public ::testing::Test {
+class UpDownCounter : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOVRZaehl* NewCounter(uint8_t type, uint8_t outputs, uint16_t resetValue = 0)
     {
         auto* counter = static_cast<TOVRZaehl*>(CreateObjectByType(otVRZaehl, 100, 100));
@@ -62,8 +51,6 @@ protected:
             value |= counter.Outputs[k]->GetValue() << k;
         return value;
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace

@@ -5,26 +5,15 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "support/RecordingCanvas.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Compare : public ::testing::Test {
+class Compare : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOVergl* NewCompare(uint8_t relation, uint8_t width)
     {
         auto* block = static_cast<TOVergl*>(CreateObjectByType(otVergl, 100, 100));
@@ -34,8 +23,6 @@ protected:
         block->Layout();
         return block;
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "support/OldRecordBytes.h"
+#include "support/ElementFixture.h"
 #include "support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,8 @@
 
 namespace {
 
-class Counter : public ::testing::Test {
+class Counter : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-    }
-
     TOZaehler* NewCounter(uint8_t outputs)
     {
         auto* counter = static_cast<TOZaehler*>(CreateObjectByType(otZaehler, 100, 100));
@@ -57,8 +46,6 @@ protected:
             value |= counter.Outputs[k]->GetValue() << k;
         return value;
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace
