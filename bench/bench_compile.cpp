@@ -2,6 +2,7 @@
 // assembling the source that the compile wrote.
 
 #include "blocks/logic/OGatter.h"
+#include "BuildPaths.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/DeviceConfig.h"

@@ -1,6 +1,7 @@
 // Saving and loading a project of 10,000 gates with their wiring.
 
 #include "blocks/logic/OGatter.h"
+#include "BuildPaths.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"

@@ -4,6 +4,7 @@
 // variable views, and the Tools menu.
 
 #include "app/AsmErrWindow.h"
+#include "BuildPaths.h"
 #include "app/FehlerWindow.h"
 #include "app/IncludeEditor.h"
 #include "app/Main.h"

@@ -1,4 +1,5 @@
 #include "app/JpegImage.h"
+#include "BuildPaths.h"
 
 #include <QFile>
 

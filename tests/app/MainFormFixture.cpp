@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "BuildPaths.h"
 
 #include "SheetTestSupport.h"
 #include "app/AboutBox.h"

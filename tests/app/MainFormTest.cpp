@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "BuildPaths.h"
 
 #include "app/AboutBox.h"
 #include "app/LanguageDialog.h"

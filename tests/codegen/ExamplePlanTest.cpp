@@ -1,6 +1,7 @@
 // The example plan that `make run` opens builds and works on its PIC.
 
 #include "codegen/CompileDriver.h"
+#include "BuildPaths.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"

@@ -1,4 +1,5 @@
 #include "codegen/SideFiles.h"
+#include "BuildPaths.h"
 
 #include "model/DFehler.h"
 #include "model/MessageCatalogue.h"

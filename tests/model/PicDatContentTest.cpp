@@ -2,6 +2,7 @@
 // sizes and register addresses agree with "gpasm -s" and the device headers.
 
 #include <gtest/gtest.h>
+#include "BuildPaths.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "support/EmitterDevice.h"
+#include "BuildPaths.h"
 
 #include "codegen/GEN.h"
 #include "model/PicDevice.h"

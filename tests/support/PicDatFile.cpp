@@ -1,4 +1,5 @@
 #include "support/PicDatFile.h"
+#include "BuildPaths.h"
 
 #include "model/ProjectHeaders.h"
 
