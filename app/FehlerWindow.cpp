@@ -76,3 +76,9 @@ void CloseFehlerWindow()
 {
     CloseChildWindow(FehlerWindow);
 }
+
+void ClearFehlerWindow()
+{
+    if (FehlerWindow)
+        FehlerWindow->RichEdit()->clear();
+}
