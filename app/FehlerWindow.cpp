@@ -68,7 +68,7 @@ TFehlerWindow* ShowFehlerWindow()
         return FehlerWindow;
     FehlerWindow = new TFehlerWindow;
     AddChildWindow(FehlerWindow);
-    PlaceAtRightEdge(FehlerWindow, WindowWidth);
+    ShowAtRememberedPlace(FehlerWindow, [] { PlaceAtRightEdge(FehlerWindow, WindowWidth); });
     return FehlerWindow;
 }
 
