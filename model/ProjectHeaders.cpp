@@ -101,6 +101,32 @@ TProjectSettings DecodeProjectSettings(const uint8_t* p)
     return s;
 }
 
+// The V4.1 header: the current fields up to the oscillator frequency without
+// the stamp word, five configuration words, the password, and the project
+// stamp at its end.
+TProjectSettings DecodeProjectSettingsV41(const uint8_t* p)
+{
+    TProjectSettings s;
+    s.DeviceName = ReadShortStringField(p, LongStringCapacity);
+    s.VersionMajor = p[256];
+    s.VersionMinor = p[257];
+    s.VersionBuild = p[258];
+    s.AutoIncrement = p[259];
+    s.Created = GetDouble(p + 260);
+    s.LastChange = GetDouble(p + 268);
+    s.UserRamStart = GetWordAt(p + 276);
+    s.UserRamEnd = GetWordAt(p + 278);
+    s.PortBPullUps = p[280];
+    s.Watchdog = p[281];
+    s.OscCalibration = p[282];
+    s.OscFrequency = GetLongAt(p + 283);
+    for (size_t i = 0; i < ConfigWordsV41; ++i)
+        s.ConfigWords[i] = GetWordAt(p + 287 + 2 * i);
+    s.Password = ReadPasswordField(p + 297);
+    s.Stamp = GetWordAt(p + 553);
+    return s;
+}
+
 std::vector<uint8_t> EncodeProjectInfo(const TProjectInfo& info)
 {
     std::vector<uint8_t> bytes(ProjectInfoSize, 0);

@@ -53,18 +53,50 @@ std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b,
 
 } // namespace
 
-std::vector<uint8_t> V43File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links, uint16_t stamp)
+namespace {
+
+// Length byte, then the characters XOR FF hex.
+void PutPassword(uint8_t* field, const std::string& password)
+{
+    field[0] = static_cast<uint8_t>(password.size());
+    for (size_t i = 0; i < password.size(); ++i)
+        field[1 + i] = static_cast<uint8_t>(password[i] ^ 0xFF);
+}
+
+} // namespace
+
+// V4.3: the current header 1, with the project stamp in the word at 256.
+std::vector<uint8_t> V43File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links,
+                             const TOldHeader& h)
 {
     std::vector<uint8_t> header(ProjectSettingsSize, 0);
-    WriteShortStringField(header.data(), 255, "PIC16F628A");
-    PutWordAt(header.data() + 256, stamp);
+    uint8_t* p = header.data();
+    WriteShortStringField(p, 255, h.Device);
+    PutWordAt(p + 256, h.Stamp);
+    p[258] = h.Major;
+    p[259] = h.Minor;
+    p[260] = h.Build;
+    PutLongAt(p + 285, h.Frequency);
+    PutPassword(p + 289, h.Password);
+    PutWordAt(p + 561, h.ConfigWord1);
     return Join(Banner(BannerV43), header, elements, links);
 }
 
-std::vector<uint8_t> V41File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links, uint16_t stamp)
+// V4.1: no stamp word after the device name, five configuration words
+// before the password, the project stamp at the end.
+std::vector<uint8_t> V41File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links,
+                             const TOldHeader& h)
 {
     std::vector<uint8_t> header(ProjectSettingsV41Size, 0);
-    PutWordAt(header.data() + 553, stamp);
+    uint8_t* p = header.data();
+    WriteShortStringField(p, 255, h.Device);
+    p[256] = h.Major;
+    p[257] = h.Minor;
+    p[258] = h.Build;
+    PutLongAt(p + 283, h.Frequency);
+    PutWordAt(p + 287, h.ConfigWord1);
+    PutPassword(p + 297, h.Password);
+    PutWordAt(p + 553, h.Stamp);
     return Join(Banner(BannerV41), header, elements, links);
 }
 
