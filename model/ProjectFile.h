@@ -16,7 +16,6 @@ class TPrjWriter;
 constexpr size_t ProjectSettingsSize = 589;
 constexpr size_t ProjectInfoSize = 741;
 constexpr size_t ProjectSettingsV41Size = 555;
-constexpr size_t ConfigWordsV41 = 5;
 constexpr uint32_t ProjectStamp = 241101;
 constexpr uint32_t ProjectFormatVersion = 3;
 
