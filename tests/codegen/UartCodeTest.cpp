@@ -135,11 +135,11 @@ TEST(UartCode, TransmitOnlyUartHasNoReceivePartAndAnUnusedOneNoInitialisation)
     ASSERT_NE(sender->Name, idle->Name);
     const auto lines = TSourceProject::Lines();
     EXPECT_FALSE(IsRegisterName(sender->Name + "INBUF"));
-    EXPECT_FALSE(Has(lines, sender->Name + "_ENDRX"));
-    EXPECT_TRUE(Has(lines, sender->Name + "_ENDTX"));
+    EXPECT_FALSE(Has(lines, sender->Name + "_ENDRX:"));
+    EXPECT_TRUE(Has(lines, sender->Name + "_ENDTX:"));
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\tMOVWF SPBRG"); }), 1)
         << "only the used UART is set up";
-    EXPECT_TRUE(Has(lines, idle->Name + "_NO_COUNT")) << "the tick part is written all the same";
+    EXPECT_TRUE(Has(lines, idle->Name + "_NO_COUNT:")) << "the tick part is written all the same";
     EXPECT_TRUE(IsRegisterName(idle->Name + "RSFLAG"));
 }
 
