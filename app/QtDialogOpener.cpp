@@ -24,6 +24,8 @@
 #include "blocks/logic/DVRZaehl.h"
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
+#include "blocks/periph/DUData.h"
+#include "blocks/periph/DUart.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -75,6 +77,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otLimit, EditLimit},
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
+    {otUart, EditUart},
+    {otUData, EditUData},
 };
 
 TEditDialog DialogOf(int type)
