@@ -3,6 +3,7 @@
 
 #include "blocks/periph/OUData.h"
 #include "blocks/periph/OUart.h"
+#include "app/QtDialogOpener.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -11,6 +12,8 @@
 #include "support/RecordingSink.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +152,40 @@ TEST_F(UartDialogs, DataDialogEditsTheFrameInOrder)
     EXPECT_EQ(data->Items, (std::vector<std::string>{"C", "A"}));
     EXPECT_EQ(data->Function, udReceive);
     EXPECT_EQ(data->InterfaceName, "UA1");
+}
+
+// Through the dialog opener, as a release of the right button over the block
+// opens it: the UART is renamed, its data block follows and shows its number.
+TEST_F(UartDialogs, EditingThroughTheOpenerRenamesTheUartForItsDataBlocks)
+{
+    auto* data = static_cast<TOUData*>(CreateObjectByType(otUData, 100, 0));
+    data->InterfaceName = "UA1";
+    TQtDialogOpener opener(nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TDlgUART*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->NameEdit->setText("BUS");
+            dialog->InterfaceGroup->button(1)->click();
+            dialog->accept();
+        }
+    });
+    uart->Edit();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(uart->Name, "BUS");
+    EXPECT_EQ(data->InterfaceName, "BUS");
+
+    shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TDlgUData*>(QApplication::activeModalWidget())) {
+            shown = true;
+            EXPECT_EQ(dialog->InterfaceBox->currentText().toStdString(), "BUS");
+            dialog->accept();
+        }
+    });
+    data->Edit();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(data->UartNumberText, "2");
 }
 
 } // namespace
