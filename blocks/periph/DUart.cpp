@@ -24,6 +24,7 @@ namespace {
 constexpr int MaxNameChars = 40;
 constexpr int MaxDirPinChars = 30;
 constexpr int TimeoutTooLongMessage = 271;
+constexpr int UartHelpContext = 36;
 constexpr double MaxGoodErrorPercent = 3.0;
 constexpr int BaudRates[BaudIndexCount] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
@@ -63,6 +64,7 @@ int MaxUartTimeoutMs()
 TDlgUART::TDlgUART(TOUart& block, QWidget* parent) : QDialog(parent), block_(block)
 {
     setWindowTitle("UART-Info");
+    setProperty("HelpContext", UartHelpContext);
     auto* layout = new QVBoxLayout(this);
 
     layout->addWidget(new QLabel(Text({"Name", "Name", "Nome"})));

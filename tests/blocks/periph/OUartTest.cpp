@@ -7,6 +7,9 @@
 #include "model/RecordStream.h"
 #include "support/ElementFixture.h"
 #include "support/OldRecordBytes.h"
+#include "support/RecordingCanvas.h"
+
+#include "model/PicDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,41 @@ TEST_F(UartBlocks, SimulationPulsesActOnceForEachEnableEdge)
         data->SimStep();
         EXPECT_EQ(data->Act->GetValue(), act[step]) << step;
     }
+}
+
+// The texts at their places: the UART number only on devices with several.
+TEST_F(UartBlocks, DrawingShowsTheUartItsPinsAndTheDataFunction)
+{
+    const TPicDevice saved = PicDevice;
+    PicDevice.Uart[0] = {"RC.6", "RC.7", "1"};
+    PicDevice.Uart[1] = {"RG.1", "RG.2", "3"};
+    TOUart* uart = NewUart("UA1");
+    uart->UartNumber = 1;
+    TOUData* data = NewData("UA1", {"A"});
+    data->Function = udReceive;
+    data->Layout();
+    struct Row {
+        uint16_t Uarts;
+        std::vector<std::string> UartTexts;
+    } rows[] = {{1, {"UART", "TxD = RG.1", "RxD = RG.2"}}, {2, {"UART2", "TxD = RG.1", "RxD = RG.2"}}};
+    for (const Row& row : rows) {
+        PicDevice.UartCount = row.Uarts;
+        TRecordingCanvas canvas;
+        uart->Draw(canvas, 0, 0);
+        std::vector<std::string> texts;
+        for (const TDrawOp& op : canvas.OfKind("text"))
+            texts.push_back(op.Text);
+        for (const std::string& text : row.UartTexts)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
+    TRecordingCanvas canvas;
+    data->Draw(canvas, 0, 0);
+    std::vector<std::string> texts;
+    for (const TDrawOp& op : canvas.OfKind("text"))
+        texts.push_back(op.Text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "UART=2"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Func=RxD"), texts.end());
+    PicDevice = saved;
 }
 
 } // namespace
