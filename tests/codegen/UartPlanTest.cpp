@@ -130,18 +130,7 @@ protected:
             };
     }
 
-    bool Build()
-    {
-        TidyProject();
-        const std::string source = CompilePlanSource(dir_.File("uart.asm"));
-        for (const auto& m : project_->Sink.Messages)
-            ADD_FAILURE() << m.Heading << ": " << m.Text;
-        if (source.empty())
-            return false;
-        assembly_ = sim_.Assemble(source);
-        EXPECT_TRUE(assembly_.Ok) << assembly_.Errors;
-        return assembly_.Ok;
-    }
+    bool Build() { return BuildPlanProgram(project_->Sink, dir_.File("uart.asm"), sim_, assembly_); }
 
     uint32_t Address(const std::string& name) const
     {
