@@ -33,12 +33,16 @@ struct TUartDevice {
     const char* RxPin;
     TPlanPort Enable;
     TPlanPort Active;
+    uint8_t Uart = 0; // UART1..UART4 = 0..3
+    // gpsim 0.31 runs the second EUSART of the 18F26K22 but drives no pin with it.
+    bool TxOnPin = true;
 };
 
 const TUartDevice uartDevices[] = {
     {"PIC16F887", "portc6", "portc7", {"RB.0", "portb0"}, {"RB.1", "portb1"}},
     {"PIC18F4520", "portc6", "portc7", {"RB.0", "portb0"}, {"RB.1", "portb1"}},
     {"PIC16F1825", "portc4", "portc5", {"RA.2", "porta2"}, {"RA.1", "porta1"}},
+    {"PIC18F26K22", "portb6", "portb7", {"RA.0", "porta0"}, {"RA.1", "porta1"}, 1, false},
 };
 
 // The Modbus RTU CRC, low byte first on the wire.
@@ -104,6 +108,7 @@ protected:
         auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
         uart->BaudIndex = baudIndex;
         uart->CheckMode = checkMode;
+        uart->UartNumber = device_.Uart;
         return uart;
     }
 
@@ -213,10 +218,36 @@ TEST_P(UartPlan, TransmitsFramesWithTheirCheckBytes)
                                    std::to_string(StartCycle + 20000) + "\nrun\necho RESULTS\n" +
                                    device_.Active.Port() + "\n";
         const std::string log = RunGpsim(assembly_.CodFile, script);
-        EXPECT_EQ(ConsoleBytes(log), row.Wire) << device_.Device << " " << row.Baud << " mode " << int(row.CheckMode);
+        if (device_.TxOnPin)
+            EXPECT_EQ(ConsoleBytes(log), row.Wire) << device_.Device << " " << row.Baud << " mode " << int(row.CheckMode);
         const std::vector<uint32_t> port = GpsimValues(log);
         ASSERT_EQ(port.size(), 1u) << log;
         EXPECT_EQ(port[0] >> device_.Active.Bit() & 1, 0u) << "ACT falls when the frame has gone out";
+    }
+}
+
+// Every bit-9 function, check mode and the RS485 direction pin give a
+// program the assembler takes, with both engines in it.
+TEST_P(UartPlan, EveryBit9FunctionAndCheckModeAssembles)
+{
+    struct Row {
+        uint8_t Bit9;
+        uint8_t CheckMode;
+        bool HalfDuplex;
+    } rows[] = {{ub9Off, ucmNone, false}, {ub9StopBit, ucmSum, false}, {ub9Even, ucmCrc, true}, {ub9Odd, ucmSum, true}};
+    for (const Row& row : rows) {
+        ClearProject();
+        TOUart* uart = AddUart(2, row.CheckMode);
+        uart->Bit9 = row.Bit9;
+        uart->HalfDuplex = row.HalfDuplex;
+        uart->DirectionPin = device_.Active.Signal == "RA.1" ? "RA.0" : "RB.2";
+        AddVariable("V0", 1);
+        AddVariable("V1", 2);
+        AddData(*uart, udTransmit, {"V0", "V1"});
+        TOUData* receiver = AddData(*uart, udReceive, {"V1"});
+        receiver->En->SetSignalName(device_.Active.Signal);
+        receiver->Act->SetSignalName(device_.Active.Signal == "RA.1" ? "RA.4" : "RB.3");
+        EXPECT_TRUE(Build()) << device_.Device << " bit-9 " << int(row.Bit9) << " mode " << int(row.CheckMode);
     }
 }
 
@@ -385,7 +416,7 @@ TEST_P(UartReceivePlan, RandomAndTruncatedFramesNeverWriteOutsideTheBuffer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, UartPlan, ::testing::Range(0, 3));
-INSTANTIATE_TEST_SUITE_P(Devices, UartReceivePlan, ::testing::Range(0, 3));
+INSTANTIATE_TEST_SUITE_P(Devices, UartPlan, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Devices, UartReceivePlan, ::testing::Range(0, 4));
 
 } // namespace
