@@ -2,6 +2,7 @@
 
 #include "app/TempFiles.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/ObjList.h"
 #include "model/Paths.h"
 #include "model/PlanGlobals.h"
@@ -92,13 +93,18 @@ std::string UndoFileName(int slot)
 
 void UndoSnapshot()
 {
+    // No scratch folder (reported when it could not be made): no undo.
+    if (UndoFileName(UndoIndex).empty()) {
+        undoEnabled = false;
+        return;
+    }
     TProjectIdentityGuard guard;
     ProjectSettings.Password.clear();
     ProjectFileName = UndoFileName(UndoIndex);
     try {
         WriteFileAtomic(ProjectFileName, WriteProjectBytes());
-    } catch (const PrjIOError&) {
-        ShowError(5, mkError, ProjectFileName);
+    } catch (const PrjIOError& error) {
+        ReportSaveFailure(ProjectFileName, error);
         return;
     }
     UndoIndex = NextSlot(UndoIndex);

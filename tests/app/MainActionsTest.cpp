@@ -327,7 +327,7 @@ TEST_F(TMainActionsTest, SaveAsThatCannotWriteKeepsTheOldNameAndReportsIt)
                    static_cast<QDialog*>(files)->accept();
                    std::filesystem::remove_all(folder.File("missing"));
                });
-    EXPECT_TRUE(Shown(5));
+    EXPECT_TRUE(Shown(6)) << "the message says the folder is missing";
     EXPECT_EQ(ProjectFileName, plan);
     EXPECT_EQ(form->windowTitle().toStdString(), "Tovira - [" + plan + "]");
     EXPECT_EQ(ProjectUnchanged, 0);
