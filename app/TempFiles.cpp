@@ -59,23 +59,7 @@ public:
     }
 
 private:
-    static std::string Make()
-    {
-        const std::string base = BaseFolder();
-        std::random_device seed;
-        std::mt19937_64 random(seed());
-        // mkdir reports an existing folder, so a taken name is never shared;
-        // only this user may look inside (undo snapshots, the clipboard).
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::ostringstream name;
-            name << base << FolderPrefix << ::getpid() << '-' << std::hex << random();
-            if (::mkdir(name.str().c_str(), 0700) == 0)
-                return name.str() + "/";
-            if (errno != EEXIST)
-                break;
-        }
-        return {};
-    }
+    static std::string Make() { return MakeInstanceFolder(BaseFolder()); }
 
     bool tried_ = false;
     std::string path_;
@@ -84,6 +68,23 @@ private:
 TInstanceFolder instanceFolder;
 
 } // namespace
+
+std::string MakeInstanceFolder(const std::string& base)
+{
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    // mkdir reports an existing folder, so a taken name is never shared;
+    // only this user may look inside (undo snapshots, the clipboard).
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << base << FolderPrefix << ::getpid() << '-' << std::hex << random();
+        if (::mkdir(name.str().c_str(), 0700) == 0)
+            return name.str() + "/";
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
 
 std::string TempInstanceFolder() { return instanceFolder.Path(); }
 
