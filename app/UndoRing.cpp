@@ -4,7 +4,6 @@
 #include "model/DFehler.h"
 #include "model/FileErrors.h"
 #include "model/ObjList.h"
-#include "model/Paths.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/RecordStream.h"
@@ -143,7 +142,7 @@ void UndoDeleteTempFiles()
     UndoIndex = 0;
     snapshotCount = 0;
     // The external-object block's work file.
-    std::filesystem::remove(TempFolder + "T4eao.tmp", ignored);
+    std::filesystem::remove(TempInstanceFile("T4eao.tmp"), ignored);
     if (!InMacro)
         undoEnabled = false;
 }
