@@ -194,6 +194,10 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     EXPECT_TRUE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: "));
     EXPECT_FALSE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: 0 "));
 
+    // The Save action follows the modified state on a half-second timer.
+    for (int wait = 0; wait < 100 && !main.Action("AcSave")->isEnabled(); ++wait)
+        QTest::qWait(10);
+    ASSERT_TRUE(main.Action("AcSave")->isEnabled());
     main.Action("AcSave")->trigger();
     ProjectSettings.VersionMinor = 0;
     ASSERT_EQ(ReadProjectFile(plan), prLoaded);
