@@ -452,10 +452,12 @@ TEST_F(TMainActionsTest, EveryFailedSaveOfAReadOnlyProjectIsReported)
     const auto before = std::filesystem::file_size(plan);
     std::filesystem::permissions(plan, static_cast<std::filesystem::perms>(0444));
     AddGate(0, 600, 600);
-    for (int press = 0; press < 11; ++press) {
-        ProjectUnchanged = 0;
+    ProjectUnchanged = 0;
+    // The Save action follows the modified state on a half-second timer.
+    for (int wait = 0; wait < 100 && !form->Action("AcSave")->isEnabled(); ++wait)
+        QTest::qWait(10);
+    for (int press = 0; press < 11; ++press)
         QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-    }
     ASSERT_EQ(sink->Messages.size(), 11u);
     for (const TRecordedMessage& message : sink->Messages) {
         EXPECT_EQ(message.Heading, "Error 232");
