@@ -55,18 +55,15 @@ void ShowCurrentObject() {
 
 void SetMessageSink(TMessageSink* sink) { messageSink = sink; }
 
-int ShowError(int n, int kind, const std::string& text1, const std::string& text2) {
-    if (kind < mkHint || kind > mkNotice)
-        kind = mkHint;
-    // An aborted build keeps its follow-up reports quiet; a question is still
-    // asked, since its caller acts on the answer.
-    if (n == 0 || (BuildAborted != 0 && IsReport(kind)))
-        return mrNone;
+namespace {
 
+// partOfBuild: the error counts toward the abort of a build, and one shown
+// as a dialog ends it and points at the element being generated.
+int Present(int n, int kind, const std::string& text1, const std::string& text2, bool partOfBuild) {
     const std::string heading = Heading(n, kind);
     const std::string line = MessageLine(kind, text1, text2, MessageText(n));
 
-    if (kind == mkError && ++ErrorCount >= ErrorsPerBuild)
+    if (partOfBuild && kind == mkError && ++ErrorCount >= ErrorsPerBuild)
         BuildAborted = 1;
 
     if (IsReport(kind) && EnvSettings.ReDirectErrors) {
@@ -81,9 +78,27 @@ int ShowError(int n, int kind, const std::string& text1, const std::string& text
     if (kind == mkError)
         result = mrCancel;
 
-    if (result == mrCancel) {
+    if (partOfBuild && result == mrCancel) {
         BuildAborted = 1;
         ShowCurrentObject();
     }
     return result;
+}
+
+} // namespace
+
+int ShowError(int n, int kind, const std::string& text1, const std::string& text2) {
+    if (kind < mkHint || kind > mkNotice)
+        kind = mkHint;
+    // An aborted build keeps its follow-up reports quiet; a question is still
+    // asked, since its caller acts on the answer.
+    if (n == 0 || (BuildAborted != 0 && IsReport(kind)))
+        return mrNone;
+    return Present(n, kind, text1, text2, true);
+}
+
+int ShowActionError(int n, const std::string& text1, const std::string& text2) {
+    if (n == 0)
+        return mrNone;
+    return Present(n, mkError, text1, text2, false);
 }

@@ -3,6 +3,7 @@
 #include "model/ProjectFile.h"
 
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/Dialogs.h"
 #include "blocks/logic/OLegacy.h"
 #include "model/ObjList.h"
@@ -281,8 +282,8 @@ TProjectReadResult ReadProjectFile(const std::string& path)
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path);
-    } catch (const PrjIOError&) {
-        ShowError(7, mkError, path);
+    } catch (const PrjIOError& error) {
+        ReportReadFailure(path, error);
         return prDamaged;
     }
     return ReadProjectBytes(bytes, path);

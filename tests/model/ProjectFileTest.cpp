@@ -14,6 +14,7 @@
 #include "support/PicDatFile.h"
 #include "support/ProjectBytes.h"
 #include "support/RecordingSink.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -473,9 +474,11 @@ TEST_F(ProjectFile, AFailedSaveLeavesThePreviousFile)
     WriteProjectFile(path);
     const auto before = ReadWholeFile(path);
     const double lastChange = ProjectSettings.LastChange;
-    std::filesystem::create_symlink("/dev/full", path + ".tmp" + std::to_string(::getpid()));
     ProjectUnchanged = 0;
-    EXPECT_THROW(WriteProjectFile(path), PrjIOError);
+    {
+        TFileSizeLimit full(before.size() / 2);
+        EXPECT_THROW(WriteProjectFile(path), PrjIOError);
+    }
     EXPECT_EQ(ReadWholeFile(path), before);
     EXPECT_EQ(ProjectSettings.LastChange, lastChange);
     EXPECT_EQ(ProjectUnchanged, 0);
