@@ -206,16 +206,20 @@ std::string PortChangeFlagBit() { return FindTaggedText("RBIF"); }
 
 std::string PortChangeEnableBit() { return FindTaggedText("RBIE"); }
 
+std::vector<std::string> PortChangeEnableRegisters()
+{
+    if (IsRegisterName("IOCBP") && IsRegisterName("IOCBN"))
+        return {"IOCBP", "IOCBN"};
+    if (IsRegisterName("IOCB"))
+        return {"IOCB"};
+    if (IsRegisterName("IOC"))
+        return {"IOC"};
+    return {};
+}
+
 void WritePulseInputChangeEnables()
 {
-    std::vector<std::string> registers;
-    if (IsRegisterName("IOCBP") && IsRegisterName("IOCBN"))
-        registers = {"IOCBP", "IOCBN"};
-    else if (IsRegisterName("IOCB"))
-        registers = {"IOCB"};
-    else if (IsRegisterName("IOC"))
-        registers = {"IOC"};
-    for (const std::string& reg : registers)
+    for (const std::string& reg : PortChangeEnableRegisters())
         for (int i = 0; i < PulseInputCount; ++i)
             if (PulseInputUsed[i])
                 GenBsf(reg + "," + std::to_string(FirstInputBit() + i));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Writes the A/D read routines; gets the acquisition wait as a loop count.
 using TAdcRoutineWriter = std::function<void(uint32_t acquisitionLoops)>;
@@ -28,6 +29,9 @@ void WritePortChangeInterrupt();
 // the device has none.
 std::string PortChangeFlagBit();
 std::string PortChangeEnableBit();
+// The registers that enable the port-change interrupt per pin (IOCBP and
+// IOCBN for both edges, IOCB, or IOC); empty when every pin raises it.
+std::vector<std::string> PortChangeEnableRegisters();
 // Devices with an interrupt-on-change enable per pin (IOCB, IOC, or IOCBP
 // and IOCBN for both edges) raise the port-change flag only for the pins
 // enabled there: sets the bits of the used pulse inputs.

@@ -27,6 +27,8 @@
 #include "blocks/logic/OCall.h"
 #include "blocks/periph/OUart.h"
 #include "blocks/periph/OUData.h"
+#include "blocks/periph/OSleep.h"
+#include "blocks/periph/OShot.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -91,6 +93,8 @@ TConstructor ConstructorOf(int type)
     case otGND: return Make<TOGND>;
     case otUart: return Make<TOUart>;
     case otUData: return Make<TOUData>;
+    case otSleep: return Make<TOSleep>;
+    case otShot: return Make<TOShot>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;
