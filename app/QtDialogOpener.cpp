@@ -24,6 +24,7 @@
 #include "blocks/logic/DVRZaehl.h"
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
+#include "blocks/periph/DBoot.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/Settings.h"
@@ -75,6 +76,7 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otLimit, EditLimit},
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
+    {otBoot, EditBoot},
 };
 
 TEditDialog DialogOf(int type)

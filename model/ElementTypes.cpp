@@ -25,6 +25,7 @@
 #include "blocks/logic/OVRZaehl.h"
 #include "blocks/logic/OTabelle.h"
 #include "blocks/logic/OCall.h"
+#include "blocks/periph/OBoot.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -92,6 +93,7 @@ TConstructor ConstructorOf(int type)
     case otMacroAusgang: return NewMacroAusgang;
     case otLegacyObject: return Make<TOLegacyObject>;
     case otLegacyBlock: return Make<TOLegacyBlock>;
+    case otBoot: return Make<TOBoot>;
     default: return nullptr;
     }
 }

@@ -1,0 +1,332 @@
+// The boot loader block in compiled plans: the loader's source assembles on
+// every core that has one, and in gpsim, with the usart module on the PIC's
+// UART pins, it takes a second program's HEX file line by line: every line
+// is answered, program memory then holds the second program around the
+// loader and its moved reset vector, and after a reset the second plan runs.
+
+#include "PlanCompile.h"
+#include "SourceProject.h"
+
+#include "blocks/logic/OGatter.h"
+#include "blocks/periph/OBoot.h"
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
+#include "model/ProjectHeaders.h"
+#include "model/Requirements.h"
+#include "support/FileText.h"
+#include "support/PicSim.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+constexpr uint8_t Ack = 6;
+constexpr uint8_t Nak = 21;
+
+struct TDeviceRow {
+    const char* Device;
+    TPlanPort Activation; // held low: the loader starts
+    TPlanPort Enter;      // low: the running program jumps into the loader
+    TPlanPort Input;
+    TPlanPort Output;
+    TPlanPort Led;
+    const char* RxPin; // the PIC's receive and transmit pins in gpsim
+    const char* TxPin;
+    uint16_t Config1 = 0; // when set: internal oscillator, no MCLR
+};
+
+const TDeviceRow deviceRows[] = {
+    {"PIC16F887", {"RB.1", "portb1"}, {"RB.3", "portb3"}, {"RB.2", "portb2"}, {"RD.0", "portd0"}, {"RB.0", "portb0"},
+     "portc7", "portc6"},
+    {"PIC16F1825", {"RA.1", "porta1"}, {"RA.0", "porta0"}, {"RA.2", "porta2"}, {"RC.3", "portc3"}, {"RC.2", "portc2"},
+     "portc5", "portc4", 0x3FA4},
+    {"PIC18F4520", {"RB.1", "portb1"}, {"RB.3", "portb3"}, {"RB.2", "portb2"}, {"RD.0", "portd0"}, {"RB.0", "portb0"},
+     "portc7", "portc6"},
+};
+
+// The boot loader block, active while the activation pin is low; its ENTER
+// pin on the row's pin when wanted.
+TOBoot* AddBoot(const TDeviceRow& row, bool enter)
+{
+    auto* boot = static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100));
+    boot->ActivationPin = row.Activation.Signal;
+    boot->LedPin = row.Led.Signal;
+    boot->Enter->SetSignalName(enter ? row.Enter.Signal : ".");
+    return boot;
+}
+
+// A one-input AND with an inverted output: the output is the input negated.
+void AddInverter(const TDeviceRow& row)
+{
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 300, 100));
+    gate->InputCount = 1;
+    gate->Layout();
+    gate->Inputs[0]->SetSignalName(row.Input.Signal);
+    gate->Output->SetSignalName(row.Output.Signal);
+    gate->Output->Inverted = 1;
+}
+
+struct TBuilt {
+    TAssembly Assembly;
+    std::string Source;
+    std::string HexFile;
+};
+
+// Builds the plan that fill adds, with or without the Boot-Manager download mode.
+TBuilt Build(const TDeviceRow& row, TPicSim& sim, bool bootManager, void (*fill)(const TDeviceRow&))
+{
+    TBuilt built;
+    TSourceProject project(row.Device);
+    if (!project.Loaded())
+        return built;
+    if (row.Config1)
+        ProjectSettings.ConfigWords[0] = row.Config1;
+    BootManagerActive = bootManager;
+    CurrentPage = 0;
+    fill(row);
+    TidyProject();
+    TTempDir dir;
+    built.Source = CompilePlanSource(dir.File("plan.asm"));
+    BootManagerActive = false;
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    built.Assembly = sim.Assemble(built.Source);
+    built.HexFile = built.Assembly.CodFile.substr(0, built.Assembly.CodFile.size() - 4) + ".hex";
+    return built;
+}
+
+void LoaderPlan(const TDeviceRow& row) { AddBoot(row, false); }
+
+void UserPlan(const TDeviceRow& row)
+{
+    AddBoot(row, true);
+    AddInverter(row);
+}
+
+// ---- Intel HEX ----
+
+std::vector<std::string> HexLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The program-memory bytes below limit (byte addresses) that the lines carry.
+std::map<uint32_t, uint8_t> FlashBytes(const std::vector<std::string>& lines, uint32_t limit)
+{
+    std::map<uint32_t, uint8_t> bytes;
+    uint32_t upper = 0;
+    for (const std::string& line : lines) {
+        auto byteAt = [&](size_t i) { return static_cast<uint32_t>(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16)); };
+        const uint32_t length = byteAt(0);
+        const uint32_t address = byteAt(1) << 8 | byteAt(2);
+        const uint32_t type = byteAt(3);
+        if (type == 4)
+            upper = (byteAt(4) << 8 | byteAt(5)) << 16;
+        if (type != 0)
+            continue;
+        for (uint32_t i = 0; i < length; ++i)
+            if (upper + address + i < limit)
+                bytes[upper + address + i] = static_cast<uint8_t>(byteAt(4 + i));
+    }
+    return bytes;
+}
+
+// One record with its checksum: ":" + length, address, type, data.
+std::string Record(uint32_t address, uint8_t type, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8),
+                                  static_cast<uint8_t>(address), type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    uint8_t sum = 0;
+    for (uint8_t b : bytes)
+        sum = static_cast<uint8_t>(sum + b);
+    bytes.push_back(static_cast<uint8_t>(-sum));
+    std::string text = ":";
+    char digits[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        text += digits;
+    }
+    return text;
+}
+
+// ---- The download in gpsim ----
+
+struct TDownload {
+    std::vector<uint32_t> Replies;
+    std::map<uint32_t, uint16_t> Words; // by byte address
+    bool ReachedMainTwice = false;
+    std::vector<uint32_t> OutputPorts; // after input high, after input low
+    bool EnterReachedLoader = false;
+    std::string Log;
+};
+
+std::string Hex(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string Processor(const TDeviceRow& row) { return GpsimProcessor(row.Device); }
+
+// Program 1 runs with the activation pin held low; the lines are sent one
+// after the other, each as soon as the loader has answered the one before.
+// Then the activation pin is released, the PIC reset, and program 2's
+// inverter is driven both ways; at last ENTER is pulled low.
+TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt& user,
+                      const std::vector<std::string>& lines, uint32_t flashBytes)
+{
+    const std::string cpu = Processor(row);
+    std::ostringstream s;
+    s << cpu << ".frequency = 4000000\n";
+    s << "module library libgpsim_modules\n";
+    s << "module load usart U1\nU1.txbaud = 19200\nU1.rxbaud = 19200\n";
+    s << "node n_rx\nnode n_tx\n";
+    s << "attach n_rx U1.TXPIN " << row.RxPin << "\n";
+    s << "attach n_tx U1.RXPIN " << row.TxPin << "\n";
+    const std::pair<const char*, const TPlanPort*> pins[] = {
+        {"act", &row.Activation}, {"ent", &row.Enter}, {"inp", &row.Input}};
+    for (const auto& [module, pin] : pins)
+        s << "module load pullup " << module << "\nnode n_" << module << "\nattach n_" << module << " " << module
+          << ".pin " << pin->Pin << "\n";
+    s << "act.voltage = 0.0\nent.voltage = 5.0\ninp.voltage = 0.0\n";
+    s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLSendByte"))) << "\n";
+    for (const std::string& line : lines) {
+        for (char c : line + "\r\n")
+            s << "U1.tx = " << static_cast<int>(c) << "\n";
+        s << "run\necho REPLY\nW\n";
+    }
+    s << "act.voltage = 5.0\nreset\n";
+    const int64_t main = user.Assembly.Symbols.at("MAIN");
+    s << "break e " << Hex(static_cast<uint64_t>(main)) << "\n";
+    for (const char* level : {"5.0", "0.0"}) {
+        s << "inp.voltage = " << level << "\nrun\nrun\nrun\necho OUTPUT\n" << row.Output.Port() << "\n";
+    }
+    s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLInit"))) << "\n";
+    s << "ent.voltage = 0.0\nrun\necho ENTERED\npc\n";
+    s << "echo MEMORY\ndisassemble 0:" << Hex(Core16Bit ? flashBytes - 2 : flashBytes / 2 - 1) << "\n";
+
+    TDownload result;
+    result.Log = RunGpsim(loader.Assembly.CodFile, s.str());
+    std::ofstream("/tmp/h22x/dl.stc") << "load p1.cod\n" << s.str(); std::system(("cp " + loader.Assembly.CodFile + " /tmp/h22x/p1.cod; cp " + loader.Assembly.CodFile.substr(0, loader.Assembly.CodFile.size() - 3) + "lst /tmp/h22x/p1.lst; cp " + user.Assembly.CodFile.substr(0, user.Assembly.CodFile.size() - 3) + "lst /tmp/h22x/p2.lst; cp " + user.HexFile + " /tmp/h22x/p2.hex").c_str()); std::ofstream("/tmp/h22x/dl.log") << result.Log;
+    const std::string& log = result.Log;
+    const std::regex reply(R"(REPLY\s*\n\s*W = 0x([0-9a-fA-F]+))");
+    for (std::sregex_iterator it(log.begin(), log.end(), reply), end; it != end; ++it)
+        result.Replies.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+    const std::regex output("OUTPUT\\s*\\n\\s*" + row.Output.Port() + R"( = 0x([0-9a-fA-F]+))");
+    for (std::sregex_iterator it(log.begin(), log.end(), output), end; it != end; ++it)
+        result.OutputPorts.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+    std::smatch m;
+    if (std::regex_search(log, m, std::regex(R"(ENTERED\s*\n\s*pc = 0x([0-9a-fA-F]+))")))
+        result.EnterReachedLoader =
+            static_cast<int64_t>(std::stoul(m[1].str(), nullptr, 16)) == loader.Assembly.Symbols.at("BLInit");
+    const size_t memory = log.find("MEMORY");
+    if (memory != std::string::npos) {
+        std::istringstream in(log.substr(memory));
+        const std::regex word(R"(^(?:==>)?\s*B?([0-9a-f]{4,6})\s+([0-9a-f]{4})\s)");
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, m, word)) {
+                const uint32_t address = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+                result.Words[Core16Bit ? address : 2 * address] = static_cast<uint16_t>(std::stoul(m[2].str(), nullptr, 16));
+            }
+    }
+    return result;
+}
+
+uint32_t ByteAddress(int64_t programAddress) { return static_cast<uint32_t>(Core16Bit ? programAddress : 2 * programAddress); }
+
+class BootLoaderDownload : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST_P(BootLoaderDownload, SecondProgramArrivesLineByLineAndRunsAfterReset)
+{
+    const TDeviceRow& row = deviceRows[GetParam()];
+    TPicSim loaderSim;
+    TPicSim userSim;
+    const TBuilt loader = Build(row, loaderSim, false, LoaderPlan);
+    ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
+    const TBuilt user = Build(row, userSim, true, UserPlan);
+    ASSERT_TRUE(user.Assembly.Ok) << user.Assembly.Errors;
+    TSourceProject project(row.Device); // the device's core for the addresses
+    const uint32_t flashBytes = Core16Bit ? PicDevice.ProgramSize : 2 * PicDevice.ProgramSize;
+
+    const uint32_t loaderStart = ByteAddress(loader.Assembly.Symbols.at("BLStart"));
+    const std::vector<std::string> userLines = HexLines(FileText(user.HexFile));
+    // Refused lines first: one data byte too many, a wrong checksum; then a
+    // line into the loader's own code, which is acknowledged and not written.
+    std::string badChecksum = Record(0x0010, 0, {1, 2, 3, 4});
+    badChecksum.back() = badChecksum.back() == '0' ? '1' : '0';
+    const uint32_t loaderHexAddress = loaderStart & 0xFFFF;
+    std::vector<std::string> lines = {Record(0x0000, 0, std::vector<uint8_t>(17, 0x55)), badChecksum,
+                                      Record(0x0000, 4, {0, static_cast<uint8_t>(loaderStart >> 16)}),
+                                      Record(loaderHexAddress, 0, std::vector<uint8_t>(16, 0))};
+    lines.insert(lines.end(), userLines.begin(), userLines.end());
+
+    const TDownload download = RunDownload(row, loader, user, lines, flashBytes);
+    ASSERT_EQ(download.Replies.size(), lines.size()) << download.Log.substr(0, 4000);
+    EXPECT_EQ(download.Replies[0], Nak) << "17 data bytes";
+    EXPECT_EQ(download.Replies[1], Nak) << "bad checksum";
+    for (size_t i = 2; i < lines.size(); ++i)
+        EXPECT_EQ(download.Replies[i], Ack) << lines[i];
+
+    // Memory: program 1, overwritten below the loader by program 2, with the
+    // reset words kept on the loader's entry and program 2's own reset words
+    // in BLUserStartCode.
+    const std::map<uint32_t, uint8_t> first = FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes);
+    const std::map<uint32_t, uint8_t> second = FlashBytes(userLines, flashBytes);
+    std::map<uint32_t, uint8_t> want = first;
+    for (const auto& [address, value] : second)
+        if (address < loaderStart)
+            want[address] = value;
+    const uint32_t bootStart = ByteAddress(loader.Assembly.Symbols.at("BLBootStartCode"));
+    const uint32_t userStart = ByteAddress(loader.Assembly.Symbols.at("BLUserStartCode"));
+    for (uint32_t i = 0; i < 8; ++i) {
+        want[i] = first.at(bootStart + i);
+        want[userStart + i] = second.at(i);
+    }
+    ASSERT_FALSE(download.Words.empty()) << download.Log.substr(download.Log.size() > 3000 ? download.Log.size() - 3000 : 0);
+    int wrong = 0;
+    for (const auto& [address, value] : want) {
+        if (address % 2 != 0)
+            continue;
+        const uint16_t expected = static_cast<uint16_t>(value | want.at(address + 1) << 8);
+        const auto found = download.Words.find(address);
+        if (found == download.Words.end() || found->second != expected) {
+            if (++wrong <= 10)
+                ADD_FAILURE() << row.Device << " word at byte " << Hex(address) << ": "
+                              << (found == download.Words.end() ? std::string("missing") : Hex(found->second))
+                              << " instead of " << Hex(expected);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    ASSERT_EQ(download.OutputPorts.size(), 2u);
+    const int bit = row.Output.Bit();
+    EXPECT_EQ((download.OutputPorts[0] >> bit) & 1, 0u) << "input high";
+    EXPECT_EQ((download.OutputPorts[1] >> bit) & 1, 1u) << "input low";
+    EXPECT_TRUE(download.EnterReachedLoader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BootLoaderDownload, ::testing::Range(0, 3),
+                         [](const auto& info) { return std::string(deviceRows[info.param].Device); });
