@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -374,3 +375,87 @@ TEST(BootLoaderDownload, Pic18AnswersEveryLineAndWritesEepromData)
     const TDownload download = RunDownload(pic18Row, loader, nullptr, lines, PicDevice.ProgramSize);
     ExpectReplies(download, lines);
 }
+
+namespace {
+
+struct TSourceRow {
+    const char* Device;
+    const char* Pin; // LED, activation and ENTER; empty: the block's defaults
+    std::vector<std::string> Golden; // lines the loader's definitions hold
+};
+
+// Every core the block allows, with the erase-block constants of each
+// device's flash (16F887 writes 4 words, the 16F88 and the enhanced core
+// erase 32-word rows, PIC18 64-byte rows written 8, 32 or 64 bytes at a time).
+const TSourceRow sourceRows[] = {
+    {"PIC16F887", "",
+     {"#define BootLoaderAddr 0x1E7C", "#define BLEntryPin  PORTE,3", "#define BLLED       PORTB,0",
+      "#define BLTXSTA     36", "#define BLBaudrate  12", "FlashEraseSize  EQU 0x04 ; erase size in words",
+      "FlashMask       EQU 0xFC", "OffsetMask      EQU 0x07"}},
+    {"PIC16F88", "RB.0",
+     {"FlashEraseSize  EQU 0x20 ; erase size in words", "FlashMask       EQU 0xE0", "OffsetMask      EQU 0x3F"}},
+    {"PIC16F1825", "RC.2",
+     {"#define BLLEDDir    TRISC,2", "FlashWords EQU 0x20 ; erase size in words", "FlashMask       EQU 0xE0",
+      "OffsetMask      EQU 0x3F", "#define BLSource FSR0L"}},
+    {"PIC16F1823", "RC.2", {"FlashWords EQU 0x20 ; erase size in words"}},
+    {"PIC18F4520", "RB.0",
+     {"; #define EE16Bit", "#define BLLEDDir    TRISB,0", "FlashEraseSize  EQU 0x40 ; erase size in bytes",
+      "FlashWriteSize  EQU 0x20 ; write size in bytes", "FlashMask       EQU 0xC0", "OffsetMask      EQU 0x3F",
+      "FlashWriteCount EQU FlashEraseSize/FlashWriteSize"}},
+    {"PIC18F452", "RB.0", {"FlashWriteSize  EQU 0x08 ; write size in bytes"}},
+    {"PIC18F26K22", "RB.0", {"#define EE16Bit", "FlashWriteSize  EQU 0x40 ; write size in bytes"}},
+};
+
+std::vector<std::string> SourceLines(const std::string& source)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(source);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class BootLoaderSource : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+// The loader assembles without a message, its defines carry the device's
+// values, it starts at the address the reserved size gives and its start
+// codes end inside program memory.
+TEST_P(BootLoaderSource, AssemblesAtTheTopOfProgramMemoryWithTheDevicesConstants)
+{
+    const TSourceRow& row = sourceRows[GetParam()];
+    TSourceProject project(row.Device);
+    ASSERT_TRUE(project.Loaded()) << row.Device;
+    CurrentPage = 0;
+    auto* boot = static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100));
+    if (*row.Pin) {
+        boot->LedPin = boot->ActivationPin = row.Pin;
+        boot->Enter->SetSignalName(row.Pin);
+    }
+    TidyProject();
+    TTempDir dir;
+    const std::string source = CompilePlanSource(dir.File("boot.asm"));
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    ASSERT_TRUE(BootLoaderUsed);
+    const std::vector<std::string> lines = SourceLines(source);
+    for (const std::string& golden : row.Golden)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), golden), lines.end()) << row.Device << ": " << golden;
+
+    TPicSim sim;
+    const TAssembly assembly = sim.Assemble(source);
+    ASSERT_TRUE(assembly.Ok) << row.Device << "\n" << assembly.Errors;
+    const int64_t size = PicDevice.ProgramSize;
+    EXPECT_EQ(assembly.Symbols.at("BLStart"), size - static_cast<int64_t>(BootLoaderSize));
+    const int64_t startCode = Core16Bit ? 8 : 4; // four words
+    EXPECT_LE(assembly.Symbols.at("BLBootStartCode") + startCode, size);
+    EXPECT_EQ(assembly.Symbols.at("BLBootStartCode") - assembly.Symbols.at("BLUserStartCode"), startCode);
+    EXPECT_EQ(assembly.Symbols.at("BLUserStartCode") % PicDevice.FlashEraseBlock, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BootLoaderSource, ::testing::Range(0, static_cast<int>(std::size(sourceRows))),
+                         [](const auto& info) { return std::string(sourceRows[info.param].Device); });
