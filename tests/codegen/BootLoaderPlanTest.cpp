@@ -32,6 +32,25 @@ namespace {
 
 constexpr uint8_t Ack = 6;
 constexpr uint8_t Nak = 21;
+// The line whose data suffers a receive error, at an address no program uses.
+constexpr size_t ReceiveErrorLine = 2;
+constexpr uint32_t ReceiveErrorAddress = 0x1E00;
+
+// After a receive error the loader reads no more characters, so both
+// checksum digits come out as the last data digit. The data is chosen so
+// that this is the line's true checksum: only the error itself refuses it.
+std::vector<uint8_t> ReceiveErrorData()
+{
+    for (int last = 0; last < 256; ++last) {
+        const std::vector<uint8_t> data = {0x11, 0x22, 0x33, static_cast<uint8_t>(last)};
+        int sum = 4 + (ReceiveErrorAddress >> 8) + (ReceiveErrorAddress & 0xFF);
+        for (uint8_t b : data)
+            sum += b;
+        if (((-sum) & 0xFF) == (last & 0x0F) * 0x11)
+            return data;
+    }
+    return {};
+}
 
 struct TDeviceRow {
     const char* Device;
@@ -220,9 +239,16 @@ TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt*
           << ".pin " << pin->Pin << "\n";
     s << "act.voltage = 0.0\nent.voltage = 5.0\ninp.voltage = 0.0\n";
     s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLSendByte"))) << "\n";
-    for (const std::string& line : lines) {
-        for (char c : line + "\r\n")
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (char c : lines[i] + "\r\n")
             s << "U1.tx = " << static_cast<int>(c) << "\n";
+        if (i == ReceiveErrorLine) {
+            // A receive error noted while the data came in, as BLGetChar notes one.
+            const std::string test = Core16Bit ? "BLReadRSTest" : "BLReadRS_Test";
+            const std::string flags = "reg(" + Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLFlags"))) + ")";
+            s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at(test))) << "\nrun\n";
+            s << flags << " = " << flags << " | 1\nclear 1\n";
+        }
         s << "run\necho REPLY\nW\n";
     }
     s << "echo EEPROM\ndump e\n";
@@ -268,14 +294,15 @@ TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt*
 
 uint32_t ByteAddress(int64_t programAddress) { return static_cast<uint32_t>(Core16Bit ? programAddress : 2 * programAddress); }
 
-// The lines every download test starts with: one data byte too many and a
-// wrong checksum (both refused), then a line into the loader's own code
-// (acknowledged, not written) and two EEPROM bytes.
+// The lines every download test starts with: one data byte too many, a
+// wrong checksum and a receive error in the data (all refused), then a line
+// into the loader's own code (acknowledged, not written) and two EEPROM bytes.
 std::vector<std::string> RefusedAndIgnoredLines(uint32_t loaderStart)
 {
     std::string badChecksum = Record(0x0010, 0, {1, 2, 3, 4});
     badChecksum.back() = badChecksum.back() == '0' ? '1' : '0';
     std::vector<std::string> lines = {Record(0x0000, 0, std::vector<uint8_t>(17, 0x55)), badChecksum,
+                                      Record(ReceiveErrorAddress, 0, ReceiveErrorData()),
                                       Record(0x0000, 4, {0, static_cast<uint8_t>(loaderStart >> 16)}),
                                       Record(loaderStart & 0xFFFF, 0, std::vector<uint8_t>(16, 0))};
     if (Core16Bit) {
@@ -293,7 +320,8 @@ void ExpectReplies(const TDownload& download, const std::vector<std::string>& li
     ASSERT_EQ(download.Replies.size(), lines.size()) << download.Log.substr(0, 4000);
     EXPECT_EQ(download.Replies[0], Nak) << "17 data bytes";
     EXPECT_EQ(download.Replies[1], Nak) << "bad checksum";
-    for (size_t i = 2; i < lines.size(); ++i)
+    EXPECT_EQ(download.Replies[ReceiveErrorLine], Nak) << "receive error";
+    for (size_t i = ReceiveErrorLine + 1; i < lines.size(); ++i)
         EXPECT_EQ(download.Replies[i], Ack) << lines[i];
     EXPECT_EQ(download.Eeprom, (std::vector<uint32_t>{0x5A, 0xA5}));
 }
@@ -351,6 +379,9 @@ TEST_P(BootLoaderDownload, SecondProgramArrivesLineByLineAndRunsAfterReset)
         }
     }
     EXPECT_EQ(wrong, 0);
+    const auto refused = download.Words.find(ReceiveErrorAddress);
+    ASSERT_NE(refused, download.Words.end());
+    EXPECT_NE(refused->second, 0x2211) << "the refused line was written";
 
     ASSERT_EQ(download.OutputPorts.size(), 2u);
     const int bit = row.Output.Bit();
