@@ -4,6 +4,8 @@
 #include "blocks/periph/OBoot.h"
 #include "model/ObjList.h"
 #include "model/ProjectHeaders.h"
+#include "model/PlanGlobals.h"
+#include "SheetTestSupport.h"
 #include "support/PlanFixture.h"
 
 #include <QApplication>
@@ -90,4 +92,24 @@ TEST(BootDialogText, ErrorShowsFourSignificantDigitsAndTurnsRedAboveThreePercent
     EXPECT_TRUE(BaudErrorTooLarge(-3.01));
     EXPECT_EQ(GroupedNumber(20000000, '.'), "20.000.000");
     EXPECT_EQ(GroupedNumber(999, ','), "999");
+}
+
+class BootOnSheet : public TSheetTest {};
+
+// The palette's boot loader choice places the block on the sheet, and a
+// right-button release over it asks for its dialog.
+TEST_F(BootOnSheet, PlacedFromThePaletteChoiceAndEditedByRightClick)
+{
+    Window();
+    InsertType = otBoot;
+    Press({203, 207});
+    Release({203, 207});
+    InsertType = 0;
+    ASSERT_EQ(ObjList.size(), 1u);
+    ASSERT_EQ(ObjList.at(0)->Typ, otBoot);
+    EXPECT_EQ(ObjList.at(0)->Name, "Boot-Loader");
+    Press({250, 230}, Qt::RightButton);
+    Release({250, 230}, Qt::RightButton);
+    ASSERT_EQ(opener.Edited.size(), 1u);
+    EXPECT_EQ(opener.Edited[0], ObjList.at(0));
 }
