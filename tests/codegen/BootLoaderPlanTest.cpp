@@ -217,16 +217,13 @@ std::string Hex(uint64_t value)
 
 std::string Processor(const TDeviceRow& row) { return GpsimProcessor(row.Device); }
 
-// Program 1 runs with the activation pin held low; the lines are sent one
-// after the other, each as soon as the loader has answered the one before.
-// Then the activation pin is released, the PIC reset, and program 2's
-// inverter is driven both ways; at last ENTER is pulled low.
-TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt* user,
-                      const std::vector<std::string>& lines, uint32_t flashBytes)
+// The usart module on the PIC's UART pins, pull-ups on the activation,
+// ENTER and input pins (activation held low: the loader starts) and a stop
+// where the loader sends its answer.
+std::string BenchCommands(const TDeviceRow& row, const TBuilt& loader)
 {
-    const std::string cpu = Processor(row);
     std::ostringstream s;
-    s << cpu << ".frequency = 4000000\n";
+    s << Processor(row) << ".frequency = 4000000\n";
     s << "module library libgpsim_modules\n";
     s << "module load usart U1\nU1.txbaud = 19200\nU1.rxbaud = 19200\n";
     s << "node n_rx\nnode n_tx\n";
@@ -239,18 +236,37 @@ TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt*
           << ".pin " << pin->Pin << "\n";
     s << "act.voltage = 0.0\nent.voltage = 5.0\ninp.voltage = 0.0\n";
     s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLSendByte"))) << "\n";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        for (char c : lines[i] + "\r\n")
-            s << "U1.tx = " << static_cast<int>(c) << "\n";
-        if (i == ReceiveErrorLine) {
-            // A receive error noted while the data came in, as BLGetChar notes one.
-            const std::string test = Core16Bit ? "BLReadRSTest" : "BLReadRS_Test";
-            const std::string flags = "reg(" + Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLFlags"))) + ")";
-            s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at(test))) << "\nrun\n";
-            s << flags << " = " << flags << " | 1\nclear 1\n";
-        }
-        s << "run\necho REPLY\nW\n";
+    return s.str();
+}
+
+// Queues line i for the usart module. The receive-error line stops where its
+// data has come in and gets the error flag that BLGetChar sets on a framing
+// or overrun error; breakpoint number stop is then removed again.
+std::string LineCommands(const TBuilt& loader, const std::vector<std::string>& lines, size_t i, int stop)
+{
+    std::ostringstream s;
+    for (char c : lines[i] + "\r\n")
+        s << "U1.tx = " << static_cast<int>(c) << "\n";
+    if (i == ReceiveErrorLine) {
+        const std::string test = Core16Bit ? "BLReadRSTest" : "BLReadRS_Test";
+        const std::string flags = "reg(" + Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLFlags"))) + ")";
+        s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at(test))) << "\nrun\n";
+        s << flags << " = " << flags << " | 1\nclear " << stop << "\n";
     }
+    return s.str();
+}
+
+// Program 1 runs with the activation pin held low; the lines are sent one
+// after the other, each as soon as the loader has answered the one before.
+// Then the activation pin is released, the PIC reset, and program 2's
+// inverter is driven both ways; at last ENTER is pulled low.
+TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt* user,
+                      const std::vector<std::string>& lines, uint32_t flashBytes)
+{
+    std::ostringstream s;
+    s << BenchCommands(row, loader);
+    for (size_t i = 0; i < lines.size(); ++i)
+        s << LineCommands(loader, lines, i, 1) << "run\necho REPLY\nW\n";
     s << "echo EEPROM\ndump e\n";
     if (user) {
         s << "act.voltage = 5.0\nreset\n";
@@ -326,6 +342,41 @@ void ExpectReplies(const TDownload& download, const std::vector<std::string>& li
     EXPECT_EQ(download.Eeprom, (std::vector<uint32_t>{0x5A, 0xA5}));
 }
 
+// Program memory after the download: program 1, overwritten below the
+// loader by program 2, with the reset words kept on the loader's entry and
+// program 2's own reset words in BLUserStartCode. words: by byte address.
+void ExpectFlash(const TDeviceRow& row, const TBuilt& loader, const std::vector<std::string>& userLines,
+                 uint32_t flashBytes, const std::map<uint32_t, uint16_t>& words)
+{
+    const std::map<uint32_t, uint8_t> first = FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes);
+    const std::map<uint32_t, uint8_t> second = FlashBytes(userLines, flashBytes);
+    const uint32_t loaderStart = ByteAddress(loader.Assembly.Symbols.at("BLStart"));
+    std::map<uint32_t, uint8_t> want = first;
+    for (const auto& [address, value] : second)
+        if (address < loaderStart)
+            want[address] = value;
+    const uint32_t bootStart = ByteAddress(loader.Assembly.Symbols.at("BLBootStartCode"));
+    const uint32_t userStart = ByteAddress(loader.Assembly.Symbols.at("BLUserStartCode"));
+    for (uint32_t i = 0; i < 8; ++i) {
+        want[i] = first.at(bootStart + i);
+        want[userStart + i] = second.at(i);
+    }
+    int wrong = 0;
+    for (const auto& [address, value] : want) {
+        if (address % 2 != 0)
+            continue;
+        const uint16_t expected = static_cast<uint16_t>(value | want.at(address + 1) << 8);
+        const auto found = words.find(address);
+        if (found == words.end() || found->second != expected) {
+            if (++wrong <= 10)
+                ADD_FAILURE() << row.Device << " word at byte " << Hex(address) << ": "
+                              << (found == words.end() ? std::string("missing") : Hex(found->second))
+                              << " instead of " << Hex(expected);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 class BootLoaderDownload : public ::testing::TestWithParam<int> {};
 
 } // namespace
@@ -349,36 +400,8 @@ TEST_P(BootLoaderDownload, SecondProgramArrivesLineByLineAndRunsAfterReset)
 
     const TDownload download = RunDownload(row, loader, &user, lines, flashBytes);
     ExpectReplies(download, lines);
-    // Memory: program 1, overwritten below the loader by program 2, with the
-    // reset words kept on the loader's entry and program 2's own reset words
-    // in BLUserStartCode.
-    const std::map<uint32_t, uint8_t> first = FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes);
-    const std::map<uint32_t, uint8_t> second = FlashBytes(userLines, flashBytes);
-    std::map<uint32_t, uint8_t> want = first;
-    for (const auto& [address, value] : second)
-        if (address < loaderStart)
-            want[address] = value;
-    const uint32_t bootStart = ByteAddress(loader.Assembly.Symbols.at("BLBootStartCode"));
-    const uint32_t userStart = ByteAddress(loader.Assembly.Symbols.at("BLUserStartCode"));
-    for (uint32_t i = 0; i < 8; ++i) {
-        want[i] = first.at(bootStart + i);
-        want[userStart + i] = second.at(i);
-    }
     ASSERT_FALSE(download.Words.empty()) << download.Log.substr(download.Log.size() > 3000 ? download.Log.size() - 3000 : 0);
-    int wrong = 0;
-    for (const auto& [address, value] : want) {
-        if (address % 2 != 0)
-            continue;
-        const uint16_t expected = static_cast<uint16_t>(value | want.at(address + 1) << 8);
-        const auto found = download.Words.find(address);
-        if (found == download.Words.end() || found->second != expected) {
-            if (++wrong <= 10)
-                ADD_FAILURE() << row.Device << " word at byte " << Hex(address) << ": "
-                              << (found == download.Words.end() ? std::string("missing") : Hex(found->second))
-                              << " instead of " << Hex(expected);
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    ExpectFlash(row, loader, userLines, flashBytes, download.Words);
     const auto refused = download.Words.find(ReceiveErrorAddress);
     ASSERT_NE(refused, download.Words.end());
     EXPECT_NE(refused->second, 0x2211) << "the refused line was written";
