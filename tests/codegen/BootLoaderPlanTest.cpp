@@ -16,6 +16,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/Requirements.h"
 #include "support/FileText.h"
+#include "support/GpsimSession.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -513,3 +515,107 @@ TEST_P(BootLoaderSource, AssemblesAtTheTopOfProgramMemoryWithTheDevicesConstants
 
 INSTANTIATE_TEST_SUITE_P(Devices, BootLoaderSource, ::testing::Range(0, static_cast<int>(std::size(sourceRows))),
                          [](const auto& info) { return std::string(sourceRows[info.param].Device); });
+
+namespace {
+
+// EECON1 bits of PIC18.
+constexpr uint32_t Eepgd = 0x80;
+constexpr uint32_t Free = 0x10;
+// The wait loop: CLRWDT, BTFSC EECON1,WR and BRA, two bytes each.
+constexpr uint32_t WaitLoopBytes = 6;
+constexpr int MaxStopsPerLine = 64;
+
+// gpsim does not carry out a PIC18 flash erase or row write: WR stays set
+// and the loader would wait in BLWriteSecure_Wait for ever. There the test
+// does what the chip would: it takes the row the loader handed over (the
+// FlashWriteSize bytes before FSR2, at TBLPTR's row) into its own picture of
+// the flash and lets the loader go on behind the wait loop. The loader reads
+// its blocks back from gpsim's unchanged memory, which holds what the
+// picture holds there (every row is written once).
+struct TPic18Flash {
+    std::map<uint32_t, uint8_t> Bytes;
+    bool Failed = false;
+
+    void TakeWrite(TGpsimSession& sim, uint32_t eecon1, uint32_t writeSize)
+    {
+        const auto u = sim.Value("tblptru"), h = sim.Value("tblptrh"), l = sim.Value("tblptrl");
+        const auto fsrLow = sim.Value("fsr2l"), fsrHigh = sim.Value("fsr2h");
+        if (!u || !h || !l || !fsrLow || !fsrHigh) {
+            Failed = true;
+            return;
+        }
+        const uint32_t pointer = *u << 16 | *h << 8 | *l;
+        if (eecon1 & Free)
+            return; // the rows written after it cover the whole block
+        const uint32_t row = pointer & ~(writeSize - 1);
+        const uint32_t source = (*fsrHigh << 8 | *fsrLow) - writeSize;
+        for (uint32_t i = 0; i < writeSize; ++i) {
+            const auto byte = sim.Ram(source + i);
+            if (!byte)
+                Failed = true;
+            Bytes[row + i] = byte.value_or(0);
+        }
+    }
+};
+
+} // namespace
+
+TEST(BootLoaderDownload, Pic18WritesTheSecondProgramRowByRow)
+{
+    TPicSim loaderSim;
+    TPicSim userSim;
+    const TBuilt loader = Build(pic18Row, loaderSim, false, LoaderPlan);
+    ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
+    const TBuilt user = Build(pic18Row, userSim, true, UserPlan);
+    ASSERT_TRUE(user.Assembly.Ok) << user.Assembly.Errors;
+    TSourceProject project(pic18Row.Device);
+    const uint32_t flashBytes = PicDevice.ProgramSize;
+    const uint32_t writeSize = PicDevice.FlashWriteBlock;
+
+    const std::vector<std::string> userLines = HexLines(FileText(user.HexFile));
+    std::vector<std::string> lines = RefusedAndIgnoredLines(ByteAddress(loader.Assembly.Symbols.at("BLStart")));
+    lines.insert(lines.end(), userLines.begin(), userLines.end());
+
+    TGpsimSession sim(loader.Assembly.CodFile);
+    std::istringstream bench(BenchCommands(pic18Row, loader));
+    for (std::string command; std::getline(bench, command);)
+        sim.Command(command);
+    const uint32_t sendByte = static_cast<uint32_t>(loader.Assembly.Symbols.at("BLSendByte"));
+    const uint32_t writeWait = static_cast<uint32_t>(loader.Assembly.Symbols.at("BLWriteSecure_Wait"));
+    sim.Command("break e " + Hex(writeWait)); // breakpoint 1
+    TPic18Flash flash{FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes)};
+    TDownload download;
+    for (size_t i = 0; i < lines.size() && sim.Alive(); ++i) {
+        std::istringstream queued(LineCommands(loader, lines, i, 2));
+        for (std::string command; std::getline(queued, command);)
+            sim.Command(command);
+        for (int stop = 0; sim.Alive(); ++stop) {
+            ASSERT_LT(stop, MaxStopsPerLine) << lines[i];
+            sim.Command("run");
+            const std::optional<uint32_t> pc = sim.Value("pc");
+            if (pc == sendByte) {
+                download.Replies.push_back(sim.Value("W").value_or(0xFFFF));
+                break;
+            }
+            ASSERT_EQ(pc, writeWait) << lines[i];
+            const uint32_t eecon1 = sim.Value("eecon1").value_or(0);
+            if (eecon1 & Eepgd) {
+                flash.TakeWrite(sim, eecon1, writeSize);
+                sim.Command("pc = " + Hex(writeWait + WaitLoopBytes));
+            }
+        }
+    }
+    ASSERT_FALSE(flash.Failed);
+    const std::string eeprom = sim.Command("dump e");
+    std::smatch m;
+    if (std::regex_search(eeprom, m, std::regex(R"(\n0000:\s+([0-9a-f]{2}) ([0-9a-f]{2}))")))
+        download.Eeprom = {static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)),
+                           static_cast<uint32_t>(std::stoul(m[2].str(), nullptr, 16))};
+    ExpectReplies(download, lines);
+
+    for (const auto& [address, value] : flash.Bytes)
+        if (address % 2 == 0 && flash.Bytes.contains(address + 1))
+            download.Words[address] = static_cast<uint16_t>(value | flash.Bytes.at(address + 1) << 8);
+    ExpectFlash(pic18Row, loader, userLines, flashBytes, download.Words);
+    EXPECT_FALSE(flash.Bytes.contains(ReceiveErrorAddress) && flash.Bytes.at(ReceiveErrorAddress) == 0x11);
+}

@@ -1,5 +1,6 @@
 #include "support/GpsimSession.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <regex>
@@ -68,8 +69,13 @@ TGpsimSession::~TGpsimSession()
 
 std::string TGpsimSession::ReadToPrompt()
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CommandTimeoutMs);
     std::string text;
     while (alive_ && !text.ends_with(Prompt)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            alive_ = false;
+            break;
+        }
         pollfd ready{out_, POLLIN, 0};
         char buffer[4096];
         ssize_t n = 0;
