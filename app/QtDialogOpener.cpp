@@ -29,6 +29,7 @@
 #include "blocks/periph/DUart.h"
 #include "blocks/periph/DSleep.h"
 #include "blocks/periph/DShot.h"
+#include "blocks/periph/DBoot.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/PlanGlobals.h"
@@ -94,6 +95,7 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otUData, EditUData},
     {otSleep, EditSleep},
     {otShot, EditShot},
+    {otBoot, EditBoot},
 };
 
 TEditDialog DialogOf(int type)

@@ -29,6 +29,7 @@
 #include "blocks/periph/OUData.h"
 #include "blocks/periph/OSleep.h"
 #include "blocks/periph/OShot.h"
+#include "blocks/periph/OBoot.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -100,6 +101,7 @@ TConstructor ConstructorOf(int type)
     case otMacroAusgang: return NewMacroAusgang;
     case otLegacyObject: return Make<TOLegacyObject>;
     case otLegacyBlock: return Make<TOLegacyBlock>;
+    case otBoot: return Make<TOBoot>;
     default: return nullptr;
     }
 }

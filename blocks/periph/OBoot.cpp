@@ -1,0 +1,120 @@
+#include "blocks/periph/OBoot.h"
+
+#include "blocks/periph/OBootCode.h"
+#include "codegen/GEN.h"
+#include "model/Canvas.h"
+#include "model/DFehler.h"
+#include "model/Dialogs.h"
+#include "model/PicDevice.h"
+#include "model/RamAlloc.h"
+#include "model/RecordStream.h"
+#include "model/Requirements.h"
+#include "model/Timing.h"
+
+namespace {
+
+constexpr int NoLoaderMessage = 96;
+
+} // namespace
+
+TOBoot::TOBoot(int x, int y) : TOBauteil(nullptr, x, y)
+{
+    Typ = otBoot;
+    Prefix = "Boot-Loader";
+    Name = "Boot-Loader";
+    Width = 190;
+    Height = 70;
+    Enter = new TOAnschluss(this, 10, 50, pkBit, psLeft, otInput, "ENTER");
+    Enter->Name = "RE.3";
+    Enter->Inverted = 1;
+}
+
+void TOBoot::Save(TPrjWriter& out)
+{
+    TOBauteil::Save(out);
+    out.WriteBool(LedUsed);
+    out.WriteBool(ActivationHigh);
+    out.WriteShortString(ActivationPin);
+    out.WriteShortString(LedPin);
+    out.WriteByte(0);
+    out.WriteByte(0);
+    out.WriteByte(IgnoreEeprom);
+    out.WriteByte(BaudIndex);
+}
+
+// The fields are read in full before any is taken, so a refused record
+// leaves the block as it was.
+void TOBoot::Load(TPrjReader& in)
+{
+    TOBauteil::Load(in);
+    const bool ledUsed = in.ReadBool();
+    const bool activationHigh = in.ReadBool();
+    const std::string activationPin = in.ReadShortString();
+    const std::string ledPin = in.ReadShortString();
+    in.ReadByte();
+    in.ReadByte();
+    const uint8_t ignoreEeprom = in.ReadByte();
+    const uint8_t baudIndex = in.ReadByte();
+    if (ignoreEeprom > 1 || baudIndex >= BaudIndexCount)
+        throw PrjIOError("Corrupt boot loader record: EEPROM flag or baud rate out of range");
+    LedUsed = ledUsed;
+    ActivationHigh = activationHigh;
+    ActivationPin = CutName(activationPin);
+    LedPin = CutName(ledPin);
+    IgnoreEeprom = ignoreEeprom;
+    BaudIndex = baudIndex;
+}
+
+void TOBoot::Edit()
+{
+    if (TDialogOpener* opener = DialogOpener())
+        opener->EditElement(*this);
+}
+
+std::string TOBoot::ActivationText() const
+{
+    return std::string("Activation-PIN = ") + (ActivationHigh ? "" : "/") + ActivationPin;
+}
+
+std::string TOBoot::LedText() const { return "LED-PIN        = " + (LedUsed ? LedPin : std::string("N.C.")); }
+
+void TOBoot::Draw(TCanvas& canvas, int x, int y)
+{
+    const std::string activation = ActivationText();
+    Width = canvas.TextWidth(activation) + 30;
+    TOBauteil::Draw(canvas, x, y);
+    DrawName(canvas);
+    TextOutText(canvas, 15, 5, activation);
+    TextOutText(canvas, 15, 25, LedText());
+}
+
+// A device that cannot write its own program memory gets no loader at all:
+// the program then starts as without the block, and the hint says why.
+void TOBoot::CollectRequirements(uint16_t&)
+{
+    if (!BootLoaderAvailable()) {
+        ShowError(NoLoaderMessage, mkHint, PicDevice.Name);
+        return;
+    }
+    BootLoaderUsed = true;
+    BootLoaderSize = MeasureBootLoader(*this);
+}
+
+void TOBoot::GenMain()
+{
+    if (Enter->Name.empty() || Enter->Name == "." || !BootLoaderAvailable())
+        return;
+    TOBauteil::GenMain();
+    GenBtfss(PortRegisterName(Enter->Name).Operand, Enter->Inverted);
+    GenGoto("NO_BOOT");
+    GenEmptyLine();
+    GenGoto("BLStart");
+    GenEmptyLine();
+    GenLabel("NO_BOOT");
+}
+
+void TOBoot::GenAfterMain()
+{
+    if (BootLoaderAvailable())
+        WriteBootLoader(*this);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The serial boot loader that the boot loader block writes after the main
+// loop: a program of its own at the top of program memory that takes Intel
+// HEX lines over the UART, answers each with ACK (6) or NAK (21), writes the
+// flash in whole erase blocks (and EEPROM data unless told to skip it), and
+// keeps the reset vector pointing at its entry test. One writer serves the
+// mid-range, enhanced mid-range and PIC18 cores; the baseline core has none.
+
+#include <cstdint>
+
+class TOBoot;
+
+// The current device can take a loader: a 14-bit or PIC18 core that writes
+// its own program memory in erase blocks the loader's RAM buffer can hold.
+bool BootLoaderAvailable();
+
+// The program memory the loader takes at the top of the device, in units of
+// the program counter (words, PIC18 bytes): its code and its two start-code
+// copies, each rounded up to whole erase blocks.
+uint32_t MeasureBootLoader(const TOBoot& block);
+
+// Writes the loader at the device's program memory size minus
+// BootLoaderSize, then an ORG back to where the program stood.
+void WriteBootLoader(const TOBoot& block);

@@ -1,0 +1,363 @@
+#include "blocks/periph/OBootText.h"
+
+#include "blocks/periph/OBoot.h"
+#include "model/PicDevice.h"
+
+#include <vector>
+
+namespace bootcode {
+
+namespace {
+
+void WriteUnlock(TLoaderText& t, const TDialect& d)
+{
+    t.Line("; the write sequence");
+    t.Label("BLWriteSecure");
+    if (d.Enhanced)
+        t.Op("BANKSEL EECON1");
+    if (d.Pic18)
+        t.Op("BCF EECON1,CFGS");
+    t.Op("BSF EECON1,WREN");
+    t.Op("MOVLW 0x55");
+    t.Op("MOVWF EECON2");
+    t.Op("MOVLW 0xAA");
+    t.Op("MOVWF EECON2");
+    t.Op("BSF EECON1,WR");
+    t.Op("NOP");
+    if (!d.Pic18)
+        t.Op("NOP");
+    // The CPU stalls while the flash is written, but not for the EEPROM;
+    // waiting for both keeps every next write from being lost.
+    t.Label("BLWriteSecure_Wait");
+    t.Op("CLRWDT");
+    t.Op(d.Pic18 ? "BTFSC EECON1,WR,A" : "BTFSC EECON1,WR");
+    t.Op(d.Jump + " BLWriteSecure_Wait");
+    t.Op("BCF EECON1,WREN");
+    t.Op("CLRWDT");
+    t.Op("RETURN");
+}
+
+// 14-bit: EEADR(L)/EEADRH := BLCurBlock.
+void LoadBlockAddress14(TLoaderText& t, const TDialect& d)
+{
+    if (d.Enhanced)
+        t.Op("BANKSEL EEADRL");
+    else
+        Bank(t, 1);
+    t.Op("MOVF BLCurBlock,W");
+    t.Op("MOVWF " + d.Banks);
+    t.Op("MOVF BLCurBlock+1,W");
+    t.Op("MOVWF EEADRH");
+    if (!d.Enhanced)
+        Bank(t, 0);
+}
+
+void LoadBlockAddress18(TLoaderText& t)
+{
+    t.Op("MOVFF BLCurBlock,TBLPTRL");
+    t.Op("MOVFF BLCurBlock+1,TBLPTRH");
+    t.Op("MOVFF BLCurBlock+2,TBLPTRU");
+}
+
+void WriteReadBlock(TLoaderText& t, const TDialect& d)
+{
+    const std::string entry = Named(d, "BLReadCurBlock_1", "BLReadCurBlockEntry2");
+    t.Line("; read the erase block at BLCurBlock into BLFlashBuf");
+    t.Label("BLReadCurBlock");
+    if (d.Pic18)
+        LoadBlockAddress18(t);
+    else
+        LoadBlockAddress14(t, d);
+    t.Op("BCF IsDataInBuffer");
+    if (d.Pic18) {
+        t.Op("LFSR 2,BLFlashBuf");
+    } else {
+        t.Op("MOVLW BLFlashBuf");
+        t.Op(d.Enhanced ? "MOVWF BLDest" : "MOVWF FSR");
+    }
+    t.Op("MOVLW " + d.Erase);
+    t.Line(d.Pic18 ? "; W bytes from TBLPTR to FSR2" : "; W words from the set address on");
+    t.Label(entry);
+    t.Op("MOVWF BLTemp");
+    t.Label("BLReadCurBlock_Loop");
+    if (d.Pic18) {
+        t.Op("TBLRD*+");
+        t.Op("MOVFF TABLAT,POSTINC2");
+    } else {
+        if (d.Enhanced) {
+            t.Op("BANKSEL EECON1");
+            t.Op("BCF EECON1,CFGS");
+            if (PicDevice.EepromSize > 0)
+                t.Op("BSF EECON1,EEPGD");
+        } else {
+            Bank(t, 1);
+            Bank(t, 2);
+            t.Op("BSF EECON1,EEPGD");
+        }
+        t.Op("BSF EECON1,RD");
+        t.Op("NOP");
+        t.Op("NOP");
+        if (!d.Enhanced)
+            Bank(t, 3);
+        t.Op(d.Enhanced ? "MOVF EEDATL,W" : "MOVF EEDATA,W");
+        if (d.Enhanced) {
+            t.Op("MOVWI FSR1++");
+            t.Op("MOVF EEDATH,W");
+            t.Op("MOVWI FSR1++");
+        } else {
+            t.Op("MOVWF INDF");
+            t.Op("INCF FSR,F");
+            t.Op("MOVF EEDATH,W");
+            t.Op("MOVWF INDF");
+            t.Op("INCF FSR,F");
+        }
+        t.Op("INCF " + d.Banks + ",F");
+        t.Op("BTFSC STATUS,Z");
+        t.Op("INCF EEADRH,F");
+        if (!d.Enhanced)
+            Bank(t, 0);
+    }
+    t.Op("DECFSZ BLTemp,F");
+    t.Op(d.Jump + " BLReadCurBlock_Loop");
+    t.Op("RETURN");
+}
+
+// Writes BLFlashBuf back when it holds data. The enhanced core and PIC18
+// erase the block first; mid-range devices with erase rows larger than the
+// four-word write do too.
+void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
+{
+    t.Line("; write BLFlashBuf to the erase block at BLCurBlock");
+    t.Label("BLWriteCurBlock");
+    t.Op("BTFSS IsDataInBuffer");
+    t.Op("RETURN");
+    if (d.Pic18) {
+        LoadBlockAddress18(t);
+        t.Op("BSF EECON1,EEPGD");
+        t.Op("BSF EECON1,FREE");
+        t.Op("RCALL BLWriteSecure");
+        t.Op("BCF EECON1,FREE");
+        t.Op("LFSR 2,BLFlashBuf");
+        t.Op("MOVLW FlashWriteCount");
+        t.Op("MOVWF BLRecByte");
+        t.Label("BLWriteCurBlock_Row");
+        t.Op("MOVLW FlashWriteSize");
+        t.Op("MOVWF BLTemp");
+        t.Label("BLWriteCurBlock_Byte");
+        t.Op("MOVFF POSTINC2,TABLAT");
+        t.Op("TBLWT*+");
+        t.Op("DECFSZ BLTemp,F");
+        t.Op("BRA BLWriteCurBlock_Byte");
+        t.Op("TBLRD*-");
+        t.Op("RCALL BLWriteSecure");
+        t.Op("TBLRD*+");
+        t.Op("DECFSZ BLRecByte,F");
+        t.Op("BRA BLWriteCurBlock_Row");
+        t.Op("BCF IsDataInBuffer");
+        t.Op("RETURN");
+        return;
+    }
+    LoadBlockAddress14(t, d);
+    const bool erase = d.Enhanced || v.EraseSize > 4;
+    if (d.Enhanced) {
+        t.Op("BANKSEL EECON1");
+        t.Op("BCF EECON1,CFGS");
+        if (PicDevice.EepromSize > 0)
+            t.Op("BSF EECON1,EEPGD");
+    } else if (erase) {
+        Bank(t, 1);
+        Bank(t, 2);
+        t.Op("BSF EECON1,EEPGD");
+    }
+    if (erase) {
+        t.Op("BSF EECON1,FREE");
+        t.Op(d.Call + " BLWriteSecure");
+        t.Op("BCF EECON1,FREE");
+        if (!d.Enhanced)
+            Bank(t, 3);
+        if (!d.Enhanced)
+            Bank(t, 0);
+    }
+    if (d.Enhanced)
+        t.Op("BSF EECON1,LWLO");
+    t.Op("MOVLW BLFlashBuf");
+    t.Op(d.Enhanced ? "MOVWF BLDest" : "MOVWF FSR");
+    t.Op("MOVLW " + d.Erase);
+    t.Op("MOVWF BLTemp");
+    t.Label("BLWriteCurBlock_Loop");
+    if (d.Enhanced) {
+        t.Op("MOVIW FSR1++");
+        t.Op("MOVWF EEDATL");
+        t.Op("MOVIW FSR1++");
+        t.Op("MOVWF EEDATH");
+        t.Line("; the last word writes the row");
+        t.Op("DECF BLTemp,W");
+        t.Op("BTFSC STATUS,Z");
+        t.Op("BCF EECON1,LWLO");
+        t.Op("CALL BLWriteSecure");
+        t.Op("INCF EEADRL,F");
+    } else {
+        Bank(t, 1);
+        t.Op("MOVF INDF,W");
+        t.Op("MOVWF EEDATA");
+        t.Op("INCF FSR,F");
+        t.Op("MOVF INDF,W");
+        t.Op("MOVWF EEDATH");
+        t.Op("INCF FSR,F");
+        Bank(t, 2);
+        t.Op("BSF EECON1,EEPGD");
+        t.Op("CALL BLWriteSecure");
+        Bank(t, 3);
+        t.Op("INCF EEADR,F");
+        t.Op("BTFSC STATUS,Z");
+        t.Op("INCF EEADRH,F");
+        Bank(t, 0);
+    }
+    t.Op("DECFSZ BLTemp,F");
+    t.Op("GOTO BLWriteCurBlock_Loop");
+    t.Op("BCF IsDataInBuffer");
+    t.Op("RETURN");
+}
+
+// The HEX file carries each EEPROM byte of a 14-bit device as a word, the
+// high byte skipped; PIC18 EEPROM bytes come one by one.
+void WriteEepromWriter(TLoaderText& t, const TDialect& d, const TOBoot& block)
+{
+    t.If("#ifdef UseEEPROM", !block.IgnoreEeprom);
+    t.Line("; write the line's data to the EEPROM");
+    t.Label("BLWriteEEPROM");
+    if (d.Pic18) {
+        t.Op("MOVFF BLCurAddr,EEADR");
+        t.If("#ifdef EE16Bit", PicDevice.EepromSize > 256);
+        t.Op("MOVFF BLCurAddr+1,EEADRH");
+        t.Else();
+        t.Op("NOP");
+        t.Op("NOP");
+        t.EndIf();
+        t.Op("BCF EECON1,EEPGD");
+        t.Op("MOVF BLLineLen,W");
+    } else {
+        if (d.Enhanced) {
+            t.Op("LSRF BLLineLen,W");
+        } else {
+            t.Op("BCF STATUS,C");
+            t.Op("RRF BLLineLen,W");
+        }
+        t.Op("BTFSC STATUS,Z");
+        t.Op("RETURN");
+    }
+    t.Op("MOVWF BLCount");
+    t.Op("MOVLW BLDataBuf");
+    t.Op(d.Enhanced || d.Pic18 ? "MOVWF BLSource" : "MOVWF FSR");
+    if (!d.Pic18) {
+        if (d.Enhanced)
+            t.Op("BANKSEL EEADRL");
+        else
+            Bank(t, 1);
+        t.Op("MOVF BLCurAddr,W");
+        t.Op("MOVWF " + d.Banks);
+        t.Op("CLRF EEADRH");
+        t.Op("CLRF EEDATH");
+    }
+    t.Label("BLWriteEEPROM_Loop");
+    if (d.Pic18) {
+        t.Op("MOVFF POSTINC0,EEDATA");
+    } else if (d.Enhanced) {
+        t.Op("MOVIW FSR0++");
+        t.Op("MOVWF EEDATL");
+        t.Op("MOVIW FSR0++");
+        t.Op("BCF EECON1,CFGS");
+        t.Op("BCF EECON1,EEPGD");
+    } else {
+        t.Op("MOVF INDF,W");
+        t.Op("MOVWF EEDATA");
+        t.Op("INCF FSR,F");
+        t.Op("INCF FSR,F");
+        Bank(t, 2);
+        t.Op("BCF EECON1,EEPGD");
+    }
+    t.Op(d.Call + " BLWriteSecure");
+    if (!d.Pic18 && !d.Enhanced)
+        Bank(t, 3);
+    t.Op("INCF " + d.Banks + ",F");
+    t.Op("DECFSZ BLCount,F");
+    t.Op(d.Jump + " BLWriteEEPROM_Loop");
+    if (!d.Pic18 && !d.Enhanced)
+        Bank(t, 0);
+    t.Op("RETURN");
+    t.EndIf();
+}
+
+} // namespace
+
+void WriteFlashRoutines(TLoaderText& t, const TDialect& d, const TOBoot& block, const TLoaderValues& v)
+{
+    WriteUnlock(t, d);
+    WriteReadBlock(t, d);
+    WriteWriteBlock(t, d, v);
+    WriteEepromWriter(t, d, block);
+}
+
+void WriteVectorRoutines(TLoaderText& t, const TDialect& d)
+{
+    t.Line("; keep the user's reset-vector bytes of this part of the line in BLOrgBoot");
+    t.Label("BLSaveUserVector");
+    t.Op("MOVLW BLOrgBoot");
+    t.Op("ADDWF BLOffset,W");
+    t.Op("MOVWF BLDest");
+    t.Op("MOVF BLOffset,W");
+    t.Op("SUBLW 8");
+    t.Op(d.Call + " BLLimitCount");
+    t.Op("MOVWF BLRecChar");
+    t.Op(d.Call + " BLCopyRAM");
+    t.Op("MOVF BLRecChar,W");
+    t.Op("SUBWF BLSource,F");
+    t.Op("BSF IsStartCode");
+    t.Op("RETURN");
+
+    t.Line("; the reset vector keeps the jump to BLCheck");
+    t.Label("BLPatchBootVector");
+    if (d.Pic18) {
+        t.Op("MOVLW UPPER BLBootStartCode");
+        t.Op("MOVWF TBLPTRU");
+        t.Op("MOVLW HIGH BLBootStartCode");
+        t.Op("MOVWF TBLPTRH");
+        t.Op("MOVLW LOW BLBootStartCode");
+        t.Op("MOVWF TBLPTRL");
+        t.Op("LFSR 2,BLFlashBuf");
+        t.Op("MOVLW 8");
+        t.Op("BRA BLReadCurBlockEntry2");
+    } else {
+        if (d.Enhanced)
+            t.Op("BANKSEL EEADRL");
+        else
+            Bank(t, 1);
+        t.Op("MOVLW LOW BLBootStartCode");
+        t.Op("MOVWF " + d.Banks);
+        t.Op(d.Enhanced ? "MOVLW HIGH BLBootStartCode & 0x7F" : "MOVLW HIGH BLBootStartCode");
+        t.Op("MOVWF EEADRH");
+        if (!d.Enhanced)
+            Bank(t, 0);
+        LoadPointer(t, d.Enhanced ? "BLDest" : "FSR", "BLFlashBuf");
+        t.Op("MOVLW 4");
+        t.Op("GOTO BLReadCurBlock_1");
+    }
+
+    const std::string name = Named(d, "BLPatchUserStart", "BLWriteUserStart");
+    t.Line("; BLUserStartCode := the user's own first words");
+    t.Label(name);
+    t.Op("BTFSS IsStartCode");
+    t.Op("RETURN");
+    LoadPointer(t, "BLCurBlock", "LOW BLUserStartCode");
+    LoadPointer(t, "BLCurBlock+1", "HIGH BLUserStartCode");
+    if (d.Pic18)
+        LoadPointer(t, "BLCurBlock+2", "UPPER BLUserStartCode");
+    t.Op(d.Call + " BLReadCurBlock");
+    LoadPointer(t, "BLSource", "BLOrgBoot");
+    LoadPointer(t, "BLDest", "BLFlashBuf");
+    t.Op("MOVLW 8");
+    t.Op(d.Call + " BLCopyRAM");
+    t.Op(d.Jump + " BLWriteCurBlock");
+}
+
+} // namespace bootcode

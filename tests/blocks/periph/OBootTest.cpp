@@ -1,0 +1,203 @@
+#include "blocks/periph/OBoot.h"
+
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/DFehler.h"
+#include "model/PicDevice.h"
+#include "model/RecordStream.h"
+#include "model/Requirements.h"
+#include "support/ElementFixture.h"
+#include "support/EmitterDevice.h"
+#include "support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Boot : public TElementTest {
+protected:
+    TOBoot* NewBoot() { return static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100)); }
+
+    static std::vector<std::string> Texts(const TRecordingCanvas& canvas)
+    {
+        std::vector<std::string> texts;
+        for (const TDrawOp& op : canvas.OfKind("text"))
+            texts.push_back(op.Text);
+        return texts;
+    }
+
+    static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+} // namespace
+
+TEST_F(Boot, NewBlockDrawsTheLowActiveActivationPinAndTheLedPin)
+{
+    TOBoot* boot = NewBoot();
+    EXPECT_EQ(boot->Name, "Boot-Loader");
+    EXPECT_EQ(boot->Enter->Name, "RE.3");
+    EXPECT_EQ(boot->Enter->Inverted, 1);
+    TRecordingCanvas canvas;
+    boot->Draw(canvas, 0, 0);
+    const std::vector<std::string> texts = Texts(canvas);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Activation-PIN = /RE.3"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "LED-PIN        = RB.0"), texts.end());
+    EXPECT_EQ(boot->Width, canvas.TextWidth("Activation-PIN = /RE.3") + 30);
+
+    boot->LedUsed = false;
+    boot->ActivationHigh = true;
+    TRecordingCanvas again;
+    boot->Draw(again, 0, 0);
+    const std::vector<std::string> changed = Texts(again);
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "Activation-PIN = RE.3"), changed.end());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "LED-PIN        = N.C."), changed.end());
+}
+
+TEST_F(Boot, RecordRoundTripKeepsTheFieldsAndRefusesCorruptOnes)
+{
+    TOBoot* boot = NewBoot();
+    boot->LedUsed = false;
+    boot->ActivationHigh = true;
+    boot->ActivationPin = "RB.7";
+    boot->LedPin = "RD.1";
+    boot->IgnoreEeprom = 1;
+    boot->BaudIndex = 6;
+    TPrjWriter out;
+    boot->Save(out);
+    const std::vector<uint8_t> bytes = out.Bytes();
+    // ..., "RB.7", "RD.1", two reserved zero bytes, ignore EEPROM, baud index.
+    const std::vector<uint8_t> tail(bytes.end() - 14, bytes.end());
+    EXPECT_EQ(tail, (std::vector<uint8_t>{4, 'R', 'B', '.', '7', 4, 'R', 'D', '.', '1', 0, 0, 1, 6}));
+
+    TOBoot copy(0, 0);
+    TPrjReader in(bytes);
+    copy.Load(in);
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_FALSE(copy.LedUsed);
+    EXPECT_TRUE(copy.ActivationHigh);
+    EXPECT_EQ(copy.ActivationPin, "RB.7");
+    EXPECT_EQ(copy.LedPin, "RD.1");
+    EXPECT_EQ(copy.IgnoreEeprom, 1);
+    EXPECT_EQ(copy.BaudIndex, 6);
+    TPrjWriter again;
+    copy.Save(again);
+    EXPECT_EQ(again.Bytes(), bytes);
+
+    // Reserved bytes that are not zero are read over and written as zero.
+    std::vector<uint8_t> reserved = bytes;
+    reserved[reserved.size() - 4] = 0x55;
+    reserved[reserved.size() - 3] = 0xAA;
+    TOBoot fromReserved(0, 0);
+    TPrjReader reservedIn(reserved);
+    fromReserved.Load(reservedIn);
+    TPrjWriter zeroed;
+    fromReserved.Save(zeroed);
+    EXPECT_EQ(zeroed.Bytes(), bytes);
+
+    struct TCorrupt {
+        size_t FromEnd;
+        uint8_t Value;
+    };
+    for (const TCorrupt& corrupt : {TCorrupt{1, 7}, TCorrupt{2, 2}}) {
+        std::vector<uint8_t> bad = bytes;
+        bad[bad.size() - corrupt.FromEnd] = corrupt.Value;
+        TOBoot target(0, 0);
+        TPrjReader badIn(bad);
+        EXPECT_THROW(target.Load(badIn), PrjIOError);
+        EXPECT_EQ(target.BaudIndex, 3);
+        EXPECT_EQ(target.IgnoreEeprom, 0);
+        EXPECT_EQ(target.ActivationPin, "RE.3");
+    }
+}
+
+// In the running program an active ENTER level jumps into the loader.
+TEST_F(Boot, EnterPinTestJumpsToTheLoaderOnlyWhenConnected)
+{
+    TEmitterDevice device("PIC16F887", false);
+    ASSERT_TRUE(device.Loaded());
+    TOBoot* boot = NewBoot();
+    struct TRow {
+        std::string Signal;
+        uint8_t Inverted;
+        std::string Test; // the skip that guards the jump; empty: no code
+    };
+    for (const TRow& row : {TRow{"RE.3", 1, "BTFSC PORTE,3"}, TRow{"RB.4", 0, "BTFSS PORTB,4"}, TRow{".", 1, ""}}) {
+        boot->Enter->Name = row.Signal;
+        boot->Enter->Inverted = row.Inverted;
+        StartEmitterPass();
+        boot->GenMain();
+        if (row.Test.empty()) {
+            EXPECT_EQ(AsmFile, "");
+            continue;
+        }
+        EXPECT_TRUE(Contains(AsmFile, row.Test)) << AsmFile;
+        const size_t test = AsmFile.find(row.Test);
+        const size_t toNoBoot = AsmFile.find("GOTO NO_BOOT");
+        const size_t toLoader = AsmFile.find("GOTO BLStart");
+        const size_t label = AsmFile.find("NO_BOOT:");
+        EXPECT_LT(test, toNoBoot);
+        EXPECT_LT(toNoBoot, toLoader);
+        EXPECT_LT(toLoader, label);
+        EXPECT_NE(label, std::string::npos);
+    }
+}
+
+// Devices that cannot write their own flash, and the baseline core, get no
+// loader: the hint names the device and the program starts as without it.
+TEST_F(Boot, DevicesWithoutSelfWriteGetAHintAndNoLoader)
+{
+    for (const char* name : {"PIC12F509", "PIC16F628A"}) {
+        TEmitterDevice device(name, false);
+        ASSERT_TRUE(device.Loaded()) << name;
+        TOBoot* boot = NewBoot();
+        boot->Enter->Name = "RB.0";
+        ClearRequirements();
+        sink.Messages.clear();
+        uint16_t temp = 0;
+        boot->CollectRequirements(temp);
+        ASSERT_EQ(sink.Messages.size(), 1u) << name;
+        EXPECT_EQ(sink.Messages[0].Kind, mkHint);
+        EXPECT_TRUE(Contains(sink.Messages[0].Text, "Bootloader")) << sink.Messages[0].Text;
+        EXPECT_TRUE(Contains(sink.Messages[0].Text, PicDevice.Name)) << sink.Messages[0].Text;
+        EXPECT_FALSE(BootLoaderUsed);
+        EXPECT_EQ(BootLoaderSize, 0u);
+        StartEmitterPass();
+        boot->GenMain();
+        boot->GenAfterMain();
+        EXPECT_EQ(AsmFile, "") << name;
+        ObjList.Clear();
+    }
+}
+
+// The size the ROM display adds is the generated loader's own: whole erase
+// blocks, and on the enhanced core and PIC18 as on the mid-range core the
+// activation level decides the entry test.
+TEST_F(Boot, LoaderSizeIsWholeEraseBlocksAndTheEntryTestFollowsTheLevel)
+{
+    for (const char* name : {"PIC16F887", "PIC16F1825", "PIC18F4520"}) {
+        TEmitterDevice device(name, false);
+        ASSERT_TRUE(device.Loaded()) << name;
+        TOBoot* boot = NewBoot();
+        boot->LedPin = boot->ActivationPin = "RC.2";
+        for (bool high : {false, true}) {
+            boot->ActivationHigh = high;
+            ClearRequirements();
+            uint16_t temp = 0;
+            boot->CollectRequirements(temp);
+            EXPECT_TRUE(BootLoaderUsed);
+            ASSERT_GT(BootLoaderSize, 0u);
+            EXPECT_EQ(BootLoaderSize % PicDevice.FlashEraseBlock, 0u) << name;
+            StartEmitterPass();
+            boot->GenAfterMain();
+            const std::string check = AsmFile.substr(AsmFile.find("BLCheck:"));
+            EXPECT_TRUE(Contains(check.substr(0, check.find("BLInit:")), high ? "BTFSS BLEntryPin" : "BTFSC BLEntryPin"))
+                << name << " high " << high;
+            EXPECT_TRUE(Contains(AsmFile, "ORG 0x000000")) << name;
+        }
+        ObjList.Clear();
+    }
+}
