@@ -34,6 +34,7 @@ bool NameGoesIntoSource(const TOBauteil& element)
     case otMacroAusgang:
     case otLegacyObject:
     case otLegacyBlock:
+    case otBoot: // the loader's labels are fixed, whatever the block is called
         return false;
     default:
         return true;
