@@ -132,7 +132,7 @@ void AllocateRam()
     ClearRequirements();
     UsedRamBytes = 0;
     ReserveContextRegisters();
-    const uint16_t tempBytes = CollectAllRequirements();
+    const uint16_t tempBytes = std::max(CollectAllRequirements(), EmitterTempBytes);
     if (NeedFsrSave)
         AllocateVariable("SYS_FSAV", Core16Bit ? 2 : 1);
     AllocateVariable("SYS_TMP", tempBytes + (NeedDelay ? 1 : 0));

@@ -46,5 +46,10 @@ extern bool AdcAny;
 extern std::array<bool, AdcChannelMarks> AdcUsed;
 extern std::array<bool, AdcChannelMarks> AdcWide;
 
+// Scratch bytes (SYS_TMP1 ...) the emitter asked for itself in an earlier
+// pass of the build: kept from pass to pass, so unlike the flags above it
+// is cleared when a build starts (GenClearLabels), not by ClearRequirements.
+extern uint16_t EmitterTempBytes;
+
 // Clears every flag above except BootManagerActive, which belongs to the main window.
 void ClearRequirements();
