@@ -16,6 +16,9 @@ extern bool NeedInterrupt;
 extern bool NeedTimerInt;
 // Timer 0 is extended by the software high byte TMR0_H (also enables the port-change part).
 extern bool Timer0Is16Bit;
+// With timer 0 extended it runs free; this byte holds the cycles past whole
+// 250-cycle ticks that its 256-cycle wraps have gathered.
+constexpr const char* TickRestName = "SYS_TICKREST";
 // The interrupt routine saves FSR / FSR0.
 extern bool NeedFsrSave;
 // The EEPROM data area is written.
