@@ -17,6 +17,7 @@
 #include "model/DFehler.h"
 #include "model/InfFiles.h"
 #include "model/ObjList.h"
+#include "model/DeviceConfig.h"
 #include "model/PlanGlobals.h"
 #include "model/PicDevice.h"
 #include "model/ProjectFile.h"
@@ -199,6 +200,25 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     ASSERT_EQ(ReadProjectFile(plan), prLoaded);
     EXPECT_EQ(ProjectSettings.VersionMinor, 1);
     EXPECT_EQ(ProjectSettings.VersionBuild, 0);
+}
+
+// The 16F59 is a 12-bit part with ports D and E, which only the TRIS
+// instruction can set; its header has no TRISD or TRISE register.
+TEST_F(BuildActionTest, F10BuildsThePlanForABaselinePartWithFivePorts)
+{
+    ProjectSettings.DeviceName = "PIC16F59";
+    LoadProjectDevice();
+    ASSERT_EQ(PicDevice.Name, "PIC16F59");
+    SetDefaultConfigWords();
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
+    EXPECT_EQ(AssErrWindow, nullptr);
+    EXPECT_EQ(ErrorCount, 0u);
+    EXPECT_NE(FileText(Stem() + ".asm").find("\tTRIS PORTE"), std::string::npos);
 }
 
 TEST_F(BuildActionTest, AnAssemblerThatEndsWithoutAHexFileIsNoSuccess)
