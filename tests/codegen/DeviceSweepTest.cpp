@@ -1,7 +1,8 @@
 // Every device the generated PIC.DAT offers builds: an empty plan and a small
 // logic plan, each with the device's default configuration, assemble with
-// gpasm to an empty error file. The sources are written one after the other
-// (the generator works on globals); gpasm runs on all cores at once.
+// gpasm to an empty error file, without any message of the build. The
+// generator works on globals, so the devices are shared out to one child
+// process per core.
 
 #include "PlanCompile.h"
 #include "SourceProject.h"
@@ -40,8 +41,7 @@ std::vector<std::string> OfferedDevices()
     return names;
 }
 
-// The three lowest pins of the device's first port ("GP" or "RA", else the
-// first port it has).
+// Pin bit of the device's GPIO port, else of its first port.
 std::string PinOfFirstPort(int bit)
 {
     if (PicDevice.GpioPorts)
