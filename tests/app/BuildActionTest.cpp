@@ -195,6 +195,8 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     EXPECT_TRUE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: "));
     EXPECT_FALSE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: 0 "));
 
+    // Save is enabled by the main window's 500 ms timer once the project is modified.
+    QTRY_VERIFY(main.Action("AcSave")->isEnabled());
     main.Action("AcSave")->trigger();
     ProjectSettings.VersionMinor = 0;
     ASSERT_EQ(ReadProjectFile(plan), prLoaded);
