@@ -5,6 +5,7 @@
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
+#include "model/Requirements.h"
 
 #include <unordered_map>
 
@@ -138,6 +139,7 @@ void GenClearLabels()
 {
     LabelList.clear();
     LabelIndex.clear();
+    EmitterTempBytes = 0;
 }
 
 void GenClearRenames() { IncRenameList.clear(); }

@@ -5,11 +5,17 @@
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
+#include "model/RamAlloc.h"
+#include "model/Requirements.h"
 #include "model/Settings.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
+
+constexpr const char* SublwScratch = "SYS_TMP1";
+constexpr int32_t SublwSubstituteWords = 5;
 
 struct TFileOpRow {
     const char* Mnemonic;
@@ -208,12 +214,20 @@ void GenSublw(uint32_t value, uint8_t k)
         WriteWithOperand("SUBLW", LiteralByte(value, k), "; k - W -> W");
         return;
     }
-    // The baseline core has no SUBLW.
+    // The baseline core has no SUBLW; its substitute needs a scratch byte.
+    // A pass whose RAM has none asks for it and runs the build once more,
+    // so no block has to remember to request it.
+    if (!IsRegisterName(SublwScratch)) {
+        EmitterTempBytes = std::max<uint16_t>(EmitterTempBytes, 1);
+        LabelsMoved = 1;
+        GenAddPC(SublwSubstituteWords);
+        return;
+    }
     GenMovwf("SYS_WSAV", 0);
     GenMovlw(value, k);
-    GenMovwf("SYS_TMP1", 0);
+    GenMovwf(SublwScratch, 0);
     GenMovfW("SYS_WSAV", 0);
-    GenSubwf("SYS_TMP1", 0, 0);
+    GenSubwf(SublwScratch, 0, 0);
 }
 
 void GenRetlw(uint32_t value, uint8_t k, uint16_t index)

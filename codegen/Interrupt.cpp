@@ -17,6 +17,34 @@ constexpr uint8_t ToW = 0;
 constexpr uint8_t ToF = 1;
 constexpr int32_t Bank0 = 1;
 constexpr uint32_t Timer0Correction = 8; // the bank bit of bank 0 on the 12- and 14-bit cores
+constexpr uint32_t TickCycles = 250;
+constexpr uint32_t FreeRunningExcess = 256 - TickCycles; // cycles a free-running wrap is too long
+
+// Timer 0 runs free while it also times pulses, so it wraps every 256
+// cycles. The rest of the cycles past whole ticks grows by 6 each wrap;
+// each time it reaches 250 the tick code runs once more, so the ticks keep
+// 250 cycles on average and the pulse measurement keeps its timer.
+void WriteFreeRunningTickStart()
+{
+    GenComment("timer0 runs free: every 250 cycles of the rest give one more tick");
+    GenMovlw(FreeRunningExcess, 0);
+    GenAddwf(TickRestName, 0, ToF);
+    GenLabel("SYS_TICK");
+    CurBank = -1;
+}
+
+void WriteFreeRunningTickEnd()
+{
+    GenEmptyLine();
+    GenMovlw(TickCycles, 0);
+    GenSubwf(TickRestName, 0, ToW);
+    GenBtfss("STATUS,CARRY");
+    GenGoto("SYS_TICKDONE");
+    GenMovwf(TickRestName, 0);
+    GenGoto("SYS_TICK");
+    GenLabel("SYS_TICKDONE");
+    CurBank = -1;
+}
 
 // An instruction written before the bank is known: no bank selection may
 // come in front of it, as that would change STATUS before it is saved or
@@ -190,12 +218,17 @@ void WriteTimerTick()
     // The polled baseline routine counts the wraps of timer 0 here as well.
     if (Timer0Is16Bit)
         GenIncf("TMR0_H", 0, ToF);
+    const bool freeRunning = flagged && Timer0Is16Bit;
+    if (freeRunning)
+        WriteFreeRunningTickStart();
     if (flagged)
         GenEmptyLine();
     for (const auto& element : ObjList) {
         element->GenTimerTick();
         RecordElementPage(*element, element->PageInterrupt);
     }
+    if (freeRunning)
+        WriteFreeRunningTickEnd();
     if (flagged) {
         GenEmptyLine();
         GenLabel("NOTIMERINTERRUPT");

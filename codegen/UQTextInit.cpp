@@ -17,7 +17,6 @@ namespace {
 
 // Port letters in the order of the device's port flags.
 constexpr char PortLetters[PortFlagCount + 1] = "ABCDEFGHJ";
-constexpr size_t BaselineTrisPorts = 3; // A to C take TRIS on the baseline core
 
 constexpr uint32_t OptionPullUpsOn = 15;
 constexpr uint32_t BaselineOption = 79;
@@ -65,12 +64,18 @@ void WritePortDirections()
             GenMovwf("TRISIO", 0);
         GenEmptyLine();
     }
-    ForEachPresentPort([](size_t i, char letter) {
+    ForEachPresentPort([](size_t, char letter) {
+        // The baseline core sets every port's direction with TRIS (PORTD and
+        // PORTE too, on the parts that have them); elsewhere a port without a
+        // direction register (the input-only RE3 of 28-pin parts) has none.
+        const std::string tris = std::string("TRIS") + letter;
+        if (!Core12Bit && !IsRegisterName(tris))
+            return;
         GenMovlwText("B'" + PortDirBits[TableIndex(letter)] + "'");
-        if (Core12Bit && i < BaselineTrisPorts)
+        if (Core12Bit)
             GenTris(std::string("PORT") + letter);
         else
-            GenMovwf(std::string("TRIS") + letter, 0);
+            GenMovwf(tris, 0);
         GenEmptyLine();
     });
     GenEmptyLine();

@@ -120,7 +120,7 @@ void WriteConstants()
     GenLine("SYSTICKS\tEQU\t" + InstructionClockText());
     for (const TDeviceOption& option : DeviceOptions)
         if (option.Key == "C")
-            GenLine(option.RegisterName + "\tEQU\t" + std::to_string(option.Value) + ";" + option.OptionText);
+            GenLine(option.RegisterName + "\tEQU\t" + std::to_string(option.ConstantValue()) + ";" + option.OptionText);
     if (Core12Bit)
         WriteDirective("#DEFINE RETURN RETLW 0");
 }

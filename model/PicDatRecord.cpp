@@ -123,6 +123,7 @@ void OptionFields(Option& o, F& f)
     f.Text(13, 40, o.GroupTitle);
     f.Text(54, 20, o.RegisterName);
     f.Word(75, o.Value);
+    f.Word(77, o.ValueHigh);
     f.Word(79, o.Mask);
     f.Text(83, 20, o.Tag);
     f.Text(104, 20, o.Text);

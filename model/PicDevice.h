@@ -168,10 +168,13 @@ struct TDeviceOption {
     std::string GroupTitle;
     std::string RegisterName;
     uint16_t Value = 0; // ANDed into the configuration word
+    uint16_t ValueHigh = 0; // upper word of a "C" constant above 65535
     uint16_t Mask = 0;
     std::string Tag;  // "WDT", "NWDT", "IOSC", "CCP1".."CCP10" or empty
     std::string Text; // e.g. a CCP unit's pin, or "register,value,comment"
     std::string OptionText;
+
+    uint32_t ConstantValue() const { return static_cast<uint32_t>(ValueHigh) << 16 | Value; }
 };
 
 struct TRamMapEntry {

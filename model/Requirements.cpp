@@ -20,6 +20,7 @@ std::array<bool, PulseInputCount> PulseInputLevel{};
 bool AdcAny = false;
 std::array<bool, AdcChannelMarks> AdcUsed{};
 std::array<bool, AdcChannelMarks> AdcWide{};
+uint16_t EmitterTempBytes = 0;
 
 void ClearRequirements()
 {

@@ -16,6 +16,9 @@ extern bool NeedInterrupt;
 extern bool NeedTimerInt;
 // Timer 0 is extended by the software high byte TMR0_H (also enables the port-change part).
 extern bool Timer0Is16Bit;
+// With timer 0 extended it runs free; this byte holds the cycles past whole
+// 250-cycle ticks that its 256-cycle wraps have gathered.
+constexpr const char* TickRestName = "SYS_TICKREST";
 // The interrupt routine saves FSR / FSR0.
 extern bool NeedFsrSave;
 // The EEPROM data area is written.
@@ -45,6 +48,11 @@ extern std::array<bool, PulseInputCount> PulseInputLevel;
 extern bool AdcAny;
 extern std::array<bool, AdcChannelMarks> AdcUsed;
 extern std::array<bool, AdcChannelMarks> AdcWide;
+
+// Scratch bytes (SYS_TMP1 ...) the emitter asked for itself in an earlier
+// pass of the build: kept from pass to pass, so unlike the flags above it
+// is cleared when a build starts (GenClearLabels), not by ClearRequirements.
+extern uint16_t EmitterTempBytes;
 
 // Clears every flag above except BootManagerActive, which belongs to the main window.
 void ClearRequirements();

@@ -96,13 +96,10 @@ void TOStrigg::Draw(TCanvas& canvas, int x, int y)
     TextOutPin(canvas, Width - 15 - canvas.TextWidth(text), Height - canvas.TextHeight(text) - 2, text);
 }
 
-// The wide compare works on a copy of the threshold in the temporaries; on
-// the baseline core the 8-bit SUBLW needs a scratch byte.
+// The wide compare works on a copy of the threshold in the temporaries.
 void TOStrigg::CollectRequirements(uint16_t& tempBytes)
 {
-    uint16_t need = Resolution == 0 ? 0 : static_cast<uint16_t>(Resolution + 1);
-    if (Core12Bit && Resolution == 0 && ConstantOperand(SetPoint->Name) && !ConstantOperand(Hysteresis->Name))
-        need = 1;
+    const uint16_t need = Resolution == 0 ? 0 : static_cast<uint16_t>(Resolution + 1);
     tempBytes = std::max(tempBytes, need);
 }
 

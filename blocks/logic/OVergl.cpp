@@ -49,13 +49,6 @@ void TOVergl::Layout()
     A->Kind = B->Kind = static_cast<uint8_t>(DataWidth + 1);
 }
 
-// The baseline core has no SUBLW: its replacement needs a scratch byte.
-void TOVergl::CollectRequirements(uint16_t& tempBytes)
-{
-    if (Core12Bit && ConstantOperand(A->Name) && !ConstantOperand(B->Name))
-        tempBytes = std::max<uint16_t>(tempBytes, 1);
-}
-
 void TOVergl::AllocateVars() { Out->AllocateVars(); }
 
 void TOVergl::GenMain()

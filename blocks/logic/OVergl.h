@@ -16,7 +16,6 @@ public:
     void Check() override;
     void Layout() override;
     void GenMain() override;
-    void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
     void SimStep() override;
     void SimReset() override;

@@ -124,6 +124,7 @@ protected:
             AllocateVariable("SYS_FSAV", Core16Bit ? 2 : 1);
         if (Timer0Is16Bit) {
             AllocateVariable("TMR0_H", 1);
+            AllocateVariable(TickRestName, 1);
             const std::string port = PicDevice.GpioPorts ? "GP" : "RB";
             for (const char* name : {"TMP", "STATUS", "CHANGED"})
                 AllocateVariable(port + name, 1);
@@ -150,7 +151,7 @@ protected:
         TSimRequest request;
         request.Processor = GpsimProcessor(GetParam());
         request.StopAddress = static_cast<uint32_t>(assembly.Symbols.at("TEST_END"));
-        request.MaxCycles = 20000;
+        request.MaxCycles = 80000;
         const TSimResult result = sim.Run(request);
         EXPECT_TRUE(result.ReachedStop) << result.Log;
         return result.Cycles;
@@ -171,19 +172,24 @@ TEST_P(InterruptRoutine, TickComesEvery250CyclesWithTheCorrection)
         EXPECT_EQ(later - first, 2500u);
 }
 
-TEST_P(InterruptRoutine, SixteenBitTimerTicksEvery256Cycles)
+// Timer 0 runs free with its software high byte and wraps every 256
+// cycles; over many ticks the extra ticks bring them back to 250 cycles.
+TEST_P(InterruptRoutine, SixteenBitTimerTicksAverage250Cycles)
 {
     NeedInterrupt = true;
     NeedTimerInt = true;
     Timer0Is16Bit = true;
     AllocateTestVariables();
     PulseInputUsed = {};
-    const uint64_t first = CyclesToTick(3);
-    const uint64_t later = CyclesToTick(13);
-    if (Core12Bit)
+    if (Core12Bit) {
+        const uint64_t first = CyclesToTick(3);
+        const uint64_t later = CyclesToTick(13);
         EXPECT_NEAR(static_cast<double>(later - first), 2560.0, 8.0);
-    else
-        EXPECT_EQ(later - first, 2560u);
+        return;
+    }
+    const uint64_t first = CyclesToTick(5);
+    const uint64_t later = CyclesToTick(255);
+    EXPECT_NEAR(static_cast<double>(later - first), 250.0 * 250, 256.0); // 256-cycle ticks would take 64000
 }
 
 INSTANTIATE_TEST_SUITE_P(CoreFamilies, InterruptRoutine,

@@ -102,3 +102,31 @@ TEST_P(MathePlan, ResultsFollowTheSimulation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MathePlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
+
+// The baseline core's SUBLW substitute needs a scratch byte; a plan whose
+// only block subtracts a variable from a constant must get it without any
+// block asking, and compute 200 - B8 modulo 256.
+TEST(MatheAlonePlan, ConstantMinusVariableBuildsAndComputesOnTheBaselineCore)
+{
+    TSourceProject project("PIC12F509");
+    ASSERT_TRUE(project.Loaded());
+    CurrentPage = 0;
+    const std::vector<uint32_t> values = {0, 1, 7, 100, 199, 200, 201, 255};
+    std::vector<std::vector<uint32_t>> rows;
+    for (uint32_t b : values)
+        rows.push_back({b});
+    TStepPlan plan({{"B8", 1}}, rows);
+    auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, 200));
+    block->Function = mfSubtract;
+    block->DataWidth = 0;
+    block->Layout();
+    block->A->SetSignalName("200");
+    block->B->SetSignalName("B8");
+    block->Out->SetSignalName("R0");
+    ASSERT_TRUE(plan.Build(project, "PIC12F509"));
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+
+    for (size_t steps = 1; steps <= values.size(); ++steps)
+        EXPECT_EQ(plan.RunOnPic(steps, {{"R0", 1}}).at("R0"), (200 - values[steps - 1]) & 0xFF) << "B8 = " << values[steps - 1];
+}

@@ -4,11 +4,14 @@
 // software pulse is as long as its input asks, and the CCP unit's duty
 // registers take the duty of the input after each CF edge.
 
+#include "ChangeProbe.h"
 #include "PlanCompile.h"
 #include "SourceProject.h"
 #include "TimedRun.h"
 
+#include "blocks/logic/OPuls.h"
 #include "blocks/logic/OPulsin.h"
+#include "blocks/logic/OTimer.h"
 #include "blocks/logic/OPulsout.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
@@ -148,6 +151,54 @@ TEST_P(PulseInputPlan, MeasuresPulsesInTimerCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PulseInputPlan, ::testing::Combine(::testing::Range(0, 2), ::testing::Bool()));
+
+// A pulse input extends timer 0 to 16 bits, so timer 0 runs free; the
+// timers and mono-flops of the same plan must still count ticks of 250
+// cycles, and the pulse must still be measured in cycles.
+TEST_F(PulsePlan, PulseInputTimerAndMonoflopShareTheTimerTick)
+{
+    Open("PIC16F887", true);
+    ASSERT_EQ(ProjectSettings.OscFrequency, 4000000u);
+    auto* pulse = static_cast<TOPulsin*>(CreateObjectByType(otPulsin, 100, 100));
+    pulse->Input = 0;
+    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 100, 300));
+    timer->Mode = tmFixed;
+    timer->HalfPeriod = 3; // ms: 12 ticks
+    timer->Output->SetSignalName("RD.0");
+    auto* monoflop = static_cast<TOPuls*>(CreateObjectByType(otPuls, 100, 500));
+    monoflop->Mode = pmFixed;
+    monoflop->Length = 200; // ms: 800 ticks
+    monoflop->Input->SetSignalName("RB.0");
+    monoflop->Output->SetSignalName("RD.1");
+    AddChangeProbe("PROBE", timer->Output->GetOperand());
+    TPicSim sim;
+    TAssembly assembly;
+    ASSERT_TRUE(Build(sim, assembly));
+    const auto probe = Address(assembly, "PROBE");
+    const auto time = Address(assembly, "RB4TIME");
+    ASSERT_TRUE(probe && time);
+
+    constexpr uint64_t Stretch = 1200000; // 1.2 s
+    constexpr uint64_t PulseLength = 5000;
+    constexpr uint64_t TriggerAt = StartCycle + 10000;
+    constexpr uint64_t MonoflopCycles = 200000;
+    const TInputWave measured{"portb4", {{StartCycle, true}, {StartCycle + PulseLength, false}}};
+    const TInputWave trigger{"portb0", {{TriggerAt, true}}};
+    // With 256-cycle ticks the mono-flop would last 204800 cycles.
+    const TTimedResult result =
+        Run(assembly, {measured, trigger},
+            {StartCycle, TriggerAt + MonoflopCycles - 2000, TriggerAt + MonoflopCycles + 1500, StartCycle + Stretch},
+            {*probe, *probe + 1, *time, *time + 1}, {"portd"});
+    ASSERT_TRUE(result.Ran) << result.Log;
+    EXPECT_FALSE(result.InvalidAccess) << result.Log;
+    const auto word = [&](size_t reading, size_t at) {
+        return static_cast<int>(result.Readings.at(reading).at(at) | result.Readings.at(reading).at(at + 1) << 8);
+    };
+    EXPECT_NEAR(word(3, 0) - word(0, 0), 400, 1) << "3 ms half periods in 1.2 s";
+    EXPECT_EQ(result.Readings.at(1).at(4) & 2, 2u) << "the mono-flop pulse is still running";
+    EXPECT_EQ(result.Readings.at(2).at(4) & 2, 0u) << "the mono-flop pulse has ended after 800 ticks";
+    EXPECT_NEAR(word(3, 2), static_cast<double>(PulseLength), 256.0 + 200.0) << "pulse length in cycles";
+}
 
 // ---- pulse and PWM output ----
 

@@ -4,6 +4,7 @@
 // and the timers' own simulation over the same time, in fixed mode and with
 // 8- and 16-bit period variables.
 
+#include "ChangeProbe.h"
 #include "SourceProject.h"
 #include "TimedRun.h"
 
@@ -76,27 +77,6 @@ void AddPeriodSetter(const TTimerRow& timer)
             GenMovlw(value, static_cast<uint8_t>(k));
             GenMovwf(name, static_cast<uint8_t>(k));
         }
-    };
-}
-
-// Counts the changes of an output bit in name (16 bits), keeping the last
-// level seen in name_2.
-void AddChangeProbe(const std::string& name, const std::string& output)
-{
-    TDeclaringElement& probe = AddElement(name, 3);
-    probe.MainCode = [name, output] {
-        GenMovlw(0, 0);
-        GenBtfsc(output);
-        GenMovlw(1, 0);
-        GenXorwf(name + "_2", 0);
-        GenBtfsc("STATUS,ZERO");
-        GenGoto(name + "_SAME");
-        GenXorwf(name + "_2", 1);
-        GenIncf(name, 0, 1);
-        GenBtfsc("STATUS,ZERO");
-        GenIncf(name, 1, 1);
-        GenLabel(name + "_SAME");
-        CurBank = -1;
     };
 }
 

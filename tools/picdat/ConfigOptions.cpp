@@ -169,6 +169,42 @@ void AddInternalOscillator(const TDeviceSource& s, std::vector<TDeviceOption>& o
     options.push_back(mul);
 }
 
+TDeviceOption Constant(const std::string& name, uint32_t value, const std::string& text)
+{
+    TDeviceOption o = Entry("C", name, "");
+    o.Value = static_cast<uint16_t>(value);
+    o.ValueHigh = static_cast<uint16_t>(value >> 16);
+    o.OptionText = text;
+    return o;
+}
+
+// The source names every configuration word it writes ("_CONFIG1",
+// "_CONFIG1L") and the baseline page bits ("PA0", "PA1"). Some gputils
+// headers lack them (the J-series and PIC18C headers name no configuration
+// byte, the 16F707 calls its first word "_CONFIG", the 16C56 names no page
+// bit), so the source defines the missing ones among its constants.
+void AddMissingConstants(const TDeviceSource& s, const TPicDevice& d, std::vector<TDeviceOption>& options)
+{
+    const TGpasmDevice& g = s.Gpasm;
+    const auto missing = [&](const std::string& name) { return !s.Header.Symbols.count(name); };
+    const bool pic18 = d.CoreFamily == cfPic18;
+    for (size_t i = 0; i < g.ConfigWords.size(); ++i) {
+        const uint32_t address = g.ConfigWords[i].Address;
+        const std::string name = pic18 ? "_CONFIG" + WordInfo(g, true, i, g.ConfigWords[i]).Suffix.substr(1)
+                                       : "_CONFIG" + std::to_string(i + 1);
+        const bool named = pic18 || d.ConfigWordCount >= 2; // a single word is written without a name
+        if (named && missing(name))
+            options.push_back(Constant(name, address, "configuration word address"));
+    }
+    if (d.CoreFamily == cfBaseline && d.RomPages > 1) {
+        // STATUS bits 5 and 6 select the ROM page on the 12-bit core.
+        if (missing("PA0"))
+            options.push_back(Constant("PA0", 5, "page select bit 0"));
+        if (missing("PA1"))
+            options.push_back(Constant("PA1", 6, "page select bit 1"));
+    }
+}
+
 } // namespace
 
 void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
@@ -232,4 +268,5 @@ void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
     }
     AddTimerBits(s.Header, options);
     AddInternalOscillator(s, options);
+    AddMissingConstants(s, built.Device, options);
 }

@@ -121,8 +121,14 @@ void AddRamMap(const TDeviceSource& s, TBuiltDevice& built)
 
     // Mid-range interrupt entry stores W before it can select a bank. Without
     // RAM shared by all banks one byte is reserved: the last one of bank 0.
-    const bool hasShared = std::any_of(gpr.begin(), gpr.end(), [](const TLinkerBank& b) { return b.Kind == "SHAREBANK"; });
-    if (d.CoreFamily == cfMidRange && d.HasInterrupts && !hasShared && d.RamBanks > 1) {
+    // (A 16F73 shares its RAM between banks 0 and 2, 1 and 3 only.)
+    const auto sharedByAllBanks = [&] {
+        const uint32_t allBanks = (1u << d.RamBanks) - 1; // a mid-range core has at most 4
+        return std::any_of(gpr.begin(), gpr.end(), [&](const TLinkerBank& b) {
+            return b.Kind == "SHAREBANK" && (RangeBank(s, d, b) & allBanks) == allBanks;
+        });
+    };
+    if (d.CoreFamily == cfMidRange && d.HasInterrupts && d.RamBanks > 1 && !sharedByAllBanks()) {
         for (auto it = gpr.rbegin(); it != gpr.rend(); ++it)
             if (it->Last < 128) {
                 d.WSaveAddress = std::to_string(it->Last);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -30,6 +31,13 @@ std::string RunCommand(const std::string& command)
     return output;
 }
 
+// gpasm also lists pseudo-devices ("mcv08a", "ps500", "rf509af") that it
+// cannot assemble for: a PIC's name is "p" and its family digits.
+bool IsPicName(const std::string& name)
+{
+    return name.size() > 1 && name[0] == 'p' && std::isdigit(static_cast<unsigned char>(name[1]));
+}
+
 std::vector<std::string> DeviceNames(const std::string& gpasm)
 {
     std::vector<std::string> names;
@@ -37,7 +45,7 @@ std::vector<std::string> DeviceNames(const std::string& gpasm)
     std::istringstream in(RunCommand(gpasm + " -l"));
     std::string word;
     while (in >> word)
-        if (seen.insert(word).second)
+        if (IsPicName(word) && seen.insert(word).second)
             names.push_back(word);
     return names;
 }
