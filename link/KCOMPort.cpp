@@ -63,6 +63,9 @@ TCOMPort::TCOMPort(const QString& name, QObject* parent)
 {
     setObjectName(name);
     replyTimer_->setSingleShot(true);
+    // A coarse timer may fire 5 % early: a target that answers within the
+    // time-out must never be cut off.
+    replyTimer_->setTimerType(Qt::PreciseTimer);
     connect(replyTimer_, &QTimer::timeout, this, [this] {
         TimedOut = 1;
         FinishReply(0, true);
