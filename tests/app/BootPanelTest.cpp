@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -45,13 +46,21 @@ protected:
         ASSERT_TRUE(BootManagerActive);
     }
 
-    // Clicks the button and waits until the download has ended.
+    // Clicks the button and waits until the download has ended, noting the
+    // progress the window shows meanwhile.
     std::string Run(QToolButton* button)
     {
         button->click();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !Panel().Downloading(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                shownProgress.insert(Panel().ProgressBar1->value());
+                return !Panel().Downloading();
+            },
+            20000));
         return Panel().StatusPanel->text().toStdString();
     }
+
+    std::set<int> shownProgress;
 
     bool StatusIsRed() { return Panel().StatusPanel->palette().color(QPalette::WindowText) == QColor(Qt::red); }
 
@@ -84,10 +93,15 @@ TEST_F(BootPanel, CompileFlashAndStartSendsTheFreshHexFileRecordByRecord)
 {
     OpenExample();
     WirePortsToFreePins();
-    TFakeBootTarget target(TFakeBootTarget::ttUdp);
+    // The first records are answered after 10 ms each, as a loader writing flash.
+    std::string slowReplies = "6@10";
+    for (int i = 1; i < 20; ++i)
+        slowReplies += ",6@10";
+    TFakeBootTarget target(TFakeBootTarget::ttUdp, slowReplies);
     ConnectTo(target);
 
     EXPECT_EQ(Run(Panel().ToolButton69), "Ready");
+    EXPECT_GT(shownProgress.size(), 5u) << "the window kept running while the records went out";
 
     const std::optional<THexRecords> hex = ReadHexRecords(HexFile());
     ASSERT_TRUE(hex);
