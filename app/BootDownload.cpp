@@ -54,7 +54,9 @@ void TBootDownload::SendNext()
     // A refused write leaves the target silent: the reply times out.
     link_.Send(records_[next_++]);
     emit Sent(static_cast<int>(next_));
+    insideExpect_ = true;
     link_.ExpectReply([this](uint8_t byte, bool timedOut) { Replied(byte, timedOut); });
+    insideExpect_ = false;
 }
 
 void TBootDownload::Replied(uint8_t byte, bool timedOut)
@@ -63,8 +65,12 @@ void TBootDownload::Replied(uint8_t byte, bool timedOut)
         Finish(BootStatusForReply(byte, timedOut), true);
         return;
     }
-    // Through the event loop, so the window repaints between records.
-    QTimer::singleShot(0, this, &TBootDownload::SendNext);
+    // A reply that was waiting already comes inside ExpectReply: the next
+    // record then goes from the event loop, so a long file cannot nest calls.
+    if (insideExpect_)
+        QTimer::singleShot(0, this, &TBootDownload::SendNext);
+    else
+        SendNext();
 }
 
 void TBootDownload::Finish(const QString& status, bool error)

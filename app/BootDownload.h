@@ -45,4 +45,5 @@ private:
     std::vector<std::string> records_;
     size_t next_ = 0;
     bool running_ = false;
+    bool insideExpect_ = false;
 };

@@ -3,9 +3,8 @@
 
 #include "app/BootDownload.h"
 #include "link/BootLink.h"
+#include "link/LinkTestSupport.h"
 #include "model/MessageCatalogue.h"
-
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +33,10 @@ public:
         const uint8_t byte = Replies.empty() ? 6 : Replies.front();
         if (!Replies.empty())
             Replies.pop_front();
+        if (AnswerAtOnce) {
+            done(byte, false);
+            return;
+        }
         QMetaObject::invokeMethod(
             &context,
             [this, done, byte] {
@@ -44,38 +47,19 @@ public:
     }
 
     bool Opens = true;
+    // The reply is there before ExpectReply returns, as a fast UDP target's can be.
+    bool AnswerAtOnce = false;
     std::deque<uint8_t> Replies;
     std::vector<std::string> Calls;
     QObject context;
 };
-
-struct TEnd {
-    QString Status;
-    bool Error;
-    std::vector<int> Sent;
-};
-
-TEnd RunDownload(TScriptedLink& link, const std::vector<std::string>& records)
-{
-    TBootDownload download(link);
-    TEnd end{};
-    QObject::connect(&download, &TBootDownload::Sent, [&](int count) { end.Sent.push_back(count); });
-    QSignalSpy finished(&download, &TBootDownload::Finished);
-    download.Start(records);
-    if (finished.isEmpty()) {
-        EXPECT_TRUE(finished.wait(5000));
-    }
-    end.Status = finished.front()[0].toString();
-    end.Error = finished.front()[1].toBool();
-    return end;
-}
 
 } // namespace
 
 TEST(BootDownload, EachRecordWaitsForTheReplyToTheOneBefore)
 {
     TScriptedLink link;
-    const TEnd end = RunDownload(link, {":A", ":B", ":00000001FF"});
+    const TDownloadEnd end = RunDownload(link, {":A", ":B", ":00000001FF"});
     EXPECT_EQ(end.Status, "Ready");
     EXPECT_FALSE(end.Error);
     EXPECT_EQ(end.Sent, (std::vector<int>{1, 2, 3}));
@@ -87,17 +71,27 @@ TEST(BootDownload, TheFirstRefusalEndsItAndClosesTheLink)
 {
     TScriptedLink link;
     link.Replies = {6, 21};
-    const TEnd end = RunDownload(link, {":A", ":B", ":C"});
+    const TDownloadEnd end = RunDownload(link, {":A", ":B", ":C"});
     EXPECT_EQ(end.Status, "Error: <checksum-error>");
     EXPECT_TRUE(end.Error);
     EXPECT_EQ(end.Sent, (std::vector<int>{1, 2}));
     EXPECT_EQ(link.Calls.back(), "close");
 }
 
+TEST(BootDownload, RepliesWaitingAtOnceDoNotNestTheRecords)
+{
+    TScriptedLink link;
+    link.AnswerAtOnce = true;
+    const std::vector<std::string> records(200000, ":00000001FF");
+    const TDownloadEnd end = RunDownload(link, records);
+    EXPECT_EQ(end.Status, "Ready");
+    EXPECT_EQ(end.Sent.size(), records.size());
+}
+
 TEST(BootDownload, AnEmptyFileIsReadyWithNothingSent)
 {
     TScriptedLink link;
-    const TEnd end = RunDownload(link, {});
+    const TDownloadEnd end = RunDownload(link, {});
     EXPECT_EQ(end.Status, "Ready");
     EXPECT_TRUE(end.Sent.empty());
     EXPECT_EQ(link.Calls, (std::vector<std::string>{"open", "close"}));
@@ -107,8 +101,8 @@ TEST(BootDownload, ALinkThatDoesNotOpenIsReportedAndNothingIsSent)
 {
     TScriptedLink link;
     link.Opens = false;
-    const TEnd end = RunDownload(link, {":00000001FF"});
-    EXPECT_EQ(end.Status.toStdString(), "Error: " + MessageText(86));
+    const TDownloadEnd end = RunDownload(link, {":00000001FF"});
+    EXPECT_EQ(end.Status, "Error: " + MessageText(86));
     EXPECT_TRUE(end.Error);
     EXPECT_EQ(link.Calls, (std::vector<std::string>{"open", "close"}));
 }

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -226,6 +227,8 @@ int main(int argc, char** argv)
             target.Baud = std::atoi(argv[++i]);
     }
     target.Log.open(log);
+    // A UART has no timer slack: the paced replies come when the wire is through.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     if (udp)
         return RunUdp(target);
     if (!serial.empty())
