@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int baud = 115200;
@@ -52,6 +54,7 @@ void BM_DownloadToPtyTargetAt115200(benchmark::State& state)
     const double wireSeconds = static_cast<double>(characters) * 10 / baud;
 
     double worstRatio = 0;
+    double totalSeconds = 0;
     for (auto _ : state) {
         TFakeBootTarget target(TFakeBootTarget::ttSerial, "", baud);
         TCOMPort link("COMPort1");
@@ -78,10 +81,12 @@ void BM_DownloadToPtyTargetAt115200(benchmark::State& state)
             return;
         }
         worstRatio = std::max(worstRatio, seconds / wireSeconds);
+        totalSeconds += seconds;
     }
     state.counters["records"] = static_cast<double>(records.size());
     state.counters["characters"] = static_cast<double>(characters);
     state.counters["wire_s"] = wireSeconds;
+    state.counters["ratio"] = totalSeconds / static_cast<double>(state.iterations()) / wireSeconds;
     state.counters["worst_ratio"] = worstRatio;
 }
 
