@@ -24,6 +24,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,17 +81,6 @@ struct TTarget {
     }
 };
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool Readable(int fd, int waitMs)
 {
     pollfd p{fd, POLLIN, 0};
@@ -133,13 +123,12 @@ int RunSerial(TTarget& target, const std::string& path)
             record += c;
             if (record.size() < 3)
                 continue;
-            const int high = HexValue(record[1]), low = HexValue(record[2]);
-            if (high < 0 || low < 0) {
+            if (!std::isxdigit(static_cast<unsigned char>(record[1])) || !std::isxdigit(static_cast<unsigned char>(record[2]))) {
                 target.Logged("JUNK " + record);
                 record.clear();
                 continue;
             }
-            const size_t chars = 11u + 2u * static_cast<size_t>(high * 16 + low);
+            const size_t chars = 11u + 2u * std::stoul(record.substr(1, 2), nullptr, 16);
             if (record.size() < chars)
                 continue;
             target.Logged(record);
