@@ -136,7 +136,9 @@ TEST_F(LinkDialogs, UdpPortOutsideItsRangeOrNotANumberGives5020)
         dialog.accept();
         EXPECT_EQ(link->UDPPort, row.stored) << row.typed;
         EXPECT_EQ(link->IPAddress, "not checked");
-        EXPECT_NE(FileText(GetProgramIniName()).find("COMPORT1_UDPPORT=" + std::to_string(row.stored)), std::string::npos);
+        const std::string text = FileText(GetProgramIniName());
+        EXPECT_NE(text.find("COMPORT1_UDPPORT=" + std::to_string(row.stored)), std::string::npos);
+        EXPECT_NE(text.find("COMPORT1_IPADDRESS=not checked"), std::string::npos);
     }
 }
 

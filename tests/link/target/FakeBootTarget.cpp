@@ -74,6 +74,13 @@ struct TTarget {
     int Baud = 0;
 
     TReply NextReply() { return Records < Script.size() ? Script[Records] : TReply{}; }
+    // Without pacing a short pause before each reply gives a record sent too
+    // early the time to arrive and be noticed.
+    void Settle() const
+    {
+        if (Baud == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     void Logged(const std::string& line)
     {
         Log << line << '\n';
@@ -142,6 +149,7 @@ int RunSerial(TTarget& target, const std::string& path)
                 std::this_thread::sleep_until(firstChar + wire);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
+            target.Settle();
             if (Readable(fd, 0))
                 target.Logged("EARLY");
             if (reply.Byte >= 0) {
@@ -185,6 +193,7 @@ int RunUdp(TTarget& target)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
+        target.Settle();
         if (Readable(fd, 0))
             target.Logged("EARLY");
         if (reply.Byte >= 0) {
