@@ -108,9 +108,11 @@ void AsmErrorsShow(const std::string& fileName)
     if (!AssErrWindow) {
         AssErrWindow = new TAssErrWindow;
         AddChildWindow(AssErrWindow);
-        QWidget* outer = OuterOf(AssErrWindow);
-        outer->showNormal();
-        outer->setGeometry(0, 0, (MainForm ? MainForm->width() : 800) - WidthLessThanMain, InitialHeight);
+        ShowAtRememberedPlace(AssErrWindow, [] {
+            QWidget* outer = OuterOf(AssErrWindow);
+            outer->showNormal();
+            outer->setGeometry(0, 0, (MainForm ? MainForm->width() : 800) - WidthLessThanMain, InitialHeight);
+        });
     }
     AssErrWindow->LoadErrorFile(fileName);
     BringToFront(AssErrWindow);

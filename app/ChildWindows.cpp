@@ -1,5 +1,6 @@
 #include "app/ChildWindows.h"
 
+#include "app/FormPositions.h"
 #include "app/Main.h"
 #include "app/SheetWindows.h"
 #include "model/PlanGlobals.h"
@@ -63,6 +64,19 @@ void PlaceAtRightEdge(QWidget* content, int width)
         outer->setGeometry(MainForm->MainClientWidth() - width, 0, width, MainForm->MainClientHeight());
     else
         outer->resize(width, outer->height());
+}
+
+void ShowAtRememberedPlace(QWidget* content, const std::function<void()>& firstPlacement)
+{
+    QWidget* outer = OuterOf(content);
+    const QString name = content->objectName();
+    if (HasStoredPlace(name)) {
+        new TSavePos(outer, name); // restores as the window is shown
+        outer->show();
+        return;
+    }
+    firstPlacement();
+    new TSavePos(outer, name);
 }
 
 void BringToFront(QWidget* content)

@@ -19,6 +19,10 @@ QWidget* OuterOf(QWidget* content);
 // Normal state, top 0, the given width at the right edge of the main
 // window's client area, its full height.
 void PlaceAtRightEdge(QWidget* content, int width);
+// Shows content's window where the user left it before, or, when no place
+// was stored yet, as firstPlacement puts it; the place is stored again when
+// the window closes (keys named after content's object name).
+void ShowAtRememberedPlace(QWidget* content, const std::function<void()>& firstPlacement);
 // Shows content in front and makes it the active child window.
 void BringToFront(QWidget* content);
 // The window state of the current sheet window (normal without one).

@@ -68,11 +68,17 @@ TFehlerWindow* ShowFehlerWindow()
         return FehlerWindow;
     FehlerWindow = new TFehlerWindow;
     AddChildWindow(FehlerWindow);
-    PlaceAtRightEdge(FehlerWindow, WindowWidth);
+    ShowAtRememberedPlace(FehlerWindow, [] { PlaceAtRightEdge(FehlerWindow, WindowWidth); });
     return FehlerWindow;
 }
 
 void CloseFehlerWindow()
 {
     CloseChildWindow(FehlerWindow);
+}
+
+void ClearFehlerWindow()
+{
+    if (FehlerWindow)
+        FehlerWindow->RichEdit()->clear();
 }

@@ -33,3 +33,5 @@ extern TFehlerWindow* FehlerWindow;
 // when it does not exist.
 TFehlerWindow* ShowFehlerWindow();
 void CloseFehlerWindow();
+// Empties the messages window when it is open.
+void ClearFehlerWindow();

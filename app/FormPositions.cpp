@@ -28,16 +28,27 @@ Qt::WindowStates QtState(int state)
 } // namespace
 
 TSavePos::TSavePos(QWidget* form)
-    : QObject(form), form_(form)
+    : TSavePos(form, form->objectName())
+{
+}
+
+TSavePos::TSavePos(QWidget* window, const QString& name)
+    : QObject(window), form_(window), name_(name.toStdString())
 {
     form_->installEventFilter(this);
 }
 
+bool HasStoredPlace(const QString& name)
+{
+    bool stored = false;
+    WithSettingsFile([&](TInfFile& ini) { stored = ini.IniKeyExists(defaultSection, name.toStdString() + "State"); });
+    return stored;
+}
+
 void TSavePos::Restore()
 {
-    const std::string name = form_->objectName().toStdString();
     WithSettingsFile([&](TInfFile& ini) {
-        auto read = [&](const char* suffix, int def) { return ini.IniReadInteger(defaultSection, name + suffix, def); };
+        auto read = [&](const char* suffix, int def) { return ini.IniReadInteger(defaultSection, name_ + suffix, def); };
         const int top = read("Top", SavePosDefaultTop);
         const int left = read("Left", SavePosDefaultLeft);
         const int width = read("Width", SavePosDefaultWidth);
@@ -45,15 +56,25 @@ void TSavePos::Restore()
         const int state = read("State", swsNormal);
         form_->move(left, top);
         form_->resize(width, height);
-        form_->setWindowState(QtState(state));
+        // A child window that changes its state is hidden and shown again on
+        // the way; that must neither store nor restore.
+        // Only minimized and maximized count: an active child window
+        // carries one more flag, and setting "normal" on a normal child
+        // window would put back the size it had before.
+        const Qt::WindowStates sizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        const Qt::WindowStates wanted = QtState(state);
+        if ((form_->windowState() & sizeStates) != wanted) {
+            restoring_ = true;
+            form_->setWindowState((form_->windowState() & ~sizeStates) | wanted);
+            restoring_ = false;
+        }
     });
 }
 
 void TSavePos::Store()
 {
-    const std::string name = form_->objectName().toStdString();
     WithSettingsFile([&](TInfFile& ini) {
-        auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, name + suffix, value); };
+        auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, name_ + suffix, value); };
         const int state = StateOf(*form_);
         write("State", state);
         if (state != swsNormal)
@@ -69,7 +90,7 @@ bool TSavePos::eventFilter(QObject* watched, QEvent* event)
 {
     // ShowToParent follows the form's own show handling, so the stored
     // geometry wins over whatever that handler set.
-    if (watched == form_) {
+    if (watched == form_ && !restoring_) {
         if (event->type() == QEvent::ShowToParent)
             Restore();
         else if (event->type() == QEvent::Hide && !event->spontaneous())

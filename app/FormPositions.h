@@ -6,6 +6,9 @@
 // the window is in the normal state.
 
 #include <QObject>
+#include <QString>
+
+#include <string>
 
 class QWidget;
 
@@ -23,6 +26,9 @@ class TSavePos : public QObject {
 public:
     // Attaches to form (it becomes the owner); the keys use form's object name.
     explicit TSavePos(QWidget* form);
+    // Attaches to window under another name: the frame of a child window is
+    // what moves, the keys are named after the window inside it.
+    TSavePos(QWidget* window, const QString& name);
 
     void Restore();
     void Store();
@@ -32,4 +38,9 @@ protected:
 
 private:
     QWidget* form_;
+    std::string name_;
+    bool restoring_ = false;
 };
+
+// A place was stored for the window of that name.
+bool HasStoredPlace(const QString& name);

@@ -2,6 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/DialogSupport.h"
+#include "app/FormPositions.h"
 #include "app/Main.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
@@ -330,6 +331,8 @@ TEditorWindow* OpenEditorWindow()
         return EditorWindow;
     EditorWindow = new TEditorWindow;
     AddChildWindow(EditorWindow);
+    // The editor reappears where the user left it, at first 100,100 and 1024 by 768.
+    new TSavePos(OuterOf(EditorWindow), EditorWindow->objectName());
     OuterOf(EditorWindow)->showNormal();
     return EditorWindow;
 }

@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
+#include "app/FehlerWindow.h"
 #include "app/ChildWindows.h"
 #include "app/LanguageDialog.h"
 #include "app/Palette.h"
@@ -10,6 +11,7 @@
 #include "app/SettingsAccess.h"
 #include "app/SheetWindows.h"
 #include "app/SourceView.h"
+#include "app/UndoRing.h"
 #include "app/Startup.h"
 #include "app/VarWindow.h"
 #include "app/VersionLabel.h"
@@ -299,6 +301,10 @@ bool TMainForm::CloseProject()
         }
     }
     ClearProject();
+    // Nothing of the closed project may come back through Undo, and its
+    // messages no longer point at anything.
+    UndoDeleteTempFiles();
+    ClearFehlerWindow();
     ProjectUnchanged = 1;
     ProjectSettings.Created = ProjectSettings.LastChange = NowAsDateTime();
     ProjectSettings.VersionMajor = 1;

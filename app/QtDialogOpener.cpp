@@ -24,8 +24,10 @@
 #include "blocks/logic/DVRZaehl.h"
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
+#include "app/SheetWindows.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
+#include "model/PlanGlobals.h"
 #include "model/Settings.h"
 
 #include <QDialog>
@@ -45,6 +47,14 @@ struct TDialogEntry {
     int Type;
     TEditDialog Edit;
 };
+
+// A macro has no property dialog: editing it shows its inside on the macro
+// sheet, where it stays entered until that sheet closes.
+bool EditMacroInside(TOBauteil&, QWidget*)
+{
+    OpenSheetWindow(MacroPage);
+    return SheetWindowExists(MacroPage);
+}
 
 // One row per element type that has a property dialog.
 const std::vector<TDialogEntry> elementDialogs = {
@@ -75,6 +85,7 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otLimit, EditLimit},
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
+    {otMacro, EditMacroInside},
 };
 
 TEditDialog DialogOf(int type)

@@ -1,5 +1,6 @@
 #include "app/QtMessageSink.h"
 
+#include "app/ChildWindows.h"
 #include "app/FehlerWindow.h"
 
 #include <QColor>
@@ -58,4 +59,6 @@ void TQtMessageSink::AppendToMessageWindow(int kind, const std::string& heading,
     window->AppendLine(QString::fromStdString(heading), error ? Qt::red : Qt::blue);
     window->AppendLine(QString::fromStdString(line), error ? Qt::blue : Qt::black);
     window->AppendLine(QString(), Qt::black);
+    // A message behind the sheets would go unseen; the focus stays where it is.
+    OuterOf(window)->raise();
 }

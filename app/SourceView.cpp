@@ -154,7 +154,7 @@ TQWindow* OpenSourceView()
     if (!SourceViewWindow) {
         SourceViewWindow = new TQWindow;
         AddChildWindow(SourceViewWindow);
-        ShowLikeCurrentSheet(SourceViewWindow);
+        ShowAtRememberedPlace(SourceViewWindow, [] { ShowLikeCurrentSheet(SourceViewWindow); });
     }
     BringToFront(SourceViewWindow);
     return SourceViewWindow;

@@ -150,6 +150,8 @@ void UndoMacroSheetOpened()
     projectUndoEnabled = undoEnabled;
     projectSnapshotCount = snapshotCount;
     snapshotCount = 0;
+    // The macro's ring is empty: Undo would otherwise offer a project state.
+    undoEnabled = false;
 }
 
 void UndoMacroSheetClosed()

@@ -83,7 +83,7 @@ TVarWindow* OpenVarWindow()
     if (!VarWindow) {
         VarWindow = new TVarWindow;
         AddChildWindow(VarWindow);
-        ShowLikeCurrentSheet(VarWindow);
+        ShowAtRememberedPlace(VarWindow, [] { ShowLikeCurrentSheet(VarWindow); });
     }
     BringToFront(VarWindow);
     return VarWindow;

@@ -304,8 +304,7 @@ void TWorkWin::RenderPage()
     pageValid_ = true;
 
     QPainter painter(&pageImage_);
-    const double scale = double(DefaultZoom) / zoom_;
-    painter.scale(scale, scale);
+    PreparePagePainter(painter);
     if (EnvSettings.Grid)
         DrawGrid(painter);
 
@@ -330,6 +329,15 @@ void TWorkWin::RenderPage()
     }
 }
 
+void TWorkWin::PreparePagePainter(QPainter& painter) const
+{
+    const double scale = double(DefaultZoom) / zoom_;
+    painter.scale(scale, scale);
+    // The simulation redraws elements over themselves at every change of
+    // level; smoothed text would thicken with each redraw.
+    painter.setRenderHint(QPainter::TextAntialiasing, !SimRunning);
+}
+
 const QImage& TWorkWin::PageImage()
 {
     if (!pageValid_ || pageImage_.size() != viewport()->size().expandedTo(QSize(1, 1)))
@@ -342,8 +350,7 @@ TCanvas& TWorkWin::ImmediateCanvas()
     PageImage();
     if (!immediatePainter_) {
         immediatePainter_ = std::make_unique<QPainter>(&pageImage_);
-        const double scale = double(DefaultZoom) / zoom_;
-        immediatePainter_->scale(scale, scale);
+        PreparePagePainter(*immediatePainter_);
         immediateCanvas_ = std::make_unique<TQtCanvas>(*immediatePainter_);
         immediateCanvas_->SetFont(SheetFont());
     }

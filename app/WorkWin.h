@@ -96,6 +96,8 @@ private:
     void UpdateScrollOffset();
     void EndImmediateDrawing();
     void RenderPage();
+    // The zoom and, while simulating, plain text for a painter on the page image.
+    void PreparePagePainter(QPainter& painter) const;
     void DrawGrid(QPainter& painter);
     void DrawOverlays(QPainter& painter);
     // Hit tests need the positions of the last drawing; draw first when outdated.

@@ -149,7 +149,10 @@ void TOAnschluss::SetSignalName(const std::string& name)
     // A refused name is checked before anything hears of it.
     if (IsBitName(name) != IsBit()) {
         ShowError(1, mkError, MessageOwnerName(), Description);
-        Name = OpenName();
+        // The refused name must not cost the pin the name it had, unless a
+        // change of kind left that one unfit as well.
+        if (IsBitName(Name) != IsBit())
+            Name = OpenName();
         return;
     }
     const std::string oldName = Name;

@@ -185,9 +185,15 @@ void TOSPL::Load(TPrjReader& in)
     TOBauteil::Load(in);
     Width = in.ReadWord();
     SetRole(CheckedRole(in.ReadByte()));
-    // A pasted source must not clash with the one it was copied from.
-    if (PasteMode && IsSource())
-        Name = CutName(Name + "-");
+    // A pasted source must not clash with the one it was copied from, nor
+    // with an earlier paste of it: dashes are added until the name is free;
+    // a name too long for another dash takes a fresh default name.
+    if (PasteMode && IsSource()) {
+        do {
+            const std::string longer = CutName(Name + "-");
+            Name = longer != Name ? longer : FreshLabelName(Page, this);
+        } while (FindSourceLabel(Name, this));
+    }
     Pin->Description = Name;
 }
 

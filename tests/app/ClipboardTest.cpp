@@ -3,6 +3,7 @@
 #include "app/Clipboard.h"
 #include "app/UndoRing.h"
 #include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OSPL.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -10,6 +11,8 @@
 #include "SheetTestSupport.h"
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,32 @@ TEST_F(ClipboardTest, CopyAndCutStayOnTheCurrentPage)
     // The cut can be undone.
     ASSERT_TRUE(UndoRestore());
     EXPECT_EQ(ObjList.size(), 2u);
+}
+
+TEST_F(ClipboardTest, EveryPastedLabelSourceGetsANameNoOtherSourceHas)
+{
+    // Pasting the same source again and again, and a source whose name is
+    // already as long as a name can be.
+    for (const std::string& name : {std::string("P2:X1"), std::string(64, 'L')}) {
+        ObjList.Clear();
+        auto* original = static_cast<TOSPL*>(CreateObjectByType(otSPL, 100, 100));
+        original->SetName(name);
+        for (int paste = 0; paste < 3; ++paste) {
+            ClearAllSelected();
+            original->Value = 1;
+            ClipboardCopy();
+            ClipboardPaste();
+        }
+        std::set<std::string> names;
+        for (const auto& element : ObjList)
+            if (auto* label = dynamic_cast<TOSPL*>(element.get()); label && label->IsSource()) {
+                EXPECT_TRUE(names.insert(label->Name).second) << label->Name;
+                EXPECT_LE(label->Name.size(), 64u);
+                EXPECT_EQ(label->Pin->Description, label->Name);
+            }
+        EXPECT_EQ(names.size(), 4u);
+        EXPECT_TRUE(names.contains(name + (name.size() < 64 ? "-" : ""))) << "the first paste adds the dash";
+    }
 }
 
 TEST_F(ClipboardTest, PasteOfTypesNotAllowedHereIsTakenBackWhole)

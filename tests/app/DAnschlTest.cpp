@@ -80,11 +80,11 @@ TEST_F(PinDialog, OkWritesNameAndInversion)
 TEST_F(PinDialog, PinRulesApplyToTheName)
 {
     TOGatter* gate = NewGate();
-    TDlgAnschluss dialog(*gate->Inputs[0]);
-    dialog.Edit1->setText("COUNT"); // a byte name on a bit pin
-    dialog.accept();
+    TOAnschluss* input = gate->Inputs[0];
+    input->SetSignalName("RB.1");
+    EXPECT_TRUE(EditThroughOpener(*input, [](TDlgAnschluss& d) { d.Edit1->setText("foo"); })); // a byte name on a bit pin
     EXPECT_TRUE(Shown(1));
-    EXPECT_EQ(gate->Inputs[0]->Name, ".");
+    EXPECT_EQ(input->Name, "RB.1") << "a refused name leaves the old one";
 
     // A pin whose name its block fixes: refused on edit, kept on rename.
     TOAnschluss* fixed = gate->Output;

@@ -2,6 +2,9 @@
 #include "BuildPaths.h"
 
 #include "app/AboutBox.h"
+#include "app/ChildWindows.h"
+#include "app/FehlerWindow.h"
+#include "app/IncludeEditor.h"
 #include "app/LanguageDialog.h"
 #include "app/SheetWindows.h"
 #include "model/InfFiles.h"
@@ -166,6 +169,42 @@ TEST_F(MainFormTest, ALastProjectThatIsGoneIsForgotten)
     EXPECT_EQ(form->Action("AcOpen")->text(), "Ö&ffnen...");
     EXPECT_EQ(form->HelpFile(), "TOVIRADE.CHM");
     EXPECT_FALSE(SheetWindowExists(0));
+    form->close();
+}
+
+TEST_F(MainFormTest, TheEditorAndTheOutputWindowsReappearWhereTheyWereLeftAfterARestart)
+{
+    {
+        TInfFile ini;
+        ini.IniLoad(GetProgramIniName());
+        ini.IniWriteInteger("Umgebung", "Lang", 2);
+        ini.IniFlushAndFree();
+    }
+    const QRect editorPlace(40, 30, 500, 300);
+    const QRect messagesPlace(60, 70, 300, 200);
+    {
+        auto form = Start({});
+        QWidget* editor = OuterOf(OpenEditorWindow());
+        EXPECT_EQ(editor->geometry(), QRect(100, 100, 1024, 768)) << "the editor's first place";
+        editor->setGeometry(editorPlace);
+        QWidget* messages = OuterOf(ShowFehlerWindow());
+        EXPECT_EQ(QPoint(messages->width(), messages->y()), QPoint(500, 0)) << "first shown at the right edge";
+        messages->setGeometry(messagesPlace);
+        form->close();
+    }
+    {
+        TInfFile ini;
+        ini.IniLoad(GetProgramIniName());
+        const std::pair<const char*, int> stored[] = {{"EditorWindowTop", 30}, {"EditorWindowLeft", 40},
+                                                      {"EditorWindowWidth", 500}, {"EditorWindowHeight", 300},
+                                                      {"EditorWindowState", 0}};
+        for (const auto& [key, value] : stored)
+            EXPECT_EQ(ini.IniReadInteger("Default", key, -1), value) << key;
+    }
+
+    auto form = Start({});
+    EXPECT_EQ(OuterOf(OpenEditorWindow())->geometry(), editorPlace);
+    EXPECT_EQ(OuterOf(ShowFehlerWindow())->geometry(), messagesPlace);
     form->close();
 }
 

@@ -58,13 +58,24 @@ TWorkWin& TSheetTest::Window()
     return *window_;
 }
 
+void SendSheetMouse(TWorkWin& window, QEvent::Type type, QPoint sheet, Qt::MouseButton button,
+                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF device = window.SheetLPtoDP(sheet - window.ScrollOffset());
+    QMouseEvent event(type, device, window.viewport()->mapToGlobal(device), button, buttons, modifiers);
+    QApplication::sendEvent(window.viewport(), &event);
+}
+
+void ClickSheet(TWorkWin& window, QPoint sheet, Qt::MouseButton button)
+{
+    SendSheetMouse(window, QEvent::MouseButtonPress, sheet, button, button);
+    SendSheetMouse(window, QEvent::MouseButtonRelease, sheet, button, Qt::NoButton);
+}
+
 void TSheetTest::SendMouse(QEvent::Type type, QPoint sheet, Qt::MouseButton button, Qt::MouseButtons buttons,
                            Qt::KeyboardModifiers modifiers)
 {
-    TWorkWin& w = Window();
-    const QPointF device = w.SheetLPtoDP(sheet - w.ScrollOffset());
-    QMouseEvent event(type, device, w.viewport()->mapToGlobal(device), button, buttons, modifiers);
-    QApplication::sendEvent(w.viewport(), &event);
+    SendSheetMouse(Window(), type, sheet, button, buttons, modifiers);
 }
 
 void TSheetTest::Press(QPoint sheet, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)

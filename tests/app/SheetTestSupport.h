@@ -22,6 +22,12 @@
 // An error with that number was reported (its heading ends in the number).
 bool HasError(const TRecordingSink& sink, int number);
 
+// A mouse event at a sheet point of window (converted through its mapping).
+void SendSheetMouse(TWorkWin& window, QEvent::Type type, QPoint sheet, Qt::MouseButton button,
+                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {});
+// Press and release of button at a sheet point.
+void ClickSheet(TWorkWin& window, QPoint sheet, Qt::MouseButton button = Qt::LeftButton);
+
 class TRecordingCommands : public TSheetCommands {
 public:
     // Repaints only: the plan stays as the gesture left it.

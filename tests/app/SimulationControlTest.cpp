@@ -228,6 +228,32 @@ TEST_F(SimulationControlTest, ClickingANodeTogglesItsNetAndAnInvertedOutputToggl
     EXPECT_NE(g->Output->Value, shown);
 }
 
+TEST_F(SimulationControlTest, ASimulatedPageLooksLikeTheSamePageDrawnAfreshWithItsLevels)
+{
+    OpenSheetWindow(0);
+    auto* gate = static_cast<TOGatter*>(AddGate(0, 300, 100));
+    gate->Inputs[0]->SetSignalName("RD.0");
+    gate->Inputs[1]->SetSignalName("RD.1");
+    gate->Output->SetSignalName("RD.8");
+    TOKnoten* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 250, 300));
+    form->ProjectRefresh();
+    form->AcSimExecute();
+    // Every click and tick redraws the pins and the node where they stand.
+    for (int i = 0; i < 9; ++i) {
+        form->SimulationClick(*WorkWindows[0], gate->Inputs[i % 2]);
+        form->SimulationClick(*WorkWindows[0], node);
+        Tick();
+    }
+    const QImage simulated = WorkWindows[0]->PageImage().copy();
+    WorkWindows[0]->Redraw();
+    const QImage fresh = WorkWindows[0]->PageImage().copy();
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += simulated.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SimulationControlTest, TheValueWindowWritesTheValueWithinItsMaximum)
 {
     uint32_t value = 300;

@@ -88,12 +88,14 @@ TEST_F(Pins, NamesTravelAlongTheWireAndStopWhereTheyAreKnown)
     EXPECT_EQ(b->Pin(0)->Name, "RB.3");
 }
 
-TEST_F(Pins, ARefusedNameReachesNobody)
+TEST_F(Pins, ARefusedNameReachesNobodyAndLeavesTheOldName)
 {
+    // The old name falls back to the open one only when it no longer fits
+    // the pin's kind either (the kind was changed before the rename).
     struct Row {
         uint8_t kind;
-        std::string name, fallback;
-    } rows[] = {{pk8, "RB.0", ""}, {pkBit, "COUNT", "."}};
+        std::string old, name, kept;
+    } rows[] = {{pk8, "OLD", "RB.0", "OLD"}, {pkBit, "RA.1", "COUNT", "RA.1"}, {pk8, "RA.1", "RB.0", ""}};
     for (const Row& row : rows) {
         ObjList.Clear();
         sink.Messages.clear();
@@ -101,9 +103,9 @@ TEST_F(Pins, ARefusedNameReachesNobody)
         TTestBlock* listener = Add({}, {});
         TTestBlock* partner = Add({}, {row.kind});
         block->Pin(0)->Connected = partner->Pin(0);
-        block->Pin(0)->Name = row.kind == pkBit ? "RA.1" : "OLD";
+        block->Pin(0)->Name = row.old;
         block->Pin(0)->SetSignalName(row.name);
-        EXPECT_EQ(block->Pin(0)->Name, row.fallback);
+        EXPECT_EQ(block->Pin(0)->Name, row.kept);
         EXPECT_TRUE(listener->Renames.empty());
         EXPECT_EQ(partner->Pin(0)->Name, row.kind == pkBit ? "." : "");
         ASSERT_EQ(sink.Messages.size(), 1u);
