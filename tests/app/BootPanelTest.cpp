@@ -6,7 +6,9 @@
 #include "PlanWiring.h"
 
 #include "app/BootPanel.h"
+#include "app/Palette.h"
 #include "app/HexRecords.h"
+#include "link/DCOMPort.h"
 #include "link/KCOMPort.h"
 #include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
@@ -17,7 +19,10 @@
 #include "model/Utils.h"
 #include "support/FakeBootTarget.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -87,6 +92,47 @@ TEST_F(BootPanel, BootManagerBoxEnablesTheControlsAndReportsALinkThatDoesNotOpen
     panel.CheckBox1->click();
     EXPECT_FALSE(BootManagerActive);
     EXPECT_FALSE(panel.ToolButton69->isEnabled());
+}
+
+TEST_F(BootPanel, TheControlsSitOnTheBootloaderTabAndSpeakTheProgramsLanguage)
+{
+    QWidget* bootloaderTab = form->Palette()->ButtonForType(otBoot)->parentWidget();
+    EXPECT_TRUE(bootloaderTab->isAncestorOf(&Panel()));
+    struct Row {
+        int language;
+        const char* restart;
+    } rows[] = {{1, "Neustart"}, {2, "Restart"}, {3, "Riavvio"}};
+    for (const Row& row : rows) {
+        Language = row.language;
+        form->SetLanguage();
+        EXPECT_EQ(Panel().ToolButton70->text(), row.restart);
+        EXPECT_EQ(Panel().ToolButton69->text(), "Compile, flash and start");
+        EXPECT_EQ(form->COMPort1()->Language, row.language) << "the link's dialogs follow";
+    }
+}
+
+TEST_F(BootPanel, TheSettingsButtonSetsTheSerialPortThatTheRestartThenUses)
+{
+    TFakeBootTarget target(TFakeBootTarget::ttSerial);
+    form->COMPort1()->LoadSettings();
+    form->COMPort1()->Port = folder.File("no-such-tty");
+    Panel().CheckBox1->click();
+    sink->Messages.clear();
+
+    const bool answered = WithDialog([this] { Panel().ToolButton67->click(); }, [&](QWidget* shown) {
+        auto* dialog = qobject_cast<TDlgCOMPort*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ComboBox1->setEditText(QString::fromStdString(target.SerialPath()));
+        dialog->RadioGroup1->button(8)->click();
+        dialog->accept();
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(Shown(86)) << "the new port opened";
+    EXPECT_FALSE(form->COMPort1()->Active()) << "the test open is closed again";
+    EXPECT_EQ(form->COMPort1()->Port, target.SerialPath());
+
+    EXPECT_EQ(Run(Panel().ToolButton70), "Ready");
+    EXPECT_EQ(target.Log(), std::vector<std::string>{":00000001FF"});
 }
 
 TEST_F(BootPanel, CompileFlashAndStartSendsTheFreshHexFileRecordByRecord)
