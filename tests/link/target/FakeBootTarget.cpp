@@ -67,19 +67,36 @@ std::vector<TReply> ParseScript(const std::string& list)
     return replies;
 }
 
+bool Readable(int fd, int waitMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN);
+}
+
 struct TTarget {
     std::vector<TReply> Script;
     size_t Records = 0;
     std::ofstream Log;
     int Baud = 0;
 
-    TReply NextReply() { return Records < Script.size() ? Script[Records] : TReply{}; }
-    // Without pacing a short pause before each reply gives a record sent too
-    // early the time to arrive and be noticed.
-    void Settle() const
+    // The scripted reply to the record just received.
+    TReply NextReply()
     {
+        const size_t record = Records++;
+        return record < Script.size() ? Script[record] : TReply{};
+    }
+    // Waits as the reply says and notes input that came before it. Result:
+    // whether a byte is to be sent.
+    bool AwaitReply(int fd, const TReply& reply)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
+        // Without pacing a short pause gives a record sent too early the time
+        // to arrive and be noticed.
         if (Baud == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (Readable(fd, 0))
+            Logged("EARLY");
+        return reply.Byte >= 0;
     }
     void Logged(const std::string& line)
     {
@@ -87,12 +104,6 @@ struct TTarget {
         Log.flush();
     }
 };
-
-bool Readable(int fd, int waitMs)
-{
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN);
-}
 
 // Serial: records are told apart by their length field.
 int RunSerial(TTarget& target, const std::string& path)
@@ -143,16 +154,11 @@ int RunSerial(TTarget& target, const std::string& path)
             if (i + 1 < got)
                 target.Logged("EARLY");
             const TReply reply = target.NextReply();
-            ++target.Records;
             if (target.Baud > 0) {
                 const auto wire = std::chrono::microseconds(static_cast<long long>(chars) * 10 * 1'000'000 / target.Baud);
                 std::this_thread::sleep_until(firstChar + wire);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
-            target.Settle();
-            if (Readable(fd, 0))
-                target.Logged("EARLY");
-            if (reply.Byte >= 0) {
+            if (target.AwaitReply(fd, reply)) {
                 const auto byte = static_cast<unsigned char>(reply.Byte);
                 if (write(fd, &byte, 1) != 1)
                     return 1;
@@ -186,17 +192,12 @@ int RunUdp(TTarget& target)
             return 1;
         target.Logged(std::string(buffer, static_cast<size_t>(got)));
         const TReply reply = target.NextReply();
-        ++target.Records;
         if (reply.Stray) {
             const unsigned char nak = 21;
             sendto(stray, &nak, 1, 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
-        target.Settle();
-        if (Readable(fd, 0))
-            target.Logged("EARLY");
-        if (reply.Byte >= 0) {
+        if (target.AwaitReply(fd, reply)) {
             const auto byte = static_cast<unsigned char>(reply.Byte);
             sendto(fd, &byte, 1, 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
         }
