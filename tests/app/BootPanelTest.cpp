@@ -216,3 +216,19 @@ TEST_F(BootPanel, RestartSendsTheEndRecordAndShowsTheReply)
         EXPECT_EQ(target.Log(), std::vector<std::string>{":00000001FF"}) << row.script;
     }
 }
+
+TEST_F(BootPanel, ClosingTheWindowDuringADownloadEndsItAndTheLink)
+{
+    TFakeBootTarget target(TFakeBootTarget::ttUdp, "-");
+    ConnectTo(target);
+    Panel().ToolButton70->click();
+    QTest::qWait(50);
+    ASSERT_TRUE(Panel().Downloading());
+    ASSERT_TRUE(form->COMPort1()->Active());
+
+    form->close();
+    form.reset();
+    // The link's reply timer would fire now into a download that is gone.
+    QTest::qWait(2200);
+    EXPECT_EQ(target.Log(), std::vector<std::string>{":00000001FF"});
+}
