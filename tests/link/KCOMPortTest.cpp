@@ -9,7 +9,11 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -133,4 +137,26 @@ TEST_F(COMPort, AMissingPortDoesNotOpen)
     EXPECT_FALSE(link.Active());
     EXPECT_EQ(link.ReadByte(), 0);
     EXPECT_EQ(link.TimedOut, 0) << "a closed link reads nothing without waiting";
+}
+
+TEST_F(COMPort, PurgeDropsWaitingInputAndFillsBothBuffers)
+{
+    for (TFakeBootTarget::TTransport transport : {TFakeBootTarget::ttSerial, TFakeBootTarget::ttUdp}) {
+        TFakeBootTarget target(transport);
+        const std::unique_ptr<TCOMPort> link = LinkTo(target, transport);
+        link->TimeOut = 300;
+        ASSERT_TRUE(link->Open());
+        const std::vector<std::string> records = HexProgram(0);
+        ASSERT_TRUE(link->Send(records[0]));
+        // Let the acknowledgement arrive and wait unread.
+        QTest::qWaitFor([&] { return target.Log().size() == 1; }, 2000);
+        QTest::qWait(100);
+
+        link->Purge(0x55);
+
+        EXPECT_TRUE(std::all_of(link->RecBuf.begin(), link->RecBuf.end(), [](uint8_t b) { return b == 0x55; }));
+        EXPECT_TRUE(std::all_of(link->SendBuf.begin(), link->SendBuf.end(), [](uint8_t b) { return b == 0x55; }));
+        EXPECT_EQ(link->ReadByte(), 0) << transport;
+        EXPECT_EQ(link->TimedOut, 1) << "the acknowledgement was drained";
+    }
 }
