@@ -7,6 +7,7 @@
 #include "app/UndoRing.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
@@ -107,7 +108,7 @@ bool ReadClipboard(const std::vector<uint8_t>& bytes, int& message)
 
 std::string ClipboardFileName() { return TempInstanceFile("T4cut.tmp"); }
 
-void ClipboardCopy()
+bool ClipboardCopy()
 {
     // Renumbering renames automatically named elements; the paste step's
     // tidy-up names the copies again.
@@ -117,15 +118,19 @@ void ClipboardCopy()
     }
     std::vector<uint8_t> bytes = ClipboardBytes();
     RenumberFrom(1);
+    // No scratch folder (reported when it could not be made): no clipboard.
+    if (ClipboardFileName().empty())
+        return false;
     try {
         WriteFileAtomic(ClipboardFileName(), bytes);
-    } catch (const PrjIOError&) {
-        ShowError(5, mkError, ClipboardFileName());
-        return;
+    } catch (const PrjIOError& error) {
+        ReportSaveFailure(ClipboardFileName(), error);
+        return false;
     }
     if (!cutActive)
         ClearAllSelected();
     RepaintAllSheets();
+    return true;
 }
 
 void ClipboardCut()
@@ -133,7 +138,9 @@ void ClipboardCut()
     UndoSnapshot();
     {
         TFlagScope cut(cutActive);
-        ClipboardCopy();
+        // What could not be put on the clipboard is not deleted.
+        if (!ClipboardCopy())
+            return;
     }
     DeleteSelectedOnPage(CurrentPage);
     SheetCommands().ProjectRefresh();
@@ -148,8 +155,8 @@ void ClipboardPaste()
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadWholeFile(name);
-    } catch (const PrjIOError&) {
-        ShowError(7, mkError, name);
+    } catch (const PrjIOError& error) {
+        ReportReadFailure(name, error);
         return;
     }
     if (bytes.size() < MinimalClipboardSize)

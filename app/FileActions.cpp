@@ -12,6 +12,7 @@
 #include "blocks/logic/OMacroFile.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
@@ -155,8 +156,8 @@ bool TMainForm::SaveProjectFile()
     try {
         WriteProjectFile(ProjectFileName);
         return true;
-    } catch (const PrjIOError&) {
-        ShowError(5, mkError, ProjectFileName);
+    } catch (const PrjIOError& error) {
+        ReportSaveFailure(ProjectFileName, error);
         return false;
     }
 }

@@ -233,7 +233,7 @@ bool TEditorWindow::WriteFile(const std::string& fileName)
     QFile file(FromUtf8(fileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
         || file.write(QByteArray::fromStdString(Utf8ToCp1252(RichEdit1->toPlainText().toStdString()))) < 0 || !file.flush()) {
-        ShowError(5, mkError, fileName);
+        ShowActionError(5, fileName);
         return false;
     }
     RichEdit1->document()->setModified(false);

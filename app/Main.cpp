@@ -13,6 +13,7 @@
 #include "app/SourceView.h"
 #include "app/UndoRing.h"
 #include "app/Startup.h"
+#include "app/TempFiles.h"
 #include "app/VarWindow.h"
 #include "app/VersionLabel.h"
 #include "blocks/logic/OMacro.h"
@@ -158,6 +159,7 @@ void TMainForm::Start(const std::string& programFolder, const std::vector<std::s
     connect(sheetArea_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateActionStates);
 
     LoadProgramSettings(programFolder, args);
+    RemoveAbandonedTempFolders();
     seenProjectUnchanged_ = 0;
     if (Language == 0) {
         TDlgLang dialog(this);
@@ -220,11 +222,15 @@ void TMainForm::LoadStartDevice()
 
 void TMainForm::OpenLastProject()
 {
-    if (!FileExists(ProjectFileName)) {
+    std::error_code error;
+    if (ProjectFileName.empty() || !std::filesystem::exists(ProjectFileName, error)) {
         ProjectFileName.clear();
         return;
     }
-    OpenProjectFile();
+    // A last project that cannot be read is skipped (its message names it),
+    // so it cannot stop every start.
+    if (!OpenProjectFile())
+        return;
     setWindowTitle(ProjectCaption());
     std::vector<int> pages;
     WithSettingsFile([&](TInfFile& ini) { pages = RememberedOpenPages(ini); });

@@ -25,6 +25,8 @@
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
 #include "app/SheetWindows.h"
+#include "blocks/periph/DUData.h"
+#include "blocks/periph/DUart.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/PlanGlobals.h"
@@ -86,6 +88,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
     {otMacro, EditMacroInside},
+    {otUart, EditUart},
+    {otUData, EditUData},
 };
 
 TEditDialog DialogOf(int type)

@@ -121,6 +121,9 @@ std::string SourceViewFile() { return TempInstanceFile("TMN1992_.ASM"); }
 
 void GenerateIntoSourceViewFile()
 {
+    // Without a scratch folder there is nowhere to put the trial source.
+    if (SourceViewFile().empty())
+        return;
     const std::string saved = AsmFileName;
     AsmFileName = SourceViewFile();
     SilentBuild = true;

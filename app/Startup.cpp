@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "model/Cp1252.h"
 #include "model/DFehler.h"
 #include "model/ObjList.h"
 #include "model/Paths.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* windowsSection = "Windows";
 constexpr const char* environmentSection = "Umgebung";
+// A window smaller than this cannot be grabbed and resized again.
+constexpr int MinimalWindowSize = 100;
 
 bool IsDebugOption(std::string arg)
 {
@@ -77,6 +80,8 @@ void WriteMainWindowKeys(TInfFile& ini, const TMainWindowKeys& keys, bool normal
 
 void KeepReachable(TMainWindowKeys& keys, int workAreaWidth, int workAreaHeight)
 {
+    keys.Width = std::clamp(keys.Width, std::min(MinimalWindowSize, workAreaWidth), std::max(workAreaWidth, 1));
+    keys.Height = std::clamp(keys.Height, std::min(MinimalWindowSize, workAreaHeight), std::max(workAreaHeight, 1));
     auto home = [&] { keys.Left = 0; keys.Top = 0; };
     if (keys.Left > workAreaWidth - 16)
         home();
@@ -86,6 +91,8 @@ void KeepReachable(TMainWindowKeys& keys, int workAreaWidth, int workAreaHeight)
         home();
     if (keys.Top + keys.Height < 32)
         home();
+    // The title bar must stay on the screen.
+    keys.Top = std::max(keys.Top, 0);
 }
 
 std::vector<int> RememberedOpenPages(TInfFile& ini)
@@ -117,7 +124,9 @@ void WriteEnvironmentOnClose(TInfFile& ini)
     text("MacPath", env.MacPath);
     text("ExtObjPath", env.ExtObjPath);
     text("DeviceFile", DeviceIniPath);
-    text("LastFile", ProjectFileName);
+    // A name that is no text (given on the command line as raw bytes) would
+    // make the whole file read as another encoding next time.
+    text("LastFile", IsValidUtf8(ProjectFileName) ? ProjectFileName : std::string());
     flag("Nodes", env.Nodes);
     flag("ShowNames", env.ShowNames);
     flag("ShowNetNames", env.ShowNetNames);

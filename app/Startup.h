@@ -34,6 +34,8 @@ void WriteMainWindowKeys(TInfFile& ini, const TMainWindowKeys& keys, bool normal
 
 // A window placed on a screen that is no longer there comes back to 0,0:
 // each test of the left and top edges against the work area separately.
+// Its size is first cut to the work area, and its top never lies above it,
+// so the title bar can always be reached.
 void KeepReachable(TMainWindowKeys& keys, int workAreaWidth, int workAreaHeight);
 
 // Pages 1..254 whose "WindowOpen"n key is set, ascending.

@@ -2,8 +2,8 @@
 
 #include "app/TempFiles.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/ObjList.h"
-#include "model/Paths.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/RecordStream.h"
@@ -92,13 +92,18 @@ std::string UndoFileName(int slot)
 
 void UndoSnapshot()
 {
+    // No scratch folder (reported when it could not be made): no undo.
+    if (UndoFileName(UndoIndex).empty()) {
+        undoEnabled = false;
+        return;
+    }
     TProjectIdentityGuard guard;
     ProjectSettings.Password.clear();
     ProjectFileName = UndoFileName(UndoIndex);
     try {
         WriteFileAtomic(ProjectFileName, WriteProjectBytes());
-    } catch (const PrjIOError&) {
-        ShowError(5, mkError, ProjectFileName);
+    } catch (const PrjIOError& error) {
+        ReportSaveFailure(ProjectFileName, error);
         return;
     }
     UndoIndex = NextSlot(UndoIndex);
@@ -137,7 +142,7 @@ void UndoDeleteTempFiles()
     UndoIndex = 0;
     snapshotCount = 0;
     // The external-object block's work file.
-    std::filesystem::remove(TempFolder + "T4eao.tmp", ignored);
+    std::filesystem::remove(TempInstanceFile("T4eao.tmp"), ignored);
     if (!InMacro)
         undoEnabled = false;
 }

@@ -8,9 +8,9 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    std::vector<std::string> args;
-    for (const QString& arg : application.arguments().mid(1))
-        args.push_back(arg.toStdString());
+    // The arguments Qt left, as the bytes they are: a file name need not be
+    // valid text in any encoding to be opened.
+    std::vector<std::string> args(argv + 1, argv + argc);
     TMainForm mainForm;
     mainForm.Start(QCoreApplication::applicationDirPath().toStdString(), args);
     return application.exec();

@@ -2,6 +2,7 @@
 
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/ProjectHeaders.h"
 #include "model/RecordStream.h"
 #include "model/Utils.h"
@@ -42,8 +43,8 @@ bool WriteSideFile(const std::string& path, std::span<const uint8_t> bytes)
 {
     try {
         WriteFileAtomic(path, bytes);
-    } catch (const PrjIOError&) {
-        ShowError(5, mkError, path);
+    } catch (const PrjIOError& error) {
+        ShowError(SaveFailureMessage(error.ErrorNumber()), mkError, path);
         return false;
     }
     return true;

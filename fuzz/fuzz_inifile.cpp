@@ -12,17 +12,37 @@
 
 namespace {
 
-const std::string& ScratchFile()
-{
-    static const std::string name = [] {
+// The scratch file and the lock file beside it, removed when the run ends.
+class TScratchFile {
+public:
+    TScratchFile()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "tovira-fuzz-ini-XXXXXX").string();
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0)
             std::abort();
         ::close(fd);
-        return pattern;
-    }();
-    return name;
+        name_ = pattern;
+    }
+    ~TScratchFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(name_, ignored);
+        std::filesystem::remove(name_ + ".lock", ignored);
+    }
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+const std::string& ScratchFile()
+{
+    static const TScratchFile file;
+    return file.Name();
 }
 
 void Check(bool condition)

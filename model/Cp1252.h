@@ -19,3 +19,6 @@ size_t Utf8Length(std::string_view text);
 std::string Utf8Left(std::string_view text, size_t n);
 // UTF-16 code units, for the files of outside programs that hold wide text.
 std::u16string Utf8ToUtf16(std::string_view text);
+
+// The bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);

@@ -18,10 +18,17 @@ TMessageSink* messageSink = nullptr;
 // quiet after an abort. Questions and notices need the user.
 bool IsReport(int kind) { return kind == mkHint || kind == mkError; }
 
+// The texts that are there go in front; an empty one leaves no stray ": ".
+// A caller may hand over the element name with its ": " already behind it.
 std::string MessageLine(int kind, const std::string& text1, const std::string& text2, const std::string& text) {
+    std::string subject = text1;
+    if (subject.ends_with(": "))
+        subject.resize(subject.size() - 2);
     if (!text2.empty())
-        return text1 + ": " + text2 + " " + text;
-    return text1 + (kind == mkQuestion ? " " : ": ") + text;
+        return (subject.empty() ? "" : subject + ": ") + text2 + " " + text;
+    if (subject.empty())
+        return text;
+    return subject + (kind == mkQuestion ? " " : ": ") + text;
 }
 
 std::string Heading(int n, int kind) {
@@ -48,18 +55,15 @@ void ShowCurrentObject() {
 
 void SetMessageSink(TMessageSink* sink) { messageSink = sink; }
 
-int ShowError(int n, int kind, const std::string& text1, const std::string& text2) {
-    if (kind < mkHint || kind > mkNotice)
-        kind = mkHint;
-    // An aborted build keeps its follow-up reports quiet; a question is still
-    // asked, since its caller acts on the answer.
-    if (n == 0 || (BuildAborted != 0 && IsReport(kind)))
-        return mrNone;
+namespace {
 
+// partOfBuild: the error counts toward the abort of a build, and one shown
+// as a dialog ends it and points at the element being generated.
+int Present(int n, int kind, const std::string& text1, const std::string& text2, bool partOfBuild) {
     const std::string heading = Heading(n, kind);
     const std::string line = MessageLine(kind, text1, text2, MessageText(n));
 
-    if (kind == mkError && ++ErrorCount >= ErrorsPerBuild)
+    if (partOfBuild && kind == mkError && ++ErrorCount >= ErrorsPerBuild)
         BuildAborted = 1;
 
     if (IsReport(kind) && EnvSettings.ReDirectErrors) {
@@ -74,9 +78,27 @@ int ShowError(int n, int kind, const std::string& text1, const std::string& text
     if (kind == mkError)
         result = mrCancel;
 
-    if (result == mrCancel) {
+    if (partOfBuild && result == mrCancel) {
         BuildAborted = 1;
         ShowCurrentObject();
     }
     return result;
+}
+
+} // namespace
+
+int ShowError(int n, int kind, const std::string& text1, const std::string& text2) {
+    if (kind < mkHint || kind > mkNotice)
+        kind = mkHint;
+    // An aborted build keeps its follow-up reports quiet; a question is still
+    // asked, since its caller acts on the answer.
+    if (n == 0 || (BuildAborted != 0 && IsReport(kind)))
+        return mrNone;
+    return Present(n, kind, text1, text2, true);
+}
+
+int ShowActionError(int n, const std::string& text1, const std::string& text2) {
+    if (n == 0)
+        return mrNone;
+    return Present(n, mkError, text1, text2, false);
 }

@@ -30,6 +30,10 @@ void SetMessageSink(TMessageSink* sink);
 // Shows message n of the catalogue in the current language. Result: a TMessageResult.
 int ShowError(int n, int kind, const std::string& text1 = "", const std::string& text2 = "");
 
+// An error of an action the user started himself, such as a save: shown every
+// time, also after an aborted build, and never counted toward a build's abort.
+int ShowActionError(int n, const std::string& text1 = "", const std::string& text2 = "");
+
 // Messages of kind 2 reported since the build action reset the count.
 extern uint32_t ErrorCount;
 // Set at the fifth error, by an error shown as dialog, or by Cancel; silences hints and errors.

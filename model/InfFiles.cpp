@@ -1,6 +1,7 @@
 #include "model/InfFiles.h"
 
 #include "model/Cp1252.h"
+#include "model/RecordStream.h"
 #include "model/Utils.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -46,36 +50,12 @@ std::string OneLine(std::string_view text)
     return result;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 1;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        else if (lead >= 0x80)
-            return false;
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 [[noreturn]] void ThrowDamaged(const std::string& fileName)
 {
     throw EInfFileError("The file \"" + fileName + "\" is damaged!");
 }
 
-std::string ReadWholeFile(const std::string& fileName)
+std::string ReadFileBytes(const std::string& fileName)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(fileName, ec);
@@ -92,19 +72,45 @@ std::string ReadWholeFile(const std::string& fileName)
     return bytes;
 }
 
+// Two running programs rewrite the file in turn, never at once: an exclusive
+// lock on a file beside it is held from reading the file again to renaming
+// the new one over it. The lock file stays, so every program locks the same file.
+class TRewriteLock {
+public:
+    explicit TRewriteLock(const std::string& fileName)
+        : fd_(::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        if (fd_ < 0)
+            throw EInfFileError("The file \"" + fileName + "\" could not be written!");
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~TRewriteLock() { ::close(fd_); }
+    TRewriteLock(const TRewriteLock&) = delete;
+    TRewriteLock& operator=(const TRewriteLock&) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 void TInfFile::IniLoad(const std::string& fileName)
 {
     Free();
     // A file that could not be read is never written over.
-    std::string text = ReadWholeFile(fileName);
+    Parse(ReadText(fileName));
     fileName_ = fileName;
+}
+
+std::string TInfFile::ReadText(const std::string& fileName)
+{
+    std::string text = ReadFileBytes(fileName);
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
     if (!IsValidUtf8(text))
         text = Cp1252ToUtf8(text);
-    Parse(text);
+    return text;
 }
 
 void TInfFile::Parse(std::string_view text)
@@ -157,24 +163,27 @@ void TInfFile::IniFlushAndFree()
         return;
     }
     const std::string fileName = fileName_;
-    const std::string text = Render();
+    const std::vector<TChange> changes = std::move(changes_);
     Free();
     const fs::path target = fileName;
-    const fs::path temporary = fileName + ".tmp";
-    std::error_code ec;
+    std::error_code ignored;
     if (target.has_parent_path())
-        fs::create_directories(target.parent_path(), ec);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out)
-            ec = std::make_error_code(std::errc::io_error);
+        fs::create_directories(target.parent_path(), ignored);
+    // What another running program wrote since this file was read stays:
+    // only this object's own changes go onto the file as it is now.
+    TRewriteLock lock(fileName);
+    Parse(ReadText(fileName));
+    for (const TChange& change : changes) {
+        if (change.Value)
+            SetValue(change.Section, change.Key, *change.Value);
+        else
+            RemoveKey(change.Section, change.Key);
     }
-    if (!ec)
-        fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    const std::string text = Render();
+    Free();
+    try {
+        WriteFileAtomic(fileName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    } catch (const PrjIOError&) {
         throw EInfFileError("The file \"" + fileName + "\" could not be written!");
     }
 }
@@ -183,6 +192,7 @@ void TInfFile::Free()
 {
     fileName_.clear();
     dirty_ = false;
+    changes_.clear();
     preamble_.clear();
     sections_.clear();
     current_ = -1;
@@ -251,6 +261,12 @@ bool TInfFile::IniKeyExists(std::string_view section, std::string_view key) { re
 void TInfFile::IniWriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     dirty_ = true;
+    changes_.push_back({std::string(section), std::string(key), std::string(value)});
+    SetValue(section, key, value);
+}
+
+void TInfFile::SetValue(std::string_view section, std::string_view key, std::string_view value)
+{
     if (TLine* line = FindKeyLine(section, key)) {
         line->Value = OneLine(value);
         return;
@@ -274,11 +290,19 @@ void TInfFile::IniWriteBool(std::string_view section, std::string_view key, bool
 
 bool TInfFile::IniDeleteKey(std::string_view section, std::string_view key)
 {
+    changes_.push_back({std::string(section), std::string(key), std::nullopt});
+    if (!RemoveKey(section, key))
+        return false;
+    dirty_ = true;
+    return true;
+}
+
+bool TInfFile::RemoveKey(std::string_view section, std::string_view key)
+{
     const TLine* found = FindKeyLine(section, key);
     if (!found)
         return false;
     auto& lines = sections_[static_cast<size_t>(current_)].Lines;
     lines.erase(lines.begin() + (found - lines.data()));
-    dirty_ = true;
     return true;
 }

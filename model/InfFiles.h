@@ -6,6 +6,7 @@
 // rewrite as they were. Lines may end in CR LF or LF; the file is read as
 // UTF-8, or as Windows-1252 when it is not valid UTF-8, and written as UTF-8.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,8 +25,11 @@ public:
     // then never written over by this object.
     void IniLoad(const std::string& fileName);
     // When something was written: rewrites the file (through a temporary file
-    // renamed over it, creating its folder). Then forgets everything. Throws
-    // EInfFileError when the file cannot be written.
+    // renamed over it, creating its folder). Another running program may have
+    // rewritten the file since it was loaded: under a lock the file is read
+    // again and only this object's writes and deletions are applied to it, so
+    // no program loses another's keys. Then forgets everything. Throws
+    // EInfFileError when the file cannot be read again or written.
     void IniFlushAndFree();
 
     // Makes the section current; result: found.
@@ -64,7 +68,17 @@ private:
         std::vector<TLine> Lines;
     };
 
+    // A write (Value set) or a deletion, replayed onto the file when it is rewritten.
+    struct TChange {
+        std::string Section;
+        std::string Key;
+        std::optional<std::string> Value;
+    };
+
+    static std::string ReadText(const std::string& fileName);
     void Parse(std::string_view text);
+    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    bool RemoveKey(std::string_view section, std::string_view key);
     std::string Render() const;
     TLine* FindKeyLine(std::string_view section, std::string_view key);
     void Free();
@@ -74,4 +88,5 @@ private:
     std::vector<std::string> preamble_; // lines before the first section
     std::vector<TSection> sections_;
     int current_ = -1; // index into sections_, -1 for none
+    std::vector<TChange> changes_;
 };

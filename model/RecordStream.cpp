@@ -3,12 +3,7 @@
 #include "model/Cp1252.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 void TPrjWriter::WriteBuffer(const void* data, size_t n)
 {
@@ -133,40 +128,4 @@ void PutLongAt(uint8_t* p, uint32_t value)
 {
     PutWordAt(p, static_cast<uint16_t>(value));
     PutWordAt(p + 2, static_cast<uint16_t>(value >> 16));
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw PrjIOError("Cannot open " + path);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        throw PrjIOError("Cannot read " + path);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw PrjIOError("Cannot read " + path);
-    return bytes;
-}
-
-void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
-{
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file)
-        throw PrjIOError("Cannot create " + temp + ": " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (!written || !flushed || !closed) {
-        std::filesystem::remove(temp, ec);
-        throw PrjIOError("Cannot write " + path);
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw PrjIOError("Cannot replace " + path + ": " + ec.message());
-    }
 }

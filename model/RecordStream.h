@@ -11,9 +11,15 @@
 #include <vector>
 
 // The one input/output error: a short read, a corrupt count or a failed write.
+// A failed file operation carries its errno, which says why (0: the bytes
+// themselves were at fault).
 class PrjIOError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PrjIOError(const std::string& what, int errorNumber = 0) : std::runtime_error(what), errorNumber_(errorNumber) {}
+    int ErrorNumber() const { return errorNumber_; }
+
+private:
+    int errorNumber_;
 };
 
 class TPrjWriter {
@@ -70,7 +76,18 @@ uint32_t GetLongAt(const uint8_t* p);
 void PutWordAt(uint8_t* p, uint16_t value);
 void PutLongAt(uint8_t* p, uint32_t value);
 
-// Whole files. Writing goes to a temporary file beside the target that is
-// renamed over it only after a complete write, so a failed save keeps the old file.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// Whole files (model/WholeFile.cpp).
+// A project or macro file of this size is far beyond any real plan.
+constexpr size_t MaxProjectFileSize = 256u * 1024 * 1024;
+// Reads a regular file of at most maxSize bytes. Anything else is refused
+// before a byte is read: a directory (EISDIR), a device or pipe (ENODEV), a
+// larger file (EFBIG), also one that grows while it is read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxSize = MaxProjectFileSize);
+// Writes a complete new content. It goes to a temporary file of an
+// unpredictable name, created exclusively beside the real file (a symbolic
+// link is followed to its target), which takes the target's permissions and
+// is renamed over it only after a complete write, so a failed save keeps the
+// old file. A hard-linked target is overwritten in place once the temporary
+// copy is complete, so its other names see the new content. A target without
+// write permission is refused (EROFS), as is one that is not a regular file.
 void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);

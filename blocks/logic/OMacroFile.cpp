@@ -2,11 +2,18 @@
 
 #include "blocks/logic/OMacro.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/RecordStream.h"
 
 #include <algorithm>
+
+namespace {
+
+constexpr int MsgFileNotFound = 85;
+
+} // namespace
 
 std::vector<uint8_t> MacroFileBytes(TOMacro& macro)
 {
@@ -20,8 +27,8 @@ bool SaveMacroFile(const std::string& path, TOMacro& macro)
     try {
         WriteFileAtomic(path, MacroFileBytes(macro));
         return true;
-    } catch (const PrjIOError&) {
-        ShowError(5, mkError);
+    } catch (const PrjIOError& error) {
+        ReportSaveFailure(path, error);
         return false;
     }
 }
@@ -56,8 +63,8 @@ TOMacro* LoadMacroFile(const std::string& path, int x, int y)
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path);
-    } catch (const PrjIOError&) {
-        ShowError(85, mkError);
+    } catch (const PrjIOError& error) {
+        ReportReadFailure(path, error, MsgFileNotFound);
         return nullptr;
     }
     return ReadMacroBytes(bytes, x, y);

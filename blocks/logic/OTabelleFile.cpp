@@ -2,15 +2,13 @@
 
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/RecordStream.h"
 
-#include <fstream>
 #include <vector>
 
 namespace {
 
-constexpr int MsgFileUnreadable = 7;
-constexpr int MsgFileNotWritten = 5;
 constexpr int MsgNoNumber = 43;
 constexpr int MsgTableLength = 44;
 // No value form needs more characters: "%" and 32 binary digits.
@@ -47,6 +45,14 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+// The character behind the apostrophe is the value even when it is a blank,
+// which the trimming of the other forms would lose.
+uint8_t CharacterCode(const std::string& afterApostrophe)
+{
+    const std::string bytes = Utf8ToCp1252(afterApostrophe);
+    return bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+}
+
 std::string Digits(uint32_t value, unsigned base, int count)
 {
     static const char hexDigits[] = "0123456789ABCDEF";
@@ -54,41 +60,6 @@ std::string Digits(uint32_t value, unsigned base, int count)
     for (int k = count - 1; k >= 0; --k, value /= base)
         text[static_cast<size_t>(k)] = hexDigits[value % base];
     return text;
-}
-
-// The non-empty lines of a file as cell texts, at most MaxLength of them.
-// A line longer than any value is kept cut, so it still fails as a number.
-std::optional<std::vector<std::string>> ReadCells(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::string> cells;
-    std::string line;
-    bool tooLong = false;
-    const auto takeLine = [&] {
-        std::string cell = Trimmed(line);
-        if (tooLong)
-            cell += "?";
-        if (!cell.empty())
-            cells.push_back(Cp1252ToUtf8(cell));
-        line.clear();
-        tooLong = false;
-    };
-    char c;
-    while (cells.size() < TOTabelle::MaxLength && in.get(c)) {
-        if (c == '\n')
-            takeLine();
-        else if (line.size() < LongestCell)
-            line += c;
-        else
-            tooLong = true;
-    }
-    if (in.bad())
-        return std::nullopt;
-    if (cells.size() < TOTabelle::MaxLength)
-        takeLine();
-    return cells;
 }
 
 } // namespace
@@ -104,7 +75,7 @@ std::optional<uint16_t> ParseTableValue(const std::string& text, bool is16Bit)
     else if (cell[0] == '%')
         value = ParseDigits(cell.substr(1), 2);
     else if (cell[0] == '\'')
-        value = cell.size() > 1 ? static_cast<uint8_t>(Utf8ToCp1252(cell.substr(1))[0]) : 0;
+        value = CharacterCode(text.substr(text.find('\'') + 1));
     else
         value = ParseDigits(cell, 10);
     if (!value)
@@ -122,28 +93,49 @@ std::string FormatTableValue(uint16_t value, int display, bool is16Bit)
     }
 }
 
+std::vector<std::string> TableFileCells(std::string_view text)
+{
+    std::vector<std::string> cells;
+    while (!text.empty() && cells.size() < TOTabelle::MaxLength) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // A line longer than any value is kept cut, so it still fails as a number.
+        const bool tooLong = line.size() > LongestCell;
+        std::string cell = Trimmed(std::string(line.substr(0, LongestCell)));
+        if (tooLong)
+            cell += "?";
+        if (!cell.empty())
+            cells.push_back(Cp1252ToUtf8(cell));
+    }
+    return cells;
+}
+
 bool LoadTableFile(const std::string& path, bool is16Bit, TTableEntries& entries, uint32_t& length)
 {
-    const std::optional<std::vector<std::string>> cells = ReadCells(path);
-    if (!cells) {
-        ShowError(MsgFileUnreadable, mkError, path);
+    std::vector<std::string> cells;
+    try {
+        const std::vector<uint8_t> bytes = ReadWholeFile(path, MaxTableFileSize);
+        cells = TableFileCells(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const PrjIOError& error) {
+        ReportReadFailure(path, error);
         return false;
     }
-    if (cells->empty()) {
+    if (cells.empty()) {
         ShowError(MsgTableLength, mkError, path);
         return false;
     }
     TTableEntries values = entries;
-    for (size_t i = 0; i < cells->size(); ++i) {
-        const std::optional<uint16_t> value = ParseTableValue((*cells)[i], is16Bit);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::optional<uint16_t> value = ParseTableValue(cells[i], is16Bit);
         if (!value) {
-            ShowError(MsgNoNumber, mkError, path, "value " + std::to_string(i + 1) + ": " + (*cells)[i]);
+            ShowError(MsgNoNumber, mkError, path, "value " + std::to_string(i + 1) + ": " + cells[i]);
             return false;
         }
         values[i] = *value;
     }
     entries = values;
-    length = static_cast<uint32_t>(cells->size());
+    length = static_cast<uint32_t>(cells.size());
     return true;
 }
 
@@ -154,8 +146,8 @@ bool SaveTableFile(const std::string& path, const TTableEntries& entries, uint32
         text += std::to_string(entries[i]) + "\r\n";
     try {
         WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    } catch (const PrjIOError&) {
-        ShowError(MsgFileNotWritten, mkError, path);
+    } catch (const PrjIOError& error) {
+        ReportSaveFailure(path, error);
         return false;
     }
     return true;

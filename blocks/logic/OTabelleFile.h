@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using TTableEntries = std::array<uint16_t, TOTabelle::MaxLength>;
 
@@ -21,8 +23,17 @@ std::optional<uint16_t> ParseTableValue(const std::string& text, bool is16Bit);
 // A value as a cell shows it in one of the displays tdDecimal..tdAscii.
 std::string FormatTableValue(uint16_t value, int display, bool is16Bit);
 
+// A table text file of this size holds far more lines than a table takes.
+constexpr size_t MaxTableFileSize = 1024 * 1024;
+
+// The cell texts of a table text file: its non-empty lines, trimmed, at most
+// MaxLength of them; a line longer than any value is cut and marked so that
+// it still fails as a number.
+std::vector<std::string> TableFileCells(std::string_view text);
+
 // Reads a table text file: every non-empty line is one value, at most
-// MaxLength are taken. Unreadable files (message 7), a line that is no
+// MaxLength are taken. A file that cannot be read or is no regular file or
+// larger than MaxTableFileSize (messages 7, 234, 235), a line that is no
 // number (message 43) and a file without values (message 44) leave entries
 // and length as they were. Result: the file was taken.
 bool LoadTableFile(const std::string& path, bool is16Bit, TTableEntries& entries, uint32_t& length);

@@ -65,6 +65,19 @@ TEST_F(ClipboardTest, CopyWithNothingSelectedWritesFiveBytesThatPasteLeavesAlone
     EXPECT_TRUE(std::filesystem::exists(ClipboardFileName()));
 }
 
+// A cut whose copy could not be written (here a folder stands where the
+// clipboard file goes) must not delete what it could not keep.
+TEST_F(ClipboardTest, ACutThatCannotWriteTheClipboardDeletesNothing)
+{
+    TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
+    gate->Value = 1;
+    std::filesystem::create_directory(ClipboardFileName());
+    ClipboardCut();
+    std::filesystem::remove(ClipboardFileName());
+    EXPECT_EQ(ObjList.size(), 1u);
+    EXPECT_TRUE(HasError(sink, 235));
+}
+
 TEST_F(ClipboardTest, PasteLandsSelectedBesideTheOriginalWithItsWireAndOnlyOnce)
 {
     TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);

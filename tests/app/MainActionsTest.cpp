@@ -327,7 +327,7 @@ TEST_F(TMainActionsTest, SaveAsThatCannotWriteKeepsTheOldNameAndReportsIt)
                    static_cast<QDialog*>(files)->accept();
                    std::filesystem::remove_all(folder.File("missing"));
                });
-    EXPECT_TRUE(Shown(5));
+    EXPECT_TRUE(Shown(6)) << "the message says the folder is missing";
     EXPECT_EQ(ProjectFileName, plan);
     EXPECT_EQ(form->windowTitle().toStdString(), "Tovira - [" + plan + "]");
     EXPECT_EQ(ProjectUnchanged, 0);
@@ -406,7 +406,7 @@ TEST_F(TMainActionsTest, ARefusedReadClearsNameAndCaptionWithItsMessage)
     const std::vector<TRow> rows = {
         {"banner.pic", banner, 99},
         {"password.pic", locked, 9},
-        {"truncated.pic", truncated, 8},
+        {"truncated.pic", truncated, DamagedFileMessage},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -427,6 +427,47 @@ TEST_F(TMainActionsTest, ARefusedReadClearsNameAndCaptionWithItsMessage)
         ProjectUnchanged = 1;
     }
     SetDialogOpener(nullptr);
+}
+
+TEST_F(TMainActionsTest, OpenRefusesAHugeFileByNameAndKeepsItsBytes)
+{
+    const std::string huge = folder.File("huge.pic");
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, uintmax_t{64} << 30);
+    EXPECT_TRUE(WithDialog([&] { form->AcOpenExecute(); },
+                           [&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(huge)); }));
+    ASSERT_EQ(sink->Messages.size(), 1u);
+    EXPECT_EQ(sink->Messages[0].Heading, "Error 234");
+    EXPECT_NE(sink->Messages[0].Text.find(huge), std::string::npos);
+    EXPECT_TRUE(ProjectFileName.empty());
+    EXPECT_TRUE(ObjList.empty());
+    EXPECT_EQ(std::filesystem::file_size(huge), uintmax_t{64} << 30);
+}
+
+// Ctrl+S on a file the user made read-only: every press says so, also after
+// the fifth, and the file keeps its content and protection.
+TEST_F(TMainActionsTest, EveryFailedSaveOfAReadOnlyProjectIsReported)
+{
+    const std::string plan = OpenExample();
+    const auto before = std::filesystem::file_size(plan);
+    std::filesystem::permissions(plan, static_cast<std::filesystem::perms>(0444));
+    AddGate(0, 600, 600);
+    ProjectUnchanged = 0;
+    // The Save action follows the modified state on a half-second timer.
+    for (int wait = 0; wait < 100 && !form->Action("AcSave")->isEnabled(); ++wait)
+        QTest::qWait(10);
+    for (int press = 0; press < 11; ++press)
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(sink->Messages.size(), 11u);
+    for (const TRecordedMessage& message : sink->Messages) {
+        EXPECT_EQ(message.Heading, "Error 232");
+        EXPECT_NE(message.Text.find(plan), std::string::npos);
+    }
+    EXPECT_EQ(ProjectUnchanged, 0);
+    EXPECT_EQ(std::filesystem::file_size(plan), before);
+    EXPECT_EQ(std::filesystem::status(plan).permissions() & std::filesystem::perms::mask,
+              static_cast<std::filesystem::perms>(0444));
+    std::filesystem::permissions(plan, std::filesystem::perms::owner_all);
 }
 
 TEST_F(TMainActionsTest, MacroSaveAndLoadWithUndoAndAFailedLoadThatChangesNothing)

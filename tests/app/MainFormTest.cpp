@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,6 +207,68 @@ TEST_F(MainFormTest, TheEditorAndTheOutputWindowsReappearWhereTheyWereLeftAfterA
     EXPECT_EQ(OuterOf(OpenEditorWindow())->geometry(), editorPlace);
     EXPECT_EQ(OuterOf(ShowFehlerWindow())->geometry(), messagesPlace);
     form->close();
+}
+
+// A last project that is there but cannot be read (a huge file, a folder)
+// must not stop every start: it is named in a message and skipped.
+TEST_F(MainFormTest, ALastProjectThatCannotBeReadIsSkippedWithItsMessage)
+{
+    const std::string huge = config.File("huge.pic");
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, uintmax_t{64} << 30);
+    const std::string folder = config.File("folder.pic");
+    std::filesystem::create_directory(folder);
+    const struct {
+        std::string Path;
+        QString Message;
+    } rows[] = {{huge, "The file is too large!"}, {folder, "This is not a file!"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Path);
+        {
+            TInfFile ini;
+            ini.IniLoad(GetProgramIniName());
+            ini.IniWriteInteger("Umgebung", "Lang", 2);
+            ini.IniWriteString("Umgebung", "LastFile", row.Path);
+            ini.IniWriteInteger("Windows", "WindowOpen3", 1);
+            ini.IniFlushAndFree();
+        }
+        auto form = Start({});
+        ASSERT_NE(FehlerWindow, nullptr);
+        EXPECT_TRUE(FehlerWindow->Text().contains(QString::fromStdString(row.Path))) << FehlerWindow->Text().toStdString();
+        EXPECT_TRUE(FehlerWindow->Text().contains(row.Message)) << FehlerWindow->Text().toStdString();
+        EXPECT_TRUE(ProjectFileName.empty());
+        EXPECT_EQ(form->windowTitle(), "Tovira");
+        EXPECT_FALSE(SheetWindowExists(0));
+        EXPECT_FALSE(SheetWindowExists(3));
+        form->close();
+        CloseFehlerWindow();
+    }
+}
+
+// A damaged size in the settings must not give a window whose title bar
+// lies off the screen; what is written back at close is the cut size.
+TEST_F(MainFormTest, OffScreenGeometryFromTheSettingsIsCutToTheScreen)
+{
+    {
+        TInfFile ini;
+        ini.IniLoad(GetProgramIniName());
+        ini.IniWriteInteger("Umgebung", "Lang", 2);
+        ini.IniWriteInteger("Windows", "Width", 100000);
+        ini.IniWriteInteger("Windows", "Height", 100000);
+        ini.IniWriteInteger("Windows", "Top", -50);
+        ini.IniWriteBool("Windows", "StartMaximized", false);
+        ini.IniFlushAndFree();
+    }
+    auto form = Start({});
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_LE(form->height(), screen.height());
+    EXPECT_GE(form->y(), 0);
+    ASSERT_TRUE(form->close());
+    TInfFile ini;
+    ini.IniLoad(GetProgramIniName());
+    EXPECT_LE(ini.IniReadInteger("Windows", "Width", 0), screen.width());
+    EXPECT_LE(ini.IniReadInteger("Windows", "Height", 0), screen.height());
 }
 
 } // namespace

@@ -30,28 +30,44 @@ TEST(KeepReachable, AWindowOffTheWorkAreaComesBackToTheOrigin)
 {
     const struct {
         int Left, Top, Width, Height;
-        bool Reset;
+        int ExpectedLeft, ExpectedTop;
     } cases[] = {
-        {100, 50, 800, 600, false},
-        {1920 - 16, 0, 800, 600, false},
-        {1920 - 15, 10, 800, 600, true}, // beyond the right edge
-        {-790, 10, 800, 600, true},      // right edge left of 16
-        {-784, 10, 800, 600, false},
-        {10, 1080 - 31, 800, 600, true}, // below the bottom edge
-        {10, -570, 800, 600, true},      // bottom edge above 32
-        {10, -568, 800, 600, false},
+        {100, 50, 800, 600, 100, 50},
+        {1920 - 16, 0, 800, 600, 1920 - 16, 0},
+        {1920 - 15, 10, 800, 600, 0, 0}, // beyond the right edge
+        {-790, 10, 800, 600, 0, 0},      // right edge left of 16
+        {-784, 10, 800, 600, -784, 10},
+        {10, 1080 - 31, 800, 600, 0, 0}, // below the bottom edge
+        {10, -570, 800, 600, 0, 0},      // bottom edge above 32
+        {10, -568, 800, 600, 10, 0},     // title bar above the screen
     };
     for (const auto& c : cases) {
         TMainWindowKeys keys{c.Top, c.Left, c.Width, c.Height, false};
         KeepReachable(keys, 1920, 1080);
-        if (c.Reset) {
-            EXPECT_EQ(keys.Left, 0) << c.Left << "," << c.Top;
-            EXPECT_EQ(keys.Top, 0) << c.Left << "," << c.Top;
-        } else {
-            EXPECT_EQ(keys.Left, c.Left);
-            EXPECT_EQ(keys.Top, c.Top);
-        }
+        EXPECT_EQ(keys.Left, c.ExpectedLeft) << c.Left << "," << c.Top;
+        EXPECT_EQ(keys.Top, c.ExpectedTop) << c.Left << "," << c.Top;
         EXPECT_EQ(keys.Width, c.Width);
+    }
+}
+
+TEST(KeepReachable, AWindowLargerThanTheWorkAreaIsCutToIt)
+{
+    const struct {
+        int Width, Height;
+        int ExpectedWidth, ExpectedHeight;
+    } cases[] = {
+        {100000, 600, 1920, 600},
+        {800, 100000, 800, 1080},
+        {100000, 100000, 1920, 1080},
+        {0, -5, 100, 100}, // too small to grab
+    };
+    for (const auto& c : cases) {
+        TMainWindowKeys keys{0, 0, c.Width, c.Height, false};
+        KeepReachable(keys, 1920, 1080);
+        EXPECT_EQ(keys.Width, c.ExpectedWidth) << c.Width;
+        EXPECT_EQ(keys.Height, c.ExpectedHeight) << c.Height;
+        EXPECT_EQ(keys.Left, 0);
+        EXPECT_EQ(keys.Top, 0);
     }
 }
 

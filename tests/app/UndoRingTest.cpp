@@ -111,7 +111,7 @@ TEST_F(UndoRingTest, FailedSnapshotPutsTheProjectsNameAndPasswordBack)
     EXPECT_EQ(ProjectSettings.Password, "secret");
     EXPECT_EQ(UndoIndex, 0);
     EXPECT_FALSE(UndoAvailable());
-    EXPECT_TRUE(HasError(sink, 5));
+    EXPECT_TRUE(HasError(sink, 235)) << "a folder stands where the snapshot goes";
     std::filesystem::remove_all(UndoFileName(0));
 }
 

@@ -65,4 +65,14 @@ if xdotool search --onlyvisible --name '^Choose language$' >/dev/null; then
 fi
 keys "$main" alt+F4
 ended
+
+# Third start: a file name that is no valid UTF-8 (Latin-1 "é") opens too.
+odd=$work/$'plan-\xe9.pic'
+cp "$plan" "$odd"
+"$tovira" "$odd" &
+pid=$!
+main=$(window '^Tovira - \[.*plan-.*\.pic\]$') || fail "a non-UTF-8 file name on the command line is not opened"
+keys "$main" alt+F4
+ended
+grep -q '^LANG=2' "$settings" || fail "the settings file lost its keys"
 echo "tovira smoke run: ok"

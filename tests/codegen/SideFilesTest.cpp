@@ -304,13 +304,13 @@ TEST_F(SideFiles, FileThatCannotBeWrittenIsAnErrorAndStopsThatWriter)
 {
     fs::create_directory(Path("blink.wtch")); // in the way of the watch file
     WriteMplabProject();
-    EXPECT_EQ(Messages(), std::vector<int>{5});
+    EXPECT_EQ(Messages(), std::vector<int>{235}) << "a folder stands where the file goes";
     EXPECT_EQ(ErrorCount, 1u);
     EXPECT_FALSE(fs::exists(Path("blink.mcw")));
 
     WriteText(Path("nbproject"), "a file, not a folder");
     WriteMplabXProject();
-    EXPECT_EQ(Messages(), (std::vector<int>{5, 6}));
+    EXPECT_EQ(Messages(), (std::vector<int>{235, 6}));
     EXPECT_FALSE(fs::exists(Path("blink.xwatch")));
 }
 

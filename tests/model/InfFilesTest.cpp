@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,6 +238,61 @@ TEST_F(InfFilesTest, FailedWriteIsReported)
     ini.IniLoad(blocked + "/Tovira.ini");
     ini.IniWriteInteger("Default", "X", 2);
     EXPECT_THROW(ini.IniFlushAndFree(), EInfFileError);
+}
+
+// Two programs that loaded the file before either wrote it: each rewrite
+// keeps what the other wrote and only changes its own keys.
+TEST_F(InfFilesTest, ARewriteKeepsWhatAnotherProgramWroteSinceTheLoad)
+{
+    WriteFile("[Windows]\nTop=5\nWindowOpen3=1\n");
+    TInfFile first;
+    TInfFile second;
+    first.IniLoad(fileName_);
+    second.IniLoad(fileName_);
+    first.IniWriteInteger("Default", "Form1_Left", 10);
+    first.IniFlushAndFree();
+    second.IniWriteInteger("Colors", "BackColor", 7);
+    second.IniDeleteKey("Windows", "WindowOpen3");
+    second.IniFlushAndFree();
+
+    TInfFile after;
+    after.IniLoad(fileName_);
+    EXPECT_EQ(after.IniReadInteger("Default", "Form1_Left", 0), 10);
+    EXPECT_EQ(after.IniReadInteger("Colors", "BackColor", 0), 7);
+    EXPECT_EQ(after.IniReadInteger("Windows", "Top", 0), 5);
+    EXPECT_FALSE(after.IniKeyExists("Windows", "WindowOpen3"));
+}
+
+TEST_F(InfFilesTest, TwoProcessesRewritingTheFileLoseNoKey)
+{
+    constexpr int Rewrites = 200;
+    const auto rewriteMany = [&](const std::string& prefix) {
+        for (int i = 0; i < Rewrites; ++i)
+            Rewrite([&](TInfFile& ini) { ini.IniWriteInteger("Default", prefix + std::to_string(i), i); });
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            rewriteMany("CHILD");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    rewriteMany("PARENT");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    TInfFile ini;
+    ini.IniLoad(fileName_);
+    for (const std::string prefix : {"CHILD", "PARENT"})
+        for (int i = 0; i < Rewrites; ++i)
+            EXPECT_EQ(ini.IniReadInteger("Default", prefix + std::to_string(i), -1), i) << prefix << i;
+    // No temporary file is left beside the settings.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+        EXPECT_TRUE(entry.path().filename() == "Tovira.ini" || entry.path().filename() == "Tovira.ini.lock") << entry.path();
 }
 
 } // namespace

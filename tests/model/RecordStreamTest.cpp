@@ -1,5 +1,6 @@
 #include "model/RecordStream.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -110,15 +111,20 @@ TEST(RecordStream, AFailedSaveKeepsThePreviousFile)
 
 TEST(RecordStream, AFullDiskKeepsThePreviousFile)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     TTempDir dir;
     const std::string target = dir.File("plan.pic");
     WriteFileAtomic(target, Bytes({1, 2, 3}));
-    // A symbolic link from the temporary name to /dev/full makes the write fail.
     std::vector<uint8_t> big(1 << 16, 7);
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
-    std::filesystem::create_symlink("/dev/full", temp);
-    EXPECT_THROW(WriteFileAtomic(target, big), PrjIOError);
+    {
+        TFileSizeLimit full(1024);
+        try {
+            WriteFileAtomic(target, big);
+            ADD_FAILURE() << "the write beyond the limit succeeded";
+        } catch (const PrjIOError& error) {
+            EXPECT_EQ(error.ErrorNumber(), EFBIG);
+        }
+    }
     EXPECT_EQ(ReadWholeFile(target), Bytes({1, 2, 3}));
+    // No half-written temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }

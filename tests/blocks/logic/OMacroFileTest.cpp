@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class MacroFiles : public TPlanTest {
@@ -164,6 +167,18 @@ TEST_F(MacroFiles, MissingFileGivesMessage85)
 {
     EXPECT_EQ(LoadMacroFile(dir.File("none.mac"), 0, 0), nullptr);
     EXPECT_TRUE(Shown(85));
+    EXPECT_TRUE(ObjList.empty());
+}
+
+TEST_F(MacroFiles, AHugeFileOrAFolderIsRefusedWithoutReadingIt)
+{
+    const std::string huge = dir.File("huge.mac");
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, uintmax_t{64} << 30);
+    EXPECT_EQ(LoadMacroFile(huge, 0, 0), nullptr);
+    EXPECT_TRUE(Shown(234));
+    EXPECT_EQ(LoadMacroFile(dir.Path().string(), 0, 0), nullptr);
+    EXPECT_TRUE(Shown(235));
     EXPECT_TRUE(ObjList.empty());
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,12 +56,13 @@ TEST(TableValue, EveryDisplayFormatReadsBackToItsValue)
         {200, tdDecimal, false, "200"}, {0x1A, tdHex, false, "$1A"},          {0x1A, tdHex, true, "$001A"},
         {5, tdBinary, false, "%00000101"}, {0x8001, tdBinary, true, "%1000000000000001"},
         {65, tdAscii, false, "'A"},       {0x4142, tdAscii, true, "'B"},
+        {32, tdAscii, false, "' "},       {9, tdAscii, false, "'\t"}, // blanks are characters too
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FormatTableValue(row.value, row.display, row.is16Bit), row.text);
-        if (row.display != tdAscii) {
-            EXPECT_EQ(ParseTableValue(row.text, row.is16Bit), row.value) << row.text;
-        }
+        // A character shows only the low byte.
+        const uint16_t shown = row.display == tdAscii ? row.value & 0xFF : row.value;
+        EXPECT_EQ(ParseTableValue(row.text, row.is16Bit), shown) << row.text;
     }
 }
 
@@ -177,6 +180,28 @@ TEST_F(TableFile, HostileFilesAreReportedAndChangeNothing)
         ASSERT_EQ(sink.Messages.size(), 1u) << c.what;
         EXPECT_NE(sink.Messages[0].Heading.find(std::to_string(c.message)), std::string::npos)
             << c.what << ": " << sink.Messages[0].Heading;
+    }
+}
+
+TEST_F(TableFile, AnEndlessStreamOrAHugeFileReturnsWithAMessage)
+{
+    const std::string fifo = dir.File("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.File("huge.txt");
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, uintmax_t{8} << 30);
+    const struct {
+        std::string path;
+        int message;
+    } cases[] = {{"/dev/zero", 235}, {fifo, 235}, {dir.Path().string(), 235}, {huge, 234}};
+    for (const auto& c : cases) {
+        sink.Messages.clear();
+        EXPECT_FALSE(LoadTableFile(c.path, false, entries, length)) << c.path;
+        EXPECT_EQ(length, 99u);
+        EXPECT_EQ(entries, Marked());
+        ASSERT_EQ(sink.Messages.size(), 1u) << c.path;
+        EXPECT_NE(sink.Messages[0].Heading.find(std::to_string(c.message)), std::string::npos) << sink.Messages[0].Heading;
+        EXPECT_NE(sink.Messages[0].Text.find(c.path), std::string::npos) << sink.Messages[0].Text;
     }
 }
 
