@@ -68,31 +68,31 @@ void TMainForm::AcSaveSourceExecute()
 namespace {
 
 // Steps 3 to 10 of a build of a saved project; the caller ends every build
-// with the resource labels and the action states.
-void RunBuild(TMainForm& form)
+// with the resource labels and the action states. Result: a fresh HEX file.
+bool RunBuild(TMainForm& form)
 {
     CloseFehlerWindow();
     ErrorCount = 0;
     CloseChildWindow(AssErrWindow);
     if (EditorWindow && !EditorWindow->StoreChanged()) {
         MacroLeave();
-        return;
+        return false;
     }
     form.AcSaveSourceExecute();
     MacroLeave();
     if (BuildAborted || ErrorCount != 0)
-        return;
+        return false;
     switch (AssembleAndLink(AsmFileName)) {
     case aoErrorFile:
         AsmErrorsShow(ErrorFileOf(AsmFileName));
         BuildAborted = 1;
-        return;
+        return false;
     case aoHexFile:
         SourceViewLoad();
         RaiseBuildNumber();
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
@@ -100,12 +100,13 @@ void RunBuild(TMainForm& form)
 
 void TMainForm::AcBuildExecute()
 {
+    lastBuildMadeHex_ = false;
     if (SimRunning || InMacro)
         return;
     if (ProjectFileName.empty())
         AcSaveAsExecute();
     else
-        RunBuild(*this);
+        lastBuildMadeHex_ = RunBuild(*this);
     ShowResourceUsage();
     UpdateActionStates();
     if (EnvSettings.ReDirectErrors && ErrorCount != 0 && FehlerWindow)

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/AboutBox.h"
+#include "app/BootPanel.h"
 #include "app/FehlerWindow.h"
 #include "app/ChildWindows.h"
 #include "app/LanguageDialog.h"
@@ -16,6 +17,7 @@
 #include "app/VarWindow.h"
 #include "app/VersionLabel.h"
 #include "blocks/logic/OMacro.h"
+#include "link/KCOMPort.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/ObjList.h"
@@ -71,7 +73,8 @@ TMainForm::TMainForm(QWidget* parent)
       palette_(new TPalette(this)),
       messageSink_(new TQtMessageSink(this)),
       dialogOpener_(new TQtDialogOpener(this)),
-      sheetCommands_(new TMainSheetCommands(*this))
+      sheetCommands_(new TMainSheetCommands(*this)),
+      comPort1_(new TCOMPort("COMPort1", this))
 {
     MainForm = this;
     setObjectName("MainForm");
@@ -85,6 +88,7 @@ TMainForm::TMainForm(QWidget* parent)
     paletteBar->setMovable(false);
     paletteBar->addWidget(palette_);
     CreateStatusPanels();
+    CreateBootPanel();
 
     auto* saveStateTimer = new QTimer(this);
     saveStateTimer->setObjectName("Timer3");
@@ -99,6 +103,8 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    // A running download holds the link: it goes before the link does.
+    delete bootPanel_;
     delete sheetCommands_;
     delete dialogOpener_;
     delete messageSink_;
@@ -120,6 +126,21 @@ void TMainForm::CreateStatusPanels()
         statusBar()->addWidget(panel);
     OnClick(romLabel_, [this] { Panel6Click(); });
     statusBar()->addPermanentWidget(versionLabel_);
+}
+
+void TMainForm::CreateBootPanel()
+{
+    // The target answers a record only after writing it to flash.
+    comPort1_->TimeOut = 2000;
+    comPort1_->UsePM = true;
+    TBootPanel::THooks hooks;
+    hooks.Build = [this] {
+        AcBuildExecute();
+        return lastBuildMadeHex_;
+    };
+    hooks.Refresh = [this] { ProjectRefresh(); };
+    bootPanel_ = new TBootPanel(*comPort1_, std::move(hooks));
+    palette_->AddBootloaderControls(bootPanel_);
 }
 
 QAction* TMainForm::Action(const std::string& name) const

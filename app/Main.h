@@ -19,6 +19,8 @@ class TQtMessageSink;
 class TMainSheetCommands;
 class TVersionLabel;
 class TDlgAnalog;
+class TBootPanel;
+class TCOMPort;
 class TOBauteil;
 class TWorkWin;
 class QTimer;
@@ -66,6 +68,9 @@ public:
     // (nil while the simulation is stopped).
     QTimer* SimTimer() const { return simTimer_; }
     TDlgAnalog* AnalogWindow() const { return analogWindow_; }
+    // The link to the boot loader and the download controls.
+    TCOMPort* COMPort1() const { return comPort1_; }
+    TBootPanel* BootPanel() const { return bootPanel_; }
 
     // The client area the sheet windows are laid out in.
     int MainClientWidth() const;
@@ -130,6 +135,7 @@ protected:
 private:
     void CreateActions();
     void CreateStatusPanels();
+    void CreateBootPanel();
     void SelectHelpFile();
     void ShowSplash();
     void RestoreGeometry();
@@ -172,6 +178,10 @@ private:
     uint32_t savedSelectedColor_ = 0;
     // Enabled states of the menu actions before the simulation started.
     std::map<QAction*, bool> suspendedActions_;
+    TCOMPort* comPort1_;
+    TBootPanel* bootPanel_ = nullptr;
+    // The last Build action wrote a fresh HEX file.
+    bool lastBuildMadeHex_ = false;
 };
 
 // The main window; nil before it is made and after it is gone.

@@ -5,9 +5,11 @@
 #include "app/Main.h"
 
 #include "app/AboutBox.h"
+#include "app/BootPanel.h"
 #include "app/DialogSupport.h"
 #include "app/Palette.h"
 #include "app/SheetWindows.h"
+#include "link/KCOMPort.h"
 #include "model/DFehler.h"
 #include "model/Paths.h"
 #include "model/PlanGlobals.h"
@@ -159,6 +161,8 @@ void TMainForm::SetLanguage()
         action->setStatusTip(Text(entry.Hint));
     }
     palette_->SetLanguage();
+    comPort1_->Language = static_cast<uint8_t>(Language);
+    bootPanel_->SetLanguage();
     devicePanel_->setToolTip(Text(devicePanelHint));
     romLabel_->setToolTip(Text(romPanelHint));
 }

@@ -71,12 +71,13 @@ const TPaletteButton paletteButtons[] = {
     {"ToolButton65", ptBootloader, "BOOT", {"Bootloader für PIC16Fxxx, PIC18", "Boot loader for PIC16Fxxx, PIC18", "Bootloader per PIC16Fxxx, PIC18"}, otBoot},
 };
 
-void AddSeparator(QHBoxLayout* layout)
+// At index, or at the end for -1.
+void AddSeparator(QHBoxLayout* layout, int index = -1)
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
+    layout->insertWidget(index, line);
 }
 
 } // namespace
@@ -148,4 +149,12 @@ QToolButton* TPalette::ButtonForType(int type) const
         if (paletteButtons[i].Type == type)
             return buttons_[i];
     return nullptr;
+}
+
+void TPalette::AddBootloaderControls(QWidget* controls)
+{
+    auto* layout = static_cast<QHBoxLayout*>(widget(ptBootloader)->layout());
+    // In front of the closing stretch.
+    AddSeparator(layout, layout->count() - 1);
+    layout->insertWidget(layout->count() - 1, controls);
 }

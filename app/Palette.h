@@ -25,6 +25,8 @@ public:
 
     // The button that chooses the type; nil for a type without one.
     QToolButton* ButtonForType(int type) const;
+    // Puts the download controls behind the boot loader's button.
+    void AddBootloaderControls(QWidget* controls);
 
 signals:
     // A button was clicked; InsertType holds the choice.

@@ -9,5 +9,8 @@ struct TCaption {
     const char* It;
 };
 
-// The text in the current Language; German while none is chosen.
+// The text in the given language (1 German, 2 English, 3 Italian); German
+// for any other value.
+std::string Caption(const TCaption& caption, int language);
+// The same in the current Language; German while none is chosen.
 std::string Caption(const TCaption& caption);

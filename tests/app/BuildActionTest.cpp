@@ -5,6 +5,7 @@
 
 #include "app/AsmErrWindow.h"
 #include "BuildPaths.h"
+#include "PlanWiring.h"
 #include "app/FehlerWindow.h"
 #include "app/IncludeEditor.h"
 #include "app/Main.h"
@@ -12,7 +13,6 @@
 #include "app/SourceView.h"
 #include "app/VarWindow.h"
 #include "app/AboutBox.h"
-#include "blocks/logic/OGatter.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/InfFiles.h"
@@ -67,23 +67,6 @@ void AnswerNextMessageBox(QMessageBox::StandardButton button, bool& asked)
             box->button(button)->click();
         }
     });
-}
-
-// The example plan's gates with port pins on their free inputs and output,
-// so that it can be built.
-void WirePortsToFreePins()
-{
-    int input = 0;
-    for (size_t i = 0; i < ObjList.size(); ++i) {
-        auto* gate = dynamic_cast<TOGatter*>(ObjList.at(i));
-        if (!gate)
-            continue;
-        for (int k = 0; k < gate->InputCount; ++k)
-            if (gate->Inputs[k]->Name == ".")
-                gate->Inputs[k]->SetSignalName("RB." + std::to_string(input++));
-        if (gate->Output->Name == ".")
-            gate->Output->SetSignalName("RD.0");
-    }
 }
 
 // The example plan copied into a folder with a blank in its name, its free

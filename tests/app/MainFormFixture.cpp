@@ -49,11 +49,13 @@ TMainFormTest::TMainFormTest()
 
 TMainFormTest::~TMainFormTest()
 {
-    if (SimRunning)
+    // A test may have closed the window itself.
+    if (SimRunning && form)
         form->AcSimExecute();
     ProjectUnchanged = 1;
     MacroLeave();
-    form->close();
+    if (form)
+        form->close();
     form.reset();
     sink.reset();
     QApplication::processEvents();
