@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QColor>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -154,15 +156,15 @@ void TMainForm::AcViewSourceExecute()
     SourceViewLoad();
 }
 
-void TMainForm::RunTool(QAction* item)
+void TMainForm::RunTool(size_t index)
 {
-    const QString title = item->text();
-    for (const TToolEntry& tool : ToolSettings.Tools) {
-        if (QString::fromStdString(tool.Title) != title)
-            continue;
-        const std::vector<std::string> args = SplitToolParams(ExpandToolParams(tool.Params));
-        if (!RunProgram(tool.Program, args, false))
-            ShowError(CannotStartMessage, mkHint, tool.Program, "!");
+    if (index >= ToolSettings.Tools.size())
         return;
+    const TToolEntry& tool = ToolSettings.Tools[index];
+    const std::string params = ExpandToolParams(tool.Params);
+    if (!RunProgram(tool.Program, SplitToolParams(params), false)) {
+        const std::string reason = std::strerror(errno);
+        const std::string command = params.empty() ? tool.Program : tool.Program + " " + params;
+        ShowError(CannotStartMessage, mkHint, command, "(" + reason + ")");
     }
 }

@@ -250,7 +250,7 @@ void TMainForm::BuildToolsMenu()
         QAction* item = toolsMenu_->addAction(FromUtf8(ToolSettings.Tools[i].Title));
         if (i < 2)
             item->setShortcut(QKeySequence("F1" + QString::number(i + 1)));
-        connect(item, &QAction::triggered, this, [this, item] { RunTool(item); });
+        connect(item, &QAction::triggered, this, [this, i] { RunTool(i); });
     }
 }
 

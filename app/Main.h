@@ -122,7 +122,8 @@ public slots:
     void AcZoomOutExecute();
     void AcZoom1To1Execute();
     void AcZoomInExecute();
-    void RunTool(QAction* item);
+    // Starts the tool of that place in the list, which is its menu item's place.
+    void RunTool(size_t index);
     // Counts RAM and ROM again from a source made into a scratch file.
     void Panel6Click();
     // One tick of the simulation.

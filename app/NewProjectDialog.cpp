@@ -24,6 +24,7 @@ constexpr TCaption baseCaption{"Basisverzeichnis für neue Projekte", "Base-fold
                                "Nominare cartella nuovo progetto"};
 constexpr TCaption existsWarning{"Achtung: Projekt existiert schon !", "Attention: Project already existis !",
                                  "Attenzione: progetto gia' esistente"};
+constexpr int nameLeavesBaseMessage = 350;
 // The full path of a project stays within this many characters.
 constexpr int pathBudget = 190;
 
@@ -39,6 +40,11 @@ std::string WithTrailingSeparator(std::string folder)
 int NewProjectNameMaximum(const std::string& baseFolder)
 {
     return std::max(0, (pathBudget - static_cast<int>(baseFolder.size())) / 2);
+}
+
+bool ProjectNameStaysInBase(const std::string& name)
+{
+    return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
 }
 
 std::string NewProjectPath(const std::string& baseFolder, const std::string& name)
@@ -114,6 +120,10 @@ void TDlgNeu::accept()
 {
     if (path_->text().isEmpty()) {
         RefuseInput(14, "");
+        return;
+    }
+    if (!ProjectNameStaysInBase(name_->text().toStdString())) {
+        RefuseInput(nameLeavesBaseMessage, "");
         return;
     }
     ProjectFileName = path_->text().toStdString();

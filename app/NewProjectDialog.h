@@ -11,6 +11,8 @@ class QLineEdit;
 
 // The longest project name that keeps the full path within bounds.
 int NewProjectNameMaximum(const std::string& baseFolder);
+// Whether name keeps the project inside the base folder: no "/", "\\" or "..".
+bool ProjectNameStaysInBase(const std::string& name);
 // base folder + name + "/" + name + ".pic"; empty without a name.
 std::string NewProjectPath(const std::string& baseFolder, const std::string& name);
 

@@ -34,7 +34,11 @@ public:
         argv.push_back(nullptr);
 
         pid_t pid = 0;
-        if (program.empty() || !Spawn(folder, program, argv, pid))
+        if (program.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        if (!Spawn(folder, program, argv, pid))
             return false;
         if (!wait) {
             running_.push_back(pid);
@@ -48,15 +52,21 @@ public:
 
 private:
     // The child changes to folder (when given) before it starts the program.
+    // A failure leaves its reason in errno.
     static bool Spawn(const std::string& folder, const std::string& program, std::vector<char*>& argv, pid_t& pid)
     {
         posix_spawn_file_actions_t actions;
-        if (::posix_spawn_file_actions_init(&actions) != 0)
-            return false;
-        bool ok = folder.empty() || ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0;
-        ok = ok && ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-        ::posix_spawn_file_actions_destroy(&actions);
-        return ok;
+        int error = ::posix_spawn_file_actions_init(&actions);
+        if (error == 0) {
+            if (!folder.empty())
+                error = ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+            if (error == 0)
+                error = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+            ::posix_spawn_file_actions_destroy(&actions);
+        }
+        if (error != 0)
+            errno = error;
+        return error == 0;
     }
 
     static int WaitFor(pid_t pid)

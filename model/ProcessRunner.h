@@ -12,7 +12,7 @@ public:
     // Starts program (a path, or a bare name searched on PATH) with args.
     // With wait the call blocks until the program ends and *exitCode (when
     // given) receives its exit status, -1 when a signal ended it.
-    // Result: the program could be started.
+    // Result: the program could be started; when not, errno tells why.
     virtual bool Run(const std::string& program, const std::vector<std::string>& args,
         bool wait, int* exitCode) = 0;
     // As Run, with folder as the program's working folder. Runners that

@@ -85,6 +85,8 @@ struct TToolEntry {
 struct TToolSettings {
     std::string AssemblerPath;
     std::string LinkerPath;
+    // An IDE started from the Tools menu; may stay empty.
+    std::string IdePath;
     std::vector<TToolEntry> Tools;
 };
 

@@ -172,6 +172,7 @@ TToolSettings ReadTools(TInfFile& ini)
     TToolSettings tools;
     tools.AssemblerPath = ini.IniReadString(toolsSection, "Assembler", "");
     tools.LinkerPath = ini.IniReadString(toolsSection, "Linker", "");
+    tools.IdePath = ini.IniReadString(toolsSection, "IDE", "");
     const int count = std::clamp(ini.IniReadInteger(toolsSection, "Count", 0), 0, MaxTools);
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
         tools.Tools.push_back({ini.IniReadString(toolsSection, ToolKey("Titel", i), ""),
@@ -191,6 +192,21 @@ bool FindOutsideAssembler(TToolSettings& tools)
     const std::string linker = FindOnPath("gplink");
     if (!linker.empty())
         tools.LinkerPath = linker;
+    return true;
+}
+
+// The IDE on PATH, looked for while the file names none; a found IDE
+// becomes the first tool of an empty Tools menu.
+bool FindIde(TInfFile& ini, TToolSettings& tools)
+{
+    std::string value;
+    if (ini.IniFindSection(toolsSection) && ini.IniFindKey("IDE", value))
+        return false;
+    tools.IdePath = FindOnPath("mplab_ide");
+    if (tools.IdePath.empty())
+        return false;
+    if (tools.Tools.empty())
+        tools.Tools.push_back({"&Mplab X", tools.IdePath, ""});
     return true;
 }
 
@@ -214,6 +230,7 @@ void ReadSettingsFile()
     const TColorSettings colors = ReadColors(ini);
     const TEnv env = ReadEnvironment(ini);
     TToolSettings tools = ReadTools(ini);
+    const bool ideFound = FindIde(ini, tools);
     ini.IniFlushAndFree();
 
     ColorSettings = colors;
@@ -222,7 +239,7 @@ void ReadSettingsFile()
     DeviceIniPath = env.DeviceFile;
     const bool assemblerFound = tools.AssemblerPath.empty() && FindOutsideAssembler(tools);
     ToolSettings = std::move(tools);
-    if (assemblerFound) {
+    if (assemblerFound || ideFound) {
         try {
             SaveToolSettings();
         } catch (const EInfFileError&) {
@@ -256,6 +273,7 @@ void SaveToolSettings()
         const size_t count = std::min(ToolSettings.Tools.size(), static_cast<size_t>(MaxTools));
         ini.IniWriteString(toolsSection, "Assembler", ToolSettings.AssemblerPath);
         ini.IniWriteString(toolsSection, "Linker", ToolSettings.LinkerPath);
+        ini.IniWriteString(toolsSection, "IDE", ToolSettings.IdePath);
         ini.IniWriteInteger(toolsSection, "Count", static_cast<int>(count));
         for (size_t i = 0; i < count; ++i) {
             const TToolEntry& tool = ToolSettings.Tools[i];

@@ -17,7 +17,8 @@ std::string GetProgramIniName();
 
 // Reads sections "Colors", "Umgebung" and "Tools" with their defaults. When no
 // assembler is set, gpasm and gplink found on PATH are taken and section
-// "Tools" is written back.
+// "Tools" is written back; so is an IDE (mplab_ide) found on PATH while the
+// file names none, which also becomes the first tool of an empty list.
 void ReadSettingsFile();
 
 // All "Colors" keys, and "SimRate", "LCDFontName", "LCDFontHeight",
@@ -27,7 +28,7 @@ void SaveColorSettings();
 // "Signale", "RechteMaus", "Optimize", "WithoutShift", "ReDirectErrors",
 // "SingleNumbering", "UseMplab8", "UseMplabX" of "Umgebung".
 void SaveEnvironmentSettings();
-// "Assembler", "Linker", "Count" and "Titel"i, "Program"i, "Param"i of "Tools".
+// "Assembler", "Linker", "IDE", "Count" and "Titel"i, "Program"i, "Param"i of "Tools".
 void SaveToolSettings();
 
 // Integers of section "Default" (form positions, port settings).

@@ -364,24 +364,29 @@ TEST_F(BuildActionTest, TheSourceViewNumbersTheLinesAndTakesItsFileAlongWhenClos
     EXPECT_FALSE(fs::exists(temp));
 }
 
-TEST_F(BuildActionTest, AToolRunsWithItsParametersExpandedAndAFailureIsReported)
+TEST_F(BuildActionTest, AToolRunsWithItsParametersExpandedAndAFailureNamesCommandAndReason)
 {
     TMainForm& main = Start();
     ToolSettings.Tools = {{"Burn", "/opt/burner", "-f $HEX -d $PATH"}};
     main.BuildToolsMenu();
     QAction* item = main.ToolsMenu()->actions().last();
     ASSERT_EQ(item->text(), "Burn");
-    TFakeToolRunner runner;
-    item->trigger();
-    ASSERT_EQ(runner.Runs.size(), 1u);
-    EXPECT_EQ(runner.Runs[0].Program, "/opt/burner");
-    EXPECT_EQ(runner.Runs[0].Args, (std::vector<std::string>{"-f", Stem() + ".HEX", "-d", folder + "/"}));
-    EXPECT_FALSE(runner.Runs[0].Wait);
+    {
+        TFakeToolRunner runner;
+        item->trigger();
+        ASSERT_EQ(runner.Runs.size(), 1u);
+        EXPECT_EQ(runner.Runs[0].Program, "/opt/burner");
+        EXPECT_EQ(runner.Runs[0].Args, (std::vector<std::string>{"-f", Stem() + ".HEX", "-d", folder + "/"}));
+        EXPECT_FALSE(runner.Runs[0].Wait);
+    }
 
-    runner.Starts = false;
+    // The operating system's own runner, for a program that does not exist.
+    ToolSettings.Tools[0].Program = folder + "/no-such-burner";
     item->trigger();
     ASSERT_NE(FehlerWindow, nullptr);
-    EXPECT_TRUE(FehlerWindow->Text().contains("/opt/burner: ! Couldn't start!"));
+    const QString expected = QString::fromStdString(folder + "/no-such-burner -f \"" + Stem() + ".HEX\" -d \""
+        + folder + "/\": (No such file or directory) Couldn't start!");
+    EXPECT_TRUE(FehlerWindow->Text().contains(expected)) << FehlerWindow->Text().toStdString();
     ToolSettings.Tools.clear();
 }
 
