@@ -147,6 +147,8 @@ void TMainForm::CreateActions()
     toolsMenu_->addSeparator();
     for (const char* name : {"AcGrid", "AcShowNodes"})
         actions_[name]->setCheckable(true);
+    // The undo ring keeps no way forward, so Redo is offered greyed.
+    actions_["AcWiederherstellen"]->setEnabled(false);
     actions_["AcRueckgaengig"]->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
 }
 
