@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -42,6 +43,19 @@ TEST(PosixProcessRunner, ReturnsAtOnceWithoutWaiting)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunProgram("/bin/sleep", {"0.5"}, false));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+}
+
+TEST(PosixProcessRunner, AProgramThatCannotStartLeavesTheReasonInErrno)
+{
+    errno = 0;
+    EXPECT_FALSE(RunProgram("/nonexistent/tool", {}, false));
+    EXPECT_EQ(errno, ENOENT);
+    TTempDir dir;
+    const std::string script = dir.File("not-executable");
+    std::ofstream(script) << "#!/bin/sh\n";
+    errno = 0;
+    EXPECT_FALSE(RunProgram(script, {}, false));
+    EXPECT_EQ(errno, EACCES);
 }
 
 class TRecordingRunner : public TProcessRunner {

@@ -293,7 +293,7 @@ TEST_F(SettingsFileTest, RemovedToolsLeaveNoKeysBehind)
     SaveToolSettings();
     ToolSettings.Tools.pop_back();
     SaveToolSettings();
-    EXPECT_EQ(IniText(), "[TOOLS]\nASSEMBLER=\nLINKER=\nCOUNT=1\nTITEL0=A\nPROGRAM0=/a\nPARAM0=\n");
+    EXPECT_EQ(IniText(), "[TOOLS]\nASSEMBLER=\nLINKER=\nIDE=\nCOUNT=1\nTITEL0=A\nPROGRAM0=/a\nPARAM0=\n");
 }
 
 TEST_F(SettingsFileTest, AssemblerOnPathIsTakenAndWrittenBack)
@@ -307,6 +307,35 @@ TEST_F(SettingsFileTest, AssemblerOnPathIsTakenAndWrittenBack)
     env_.Set("PATH", "/nonexistent");
     ReadSettingsFile();
     EXPECT_EQ(ToolSettings.AssemblerPath, dir_.File("bin") + "/gpasm") << "written to the file at once";
+}
+
+TEST_F(SettingsFileTest, AnIdeOnPathIsLookedForOnceAndStartsAnEmptyToolsMenu)
+{
+    PutExecutable("mplab_ide");
+    ReadSettingsFile();
+    const std::string ide = dir_.File("bin") + "/mplab_ide";
+    EXPECT_EQ(ToolSettings.IdePath, ide);
+    ASSERT_EQ(ToolSettings.Tools.size(), 1u);
+    EXPECT_EQ(ToolSettings.Tools[0].Program, ide);
+
+    // The user removed the tool and cleared the IDE: neither comes back.
+    ToolSettings.Tools.clear();
+    ToolSettings.IdePath.clear();
+    SaveToolSettings();
+    ResetSettings();
+    ReadSettingsFile();
+    EXPECT_TRUE(ToolSettings.IdePath.empty());
+    EXPECT_TRUE(ToolSettings.Tools.empty());
+}
+
+TEST_F(SettingsFileTest, AnIdeOnPathLeavesConfiguredToolsAlone)
+{
+    PutExecutable("mplab_ide");
+    WriteIni("[Tools]\nCount=1\nTitel0=Own\nProgram0=/bin/own\n");
+    ReadSettingsFile();
+    EXPECT_EQ(ToolSettings.IdePath, dir_.File("bin") + "/mplab_ide");
+    ASSERT_EQ(ToolSettings.Tools.size(), 1u);
+    EXPECT_EQ(ToolSettings.Tools[0].Title, "Own");
 }
 
 TEST_F(SettingsFileTest, ConfiguredAssemblerIsKeptOverThePathOne)
