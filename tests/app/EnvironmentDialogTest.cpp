@@ -1,47 +1,17 @@
-#include "app/EnvironmentDialog.h"
+#include "SettingsFolderFixture.h"
 
-#include "model/InfFiles.h"
-#include "model/Settings.h"
-#include "model/SettingsFile.h"
-#include "support/ScopedEnv.h"
-#include "support/TempDir.h"
+#include "app/EnvironmentDialog.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class EnvironmentDialogTest : public ::testing::Test {
+class EnvironmentDialogTest : public TSettingsFolderTest {
 protected:
-    EnvironmentDialogTest()
-    {
-        env.Set("XDG_CONFIG_HOME", dir.Path().string());
-        EnvSettings = TEnvironmentSettings();
-        Language = 2;
-    }
-    ~EnvironmentDialogTest() override
-    {
-        EnvSettings = savedEnv_;
-        Language = savedLanguage_;
-    }
-
-    static std::string Stored(const char* key)
-    {
-        TInfFile ini;
-        ini.IniLoad(GetProgramIniName());
-        return ini.IniReadString("Umgebung", key, "<missing>");
-    }
-
-    TTempDir dir;
-    TScopedEnv env;
-
-private:
-    TEnvironmentSettings savedEnv_ = EnvSettings;
-    int savedLanguage_ = Language;
+    static std::string Stored(const std::string& key) { return TSettingsFolderTest::Stored("Umgebung", key); }
 };
 
 struct TOptionRow {

@@ -1,41 +1,18 @@
+#include "SettingsFolderFixture.h"
+
 #include "app/ProgramsDialog.h"
 #include "app/ToolsDialog.h"
-
-#include "model/InfFiles.h"
-#include "model/Settings.h"
-#include "model/SettingsFile.h"
-#include "support/ScopedEnv.h"
-#include "support/TempDir.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class ToolsDialogTest : public ::testing::Test {
+class ToolsDialogTest : public TSettingsFolderTest {
 protected:
-    ToolsDialogTest()
-    {
-        env.Set("XDG_CONFIG_HOME", dir.Path().string());
-        ToolSettings = TToolSettings();
-        Language = 2;
-    }
-    ~ToolsDialogTest() override
-    {
-        ToolSettings = savedTools_;
-        Language = savedLanguage_;
-    }
-
-    static std::string Stored(const std::string& key)
-    {
-        TInfFile ini;
-        ini.IniLoad(GetProgramIniName());
-        return ini.IniReadString("Tools", key, "<missing>");
-    }
+    static std::string Stored(const std::string& key) { return TSettingsFolderTest::Stored("Tools", key); }
 
     // The dialog's editor answers with tool (or cancels when cancel).
     static void Answer(TDlgTools& dialog, const TToolEntry& tool, bool confirm = true)
@@ -53,13 +30,6 @@ protected:
         list->setCurrentRow(row);
         emit list->itemClicked(list->item(row));
     }
-
-    TTempDir dir;
-    TScopedEnv env;
-
-private:
-    TToolSettings savedTools_ = ToolSettings;
-    int savedLanguage_ = Language;
 };
 
 TEST_F(ToolsDialogTest, AddTakesOnlyToolsWithTitleAndProgramAndStopsAtTen)
