@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/SheetWindows.h"
 #include "model/PlanGlobals.h"
+#include "model/Settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,6 +13,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -129,4 +133,11 @@ void RearrangeLater()
             if (MainForm)
                 MainForm->AcSpecialExecute();
         });
+}
+
+QFont TextWindowFont()
+{
+    QFont font(QString::fromStdString(EnvSettings.Font));
+    font.setPixelSize(std::max(1, std::abs(EnvSettings.FontHeight)));
+    return font;
 }

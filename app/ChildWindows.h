@@ -3,6 +3,8 @@
 // window's area, like the sheet windows: created on demand and freed when
 // closed. These helpers host, place and close them.
 
+#include <QFont>
+
 #include <functional>
 
 class QMdiSubWindow;
@@ -34,3 +36,6 @@ void CloseChildWindow(QWidget* content);
 void RearrangeLater();
 // Runs action on every left click released on widget.
 void OnClick(QWidget* widget, std::function<void()> action);
+// The font of the text windows (source view, used variables, include
+// editor) as the environment options set it.
+QFont TextWindowFont();

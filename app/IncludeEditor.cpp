@@ -22,7 +22,6 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 #include <filesystem>
 
 TEditorWindow* EditorWindow = nullptr;
@@ -97,9 +96,7 @@ TEditorWindow::TEditorWindow(QWidget* parent)
     RichEdit1->setTabChangesFocus(false);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(FromUtf8(EnvSettings.Font));
-    font.setPixelSize(std::max(1, std::abs(EnvSettings.FontHeight)));
-    RichEdit1->setFont(font);
+    RichEdit1->setFont(TextWindowFont());
     QTextOption option = RichEdit1->document()->defaultTextOption();
     QList<qreal> tabs;
     for (int column : TabStopColumns)

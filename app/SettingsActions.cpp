@@ -2,10 +2,16 @@
 // programs and the Tools menu.
 #include "app/Main.h"
 
+#include "app/ChildWindows.h"
 #include "app/EnvironmentDialog.h"
+#include "app/IncludeEditor.h"
 #include "app/ProgramsDialog.h"
+#include "app/SourceView.h"
 #include "app/ToolsDialog.h"
+#include "app/VarWindow.h"
 #include "model/Settings.h"
+
+#include <QPlainTextEdit>
 
 void TMainForm::AcEnvironmentExecute()
 {
@@ -14,6 +20,14 @@ void TMainForm::AcEnvironmentExecute()
         return;
     SetLanguage();
     SelectHelpFile();
+    // The open text windows take the (possibly new) font.
+    const QFont font = TextWindowFont();
+    if (SourceViewWindow)
+        SourceViewWindow->setFont(font);
+    if (VarWindow)
+        VarWindow->SetTextFont(font);
+    if (EditorWindow)
+        EditorWindow->RichEdit()->setFont(font);
     ProjectRefresh();
     if (EnvSettings.AutoFenster)
         AcSpecialExecute();

@@ -38,9 +38,7 @@ TQWindow::TQWindow(QWidget* parent)
 {
     setObjectName("QWindow");
     setWindowTitle(Text(caption));
-    QFont font(QString::fromStdString(EnvSettings.Font));
-    font.setPixelSize(std::max(1, std::abs(EnvSettings.FontHeight)));
-    setFont(font);
+    setFont(TextWindowFont());
     setAutoFillBackground(true);
     ScrollBar1->setObjectName("ScrollBar1");
     ScrollBar1->setPageStep(ScrollLargeChange);

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include <cstdlib>
 
 TVarWindow* VarWindow = nullptr;
 
@@ -24,11 +23,15 @@ TVarWindow::TVarWindow(QWidget* parent)
 {
     setObjectName("VarWindow");
     setWindowTitle(Text(caption));
-    QFont font(QString::fromStdString(EnvSettings.Font));
-    font.setPixelSize(std::max(1, std::abs(EnvSettings.FontHeight)));
+    SetTextFont(TextWindowFont());
+}
+
+void TVarWindow::SetTextFont(const QFont& font)
+{
     viewport()->setFont(font);
     setFont(font);
     verticalScrollBar()->setSingleStep(2 * LineHeight());
+    viewport()->update();
 }
 
 TVarWindow::~TVarWindow()

@@ -9,6 +9,8 @@ class TVarWindow : public QAbstractScrollArea {
 public:
     explicit TVarWindow(QWidget* parent = nullptr);
     ~TVarWindow() override;
+    // The font of the list, also after the environment options changed it.
+    void SetTextFont(const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,11 @@
 #include "MainFormFixture.h"
 
 #include "app/AboutBox.h"
+#include "app/ChildWindows.h"
 #include "app/Clipboard.h"
+#include "app/EnvironmentDialog.h"
 #include "app/NewProjectDialog.h"
+#include "app/SourceView.h"
 #include "app/ToolsDialog.h"
 #include "app/WorkWin.h"
 #include "model/ObjList.h"
@@ -19,6 +22,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -64,6 +69,34 @@ TEST_F(TSettingsActionsTest, ANewProjectNameThatLeavesTheBaseFolderIsRefused)
     }
     EXPECT_FALSE(fs::exists(folder.Path().parent_path() / "Plant"));
     EXPECT_TRUE(ProjectNameStaysInBase("Plant.v2"));
+}
+
+TEST_F(TSettingsActionsTest, EnvironmentOptionsTakeEffectInTheRunningWindow)
+{
+    OpenExample();
+    form->AcViewSourceExecute();
+    ASSERT_NE(SourceViewWindow, nullptr);
+    OuterOf(SourceViewWindow)->move(5, 5);
+    EXPECT_TRUE(WithDialog([&] { form->AcEnvironmentExecute(); },
+                           [&](QWidget* dialog) {
+                               auto* options = qobject_cast<TDlgDiverse*>(dialog);
+                               ASSERT_NE(options, nullptr);
+                               options->LanguageItem(0)->click();
+                               options->Option(TDlgDiverse::opRechteMaus)->setChecked(false);
+                               QFont font("DejaVu Sans Mono");
+                               font.setPointSize(16);
+                               options->TakeFont(font);
+                               options->accept();
+                           }));
+    EXPECT_EQ(Language, 1);
+    EXPECT_EQ(form->menuBar()->actions().first()->text(), "&Datei");
+    EXPECT_EQ(form->Action("AcEnvironment")->text(), "Umgebung...");
+    EXPECT_FALSE(EnvSettings.RechteMaus);
+    EXPECT_EQ(SourceViewWindow->font().pixelSize(), 21);
+    EXPECT_EQ(OuterOf(SourceViewWindow)->y(), 0) << "windows are arranged again";
+
+    WithDialog([&] { form->AcEnvironmentExecute(); }, Cancel);
+    EXPECT_EQ(Language, 1);
 }
 
 // Waits (letting events run) for a modal dialog of type D, then lets work
