@@ -157,8 +157,12 @@ TEST_F(TSettingsActionsTest, ToolsAddedInTheDialogRunFromTheMenuWithTheirShortcu
     EXPECT_TRUE(items[4]->shortcut().isEmpty());
 
     const std::string stem = ProjectFileName.substr(0, ProjectFileName.size() - 4);
-    items[3]->trigger();
-    items[2]->trigger();
+    // The shortcuts as the user presses them.
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    QTest::keyClick(form.get(), Qt::Key_F11);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FileText(folder.File("first.txt")).empty(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FileText(folder.File("second.txt")).empty(); }, 5000));
     EXPECT_EQ(FileText(folder.File("first.txt")), stem + ".HEX\n" + folder.Path().string() + "/\n");
