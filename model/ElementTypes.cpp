@@ -25,6 +25,10 @@
 #include "blocks/logic/OVRZaehl.h"
 #include "blocks/logic/OTabelle.h"
 #include "blocks/logic/OCall.h"
+#include "blocks/periph/OIIBase.h"
+#include "blocks/periph/OIIData.h"
+#include "blocks/periph/OSPIBase.h"
+#include "blocks/periph/OSPIData.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -92,6 +96,10 @@ TConstructor ConstructorOf(int type)
     case otMacroAusgang: return NewMacroAusgang;
     case otLegacyObject: return Make<TOLegacyObject>;
     case otLegacyBlock: return Make<TOLegacyBlock>;
+    case otIIBase: return Make<TOIIBase>;
+    case otIIData: return Make<TOIIData>;
+    case otSPIBase: return Make<TOSPIBase>;
+    case otSPIData: return Make<TOSPIData>;
     default: return nullptr;
     }
 }
