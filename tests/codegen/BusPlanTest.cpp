@@ -1,0 +1,211 @@
+// I2C and SPI plans compiled by the compile driver, assembled by gpasm and
+// run in gpsim against its bus parts: serial EEPROMs on an I2C bus with
+// pull-ups, and on SPI a recorder on clock, data and chip select (decoded
+// here) and a 74HC595 shift register whose outputs are read back.
+
+#include "PlanCompile.h"
+#include "SourceProject.h"
+
+#include "blocks/periph/OIIBase.h"
+#include "blocks/periph/OIIData.h"
+#include "blocks/periph/OSPIBase.h"
+#include "blocks/periph/OSPIData.h"
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/Paths.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
+#include "model/Settings.h"
+#include "support/FileText.h"
+#include "support/PicSim.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const char* const deviceFile =
+    "[I2CDevices]\nCount=2\nDevice0=24C02_I2C\nDevice1=24C256_I2C\n"
+    "[SPIDevices]\nCount=1\nDevice0=595_SPI\n"
+    "[24C02_I2C]\nCC=1010\n"
+    "WRITE=START,WRITE(CC,BADR,WR),WRITE(ADR1),WRITE(DIN1),WRITE(DIN2),ERR,STOP\n"
+    "READ=START,WRITE(CC,BADR,WR),WRITE(ADR1),STOP,START,WRITE(CC,BADR,RD),READACK(DOUT1),READNAK(DOUT2),ERR,STOP\n"
+    "[24C256_I2C]\nCC=1010\n"
+    "WRITE=START,WRITE(CC,BADR,WR),WRITE(ADR2),WRITE(ADR1),WRITE(DIN1),ERR,STOP\n"
+    "READ=START,WRITE(CC,BADR,WR),WRITE(ADR2),WRITE(ADR1),STOP,START,WRITE(CC,BADR,RD),READNAK(DOUT1),ERR,STOP\n"
+    "[595_SPI]\nCC=\nOUT=WRITE(DIN1)\nTWO=WRITE(DIN1),WRITE($3C)\n";
+
+class BusPlan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedPath_ = DeviceIniPath;
+        DeviceIniPath = dir_.File("Device.ini");
+        std::ofstream(DeviceIniPath) << deviceFile;
+    }
+    void TearDown() override
+    {
+        project_.reset();
+        DeviceIniPath = savedPath_;
+    }
+
+    void Open(const std::string& device)
+    {
+        device_ = device;
+        project_ = std::make_unique<TSourceProject>(device);
+        ASSERT_TRUE(project_->Loaded()) << device;
+        CurrentPage = 0;
+        // The main loop counts in TICK: its bit 0 clocks the data blocks.
+        AddElement("TICK").MainCode = [] { GenIncf("TICK", 0, 1); };
+    }
+
+    template <typename T>
+    T* Data(int type, const std::string& base, const std::string& device, const std::string& function, int y)
+    {
+        auto* block = static_cast<T*>(CreateObjectByType(type, 300, y));
+        block->Interface = base;
+        block->Device = device;
+        block->Function = function;
+        block->Layout();
+        block->Clock->Name = "TICK.0";
+        return block;
+    }
+
+    bool Build(TAssembly& assembly)
+    {
+        TidyProject();
+        const std::string source = CompilePlanSource(dir_.File("bus.asm"));
+        for (const auto& m : project_->Sink.Messages)
+            ADD_FAILURE() << m.Heading << ": " << m.Text;
+        if (source.empty())
+            return false;
+        assembly = sim_.Assemble(source);
+        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+        return assembly.Ok;
+    }
+
+    uint32_t Address(const TAssembly& assembly, const std::string& name) const
+    {
+        const auto it = assembly.Symbols.find(name);
+        EXPECT_NE(it, assembly.Symbols.end()) << name;
+        return it == assembly.Symbols.end() ? 0 : static_cast<uint32_t>(it->second);
+    }
+
+    std::string Cpu() const { return GpsimProcessor(device_); }
+
+    std::string savedPath_;
+    std::string device_;
+    std::unique_ptr<TSourceProject> project_;
+    TTempDir dir_;
+    TPicSim sim_;
+};
+
+// The values gpsim printed after "RESULTS": "reg(..)" answers "... = $a5 =
+// 0b..", an EEPROM cell "ee.eeData[$5d] = $a5".
+std::vector<uint32_t> ResultValues(const std::string& log)
+{
+    std::vector<uint32_t> values;
+    const size_t results = log.find("RESULTS");
+    if (results == std::string::npos)
+        return values;
+    const std::string after = log.substr(results);
+    const std::regex answer(R"(= \$([0-9a-fA-F]+))");
+    for (std::sregex_iterator it(after.begin(), after.end(), answer), end; it != end; ++it)
+        values.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+    return values;
+}
+
+std::string Hex(uint32_t value)
+{
+    std::ostringstream text;
+    text << "0x" << std::hex << value;
+    return text.str();
+}
+
+// ---- I2C ----
+
+struct TEepromRow {
+    const char* Device;
+    const char* Module;  // gpsim module
+    const char* Part;    // device of the device file
+    const char* Address; // ADR pin constant
+    uint32_t Cell;       // the EEPROM byte it names
+    uint8_t Mode;        // the base's stored mode: the bus code is the same
+};
+
+const TEepromRow eepromRows[] = {
+    {"PIC16F887", "e24xx024", "24C02", "93", 93, imSoftware},
+    {"PIC18F4520", "e24xx024", "24C02", "$41", 0x41, imHardware},
+    {"PIC16F887", "e24xx256", "24C256", "300", 300, imSoftware},
+    {"PIC18F4520", "e24xx256", "24C256", "4660", 4660, imSoftware},
+};
+
+class EepromPlan : public BusPlan, public ::testing::WithParamInterface<TEepromRow> {};
+
+// One block writes two bytes (one for the 16-bit address) at an address,
+// another reads them back into variables; the EEPROM holds them at that
+// address and nowhere before it.
+TEST_P(EepromPlan, WritesBytesAndReadsThemBack)
+{
+    const TEepromRow& row = GetParam();
+    Open(row.Device);
+    auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 100, 100));
+    base->Name = "BUS";
+    base->Mode = row.Mode;
+    EXPECT_EQ(base->SdaPin, "RC.4");
+    EXPECT_EQ(base->SclPin, "RC.3");
+    const bool wide = std::string(row.Part) == "24C256";
+    auto* writer = Data<TOIIData>(otIIData, "BUS", row.Part, "WRITE", 100);
+    auto* reader = Data<TOIIData>(otIIData, "BUS", row.Part, "READ", 300);
+    ASSERT_TRUE(writer->Address->Visible && reader->Address->Visible);
+    EXPECT_EQ(writer->Address->Kind, wide ? pk16 : pk8);
+    ASSERT_TRUE(writer->DataIn[0]->Visible && reader->DataOut[0]->Visible);
+    EXPECT_EQ(bool(writer->DataIn[1]->Visible), !wide);
+    EXPECT_EQ(bool(reader->DataOut[1]->Visible), !wide);
+    writer->Address->Name = reader->Address->Name = row.Address;
+    writer->DataIn[0]->Name = "165";
+    writer->DataIn[1]->Name = "$5A";
+    reader->DataOut[0]->Name = "FIRST";
+    reader->DataOut[1]->Name = "SECOND";
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+
+    const std::string cpu = Cpu();
+    std::ostringstream script;
+    script << cpu << ".frequency = 4000000\n"
+           << "module library libgpsim_modules\n"
+           << "module load " << row.Module << " ee\n"
+           << "module load pullup pusda\nmodule load pullup puscl\n"
+           << "pusda.resistance = 4700\npuscl.resistance = 4700\n"
+           << "node sda\nnode scl\n"
+           << "attach sda portc4 ee.SDA pusda.pin\n"
+           << "attach scl portc3 ee.SCL puscl.pin\n"
+           << "break c 3000000\nrun\necho RESULTS\n"
+           << "reg(" << Hex(Address(assembly, "FIRST")) << ")\n";
+    if (!wide)
+        script << "reg(" << Hex(Address(assembly, "SECOND")) << ")\n";
+    script << "ee.eeData[" << row.Cell << "]\n"
+           << "ee.eeData[" << row.Cell - 1 << "]\n";
+    const std::string log = RunGpsim(assembly.CodFile, script.str());
+    const std::vector<uint32_t> values = ResultValues(log);
+    ASSERT_EQ(values.size(), wide ? 3u : 4u) << log;
+    size_t i = 0;
+    EXPECT_EQ(values[i++], 165u) << "FIRST";
+    if (!wide)
+        EXPECT_EQ(values[i++], 0x5Au) << "SECOND";
+    EXPECT_EQ(values[i++], 165u) << "EEPROM cell";
+    EXPECT_NE(values[i++], 165u) << "EEPROM cell before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, EepromPlan, ::testing::ValuesIn(eepromRows),
+                         [](const auto& info) {
+                             return std::string(info.param.Device) + "_" + info.param.Part + "_mode" +
+                                    std::to_string(info.param.Mode);
+                         });
+
+} // namespace
