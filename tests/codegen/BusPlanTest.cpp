@@ -208,4 +208,142 @@ INSTANTIATE_TEST_SUITE_P(Devices, EepromPlan, ::testing::ValuesIn(eepromRows),
                                     std::to_string(info.param.Mode);
                          });
 
+// ---- SPI ----
+
+constexpr int SckBit = 3, SdoBit = 5, CsBit = 1; // on PORTC
+
+// The PORTC values written in order, from gpsim's write log.
+std::vector<uint32_t> PortWrites(const std::string& logFile)
+{
+    std::vector<uint32_t> writes;
+    const std::string log = FileText(logFile);
+    const std::regex write(R"(Wrote: 0x([0-9a-fA-F]+) to portc)");
+    for (std::sregex_iterator it(log.begin(), log.end(), write), end; it != end; ++it)
+        writes.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+    return writes;
+}
+
+struct TSpiFrame {
+    std::vector<int> Bits;  // SDO at each sampling edge, in time order
+    int IdleBefore = -1;    // SCK when chip select becomes active
+    int IdleAfter = -1;     // SCK when it becomes inactive
+    std::vector<int> SckAtSdoChange;
+};
+
+// The first transaction: from chip select going low to it going high,
+// sampling SDO where SCK rises (sampleOnRise) or falls.
+TSpiFrame FirstFrame(const std::vector<uint32_t>& writes, bool sampleOnRise)
+{
+    TSpiFrame frame;
+    bool selected = false;
+    uint32_t previous = writes.empty() ? 0 : writes.front();
+    for (uint32_t value : writes) {
+        const int sck = (value >> SckBit) & 1, cs = (value >> CsBit) & 1;
+        const int sckBefore = (previous >> SckBit) & 1, csBefore = (previous >> CsBit) & 1;
+        if (!selected && csBefore && !cs) {
+            selected = true;
+            frame.IdleBefore = sck;
+        } else if (selected && !csBefore && cs) {
+            frame.IdleAfter = sck;
+            break;
+        } else if (selected && sck != sckBefore && sck == (sampleOnRise ? 1 : 0)) {
+            frame.Bits.push_back((value >> SdoBit) & 1);
+        } else if (selected && ((value ^ previous) >> SdoBit & 1)) {
+            frame.SckAtSdoChange.push_back(sck);
+        }
+        previous = value;
+    }
+    return frame;
+}
+
+struct TSpiRow {
+    const char* Device;
+    uint8_t Mode;
+    uint8_t Order;
+};
+
+class SpiModePlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
+
+// Clock idle level, sampling edge and bit order as the mode and order ask;
+// the chip select frames exactly the eight bits of the byte. Data changes
+// while the clock idles in phase 0 and while it is active in phase 1.
+TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
+{
+    const TSpiRow& row = GetParam();
+    Open(row.Device);
+    auto* base = static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 100, 100));
+    base->Name = "SPI";
+    base->Mode = row.Mode;
+    base->BitOrder = row.Order;
+    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "OUT", 100);
+    ASSERT_TRUE(data->DataIn[0]->Visible);
+    data->DataIn[0]->Name = "$A6";
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+
+    const std::string logFile = dir_.File("portc.log");
+    std::ostringstream script;
+    script << "break c 20000\nrun\nlog on " << logFile << "\nlog w portc\nbreak c 40000\nrun\n";
+    RunGpsim(assembly.CodFile, script.str());
+    const bool clockIdleHigh = row.Mode >= 2;
+    const bool sampleOnRise = row.Mode == 0 || row.Mode == 3;
+    const TSpiFrame frame = FirstFrame(PortWrites(logFile), sampleOnRise);
+    ASSERT_EQ(frame.Bits.size(), 8u);
+    EXPECT_EQ(frame.IdleBefore, clockIdleHigh ? 1 : 0);
+    EXPECT_EQ(frame.IdleAfter, clockIdleHigh ? 1 : 0);
+    const bool phase1 = row.Mode == 1 || row.Mode == 3;
+    ASSERT_FALSE(frame.SckAtSdoChange.empty());
+    for (int sck : frame.SckAtSdoChange)
+        EXPECT_EQ(sck, int(clockIdleHigh != phase1));
+    uint32_t byte = 0;
+    for (size_t i = 0; i < 8; ++i)
+        if (frame.Bits[i])
+            byte |= row.Order == boMsbFirst ? 0x80u >> i : 1u << i;
+    EXPECT_EQ(byte, 0xA6u);
+}
+
+const TSpiRow spiRows[] = {
+    {"PIC16F887", 0, boMsbFirst}, {"PIC16F887", 1, boMsbFirst}, {"PIC16F887", 2, boLsbFirst},
+    {"PIC16F887", 3, boMsbFirst}, {"PIC18F4520", 0, boLsbFirst}, {"PIC18F4520", 1, boMsbFirst},
+    {"PIC18F4520", 2, boMsbFirst}, {"PIC18F4520", 3, boLsbFirst},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
+    return std::string(info.param.Device) + "_mode" + std::to_string(info.param.Mode) +
+           (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
+});
+
+class ShiftRegisterSpiPlan : public BusPlan, public ::testing::WithParamInterface<const char*> {};
+
+// A 74HC595 on the bus: SCK shifts, SDO feeds its data input, the chip
+// select's rising edge at the end of the transaction latches; its outputs
+// drive PORTD, which shows the byte of the data block.
+TEST_P(ShiftRegisterSpiPlan, LatchesTheByteIntoA595)
+{
+    Open(GetParam());
+    auto* base = static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 100, 100));
+    base->Name = "SPI";
+    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "TWO", 100);
+    data->DataIn[0]->Name = "201";
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+
+    std::ostringstream script;
+    script << "module library libgpsim_modules\nmodule load TTL595 sr\n"
+           << "module load pullup mr\nmodule load pulldown oe\n"
+           << "node sck\nnode sdo\nnode rck\nnode nmr\nnode noe\n"
+           << "attach sck portc3 sr.SCK\nattach sdo portc5 sr.Ds\nattach rck portc1 sr.RCK\n"
+           << "attach nmr mr.pin sr.MR\nattach noe oe.pin sr.OE\n";
+    for (int q = 0; q < 8; ++q)
+        script << "node q" << q << "\nattach q" << q << " sr.Q" << q << " portd" << q << "\n";
+    script << "break c 60000\nrun\necho RESULTS\nportd\n";
+    const std::string log = RunGpsim(assembly.CodFile, script.str());
+    const std::vector<uint32_t> values = GpsimValues(log);
+    ASSERT_EQ(values.size(), 1u) << log;
+    // The second byte, $3C, pushed the first one (201) on to QS.
+    EXPECT_EQ(values[0], 0x3Cu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ShiftRegisterSpiPlan, ::testing::Values("PIC16F887", "PIC18F4520"));
+
 } // namespace
