@@ -5,6 +5,7 @@
 #include "app/Main.h"
 
 #include "app/AboutBox.h"
+#include "app/DEditDevice.h"
 #include "app/DialogSupport.h"
 #include "app/Palette.h"
 #include "app/SheetWindows.h"
@@ -226,5 +227,13 @@ void TMainForm::AcSimulationExecute() {}
 void TMainForm::AcAssemblerExecute() {}
 void TMainForm::AcProjectExecute() {}
 void TMainForm::AcToolsExecute() {}
-void TMainForm::AcEditDeviceExecute() {}
+
+// The data blocks show the pins of their functions: a changed device file
+// lays them out anew.
+void TMainForm::AcEditDeviceExecute()
+{
+    TDlgEditDevice dialog(this);
+    dialog.exec();
+    ProjectRefresh();
+}
 void TMainForm::AcContentExecute() {}

@@ -24,6 +24,10 @@
 #include "blocks/logic/DVRZaehl.h"
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
+#include "blocks/periph/DIIBase.h"
+#include "blocks/periph/DIIData.h"
+#include "blocks/periph/DSPIBase.h"
+#include "blocks/periph/DSPIData.h"
 #include "app/SheetWindows.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
@@ -86,6 +90,10 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
     {otMacro, EditMacroInside},
+    {otIIBase, EditIIBase},
+    {otIIData, EditIIData},
+    {otSPIBase, EditSPIBase},
+    {otSPIData, EditSPIData},
 };
 
 TEditDialog DialogOf(int type)
