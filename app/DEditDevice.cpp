@@ -165,13 +165,8 @@ void TDlgEditDevice::DeviceChanged()
         const std::string section = device_ + DeviceSuffix(type_);
         Edit2->setText(Q(file_.Read(section, "CC")));
         Edit4->setText(Q(file_.Read(section, "COMMENT")));
-        ComboBox2->clear();
-        QStringList functions;
-        for (const std::string& function : file_.Functions(device_, type_))
-            functions << Q(function);
-        functions.sort(Qt::CaseInsensitive);
-        ComboBox2->addItems(functions);
-        ComboBox2->setCurrentIndex(functions.isEmpty() ? -1 : 0);
+        FillFunctions();
+        ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
         filling_ = false;
         FunctionChanged();
     } else {
@@ -237,14 +232,19 @@ void TDlgEditDevice::ReloadFunctions()
 {
     filling_ = true;
     const QString current = ComboBox2->currentText();
-    ComboBox2->clear();
+    FillFunctions();
+    ComboBox2->setCurrentText(current);
+    filling_ = false;
+}
+
+void TDlgEditDevice::FillFunctions()
+{
     QStringList functions;
     for (const std::string& function : file_.Functions(device_, type_))
         functions << Q(function);
     functions.sort(Qt::CaseInsensitive);
+    ComboBox2->clear();
     ComboBox2->addItems(functions);
-    ComboBox2->setCurrentText(current);
-    filling_ = false;
 }
 
 void TDlgEditDevice::AskNewDevice()

@@ -52,6 +52,8 @@ private:
     void FunctionChanged();
     void SetModified(bool modified);
     void ReloadFunctions();
+    // The current device's functions from the file, sorted.
+    void FillFunctions();
     void ChooseFile();
     void AskNewDevice();
     bool Ask(const std::string& what, const std::string& name);

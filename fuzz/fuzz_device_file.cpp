@@ -2,6 +2,7 @@
 // functions and their scripts never crashes nor runs away, command lists
 // survive a join and split, and a data block laid out from the file shows
 // only pins it has.
+#include "ScratchFile.h"
 #include "blocks/periph/BusCode.h"
 #include "blocks/periph/BusScript.h"
 #include "blocks/periph/OIIData.h"
@@ -11,23 +12,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const std::string& ScratchFile()
 {
-    static const std::string name = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovira-fuzz-device-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return pattern;
-    }();
+    static const std::string name = MakeScratchFile("tovira-fuzz-device");
     return name;
 }
 

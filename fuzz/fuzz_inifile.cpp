@@ -1,27 +1,19 @@
 // Any bytes as a settings file: loading never crashes, a written key reads
 // back as written after the rewrite, and lines the engine does not know
 // survive it.
+#include "ScratchFile.h"
 #include "model/InfFiles.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const std::string& ScratchFile()
 {
-    static const std::string name = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovira-fuzz-ini-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return pattern;
-    }();
+    static const std::string name = MakeScratchFile("tovira-fuzz-ini");
     return name;
 }
 

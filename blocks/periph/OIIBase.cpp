@@ -50,6 +50,19 @@ private:
 
 constexpr uint8_t BitTime = 4; // microseconds per half clock
 
+// Puts the carry on the data line and gives it one clock pulse.
+void GenClockCarryOut(const TBusLine& data, const TBusLine& clock)
+{
+    data.Low();
+    data.SelectHighBank();
+    GenBtfsc("STATUS,CARRY");
+    data.High();
+    GenDelay(BitTime);
+    clock.High();
+    GenDelay(BitTime);
+    clock.Low();
+}
+
 } // namespace
 
 TOIIBase::TOIIBase(int x, int y) : TOBusBase(x, y, otIIBase, "IB")
@@ -175,14 +188,7 @@ void TOIIBase::GenSend()
     GenOwnLabelIndexed(0);
     GenComment("set data");
     GenRlf("SYS_TMP1", 0, 1);
-    data.Low();
-    data.SelectHighBank();
-    GenBtfsc("STATUS,CARRY");
-    data.High();
-    GenDelay(BitTime);
-    clock.High();
-    GenDelay(BitTime);
-    clock.Low();
+    GenClockCarryOut(data, clock);
     GenDecfsz("SYS_TMP2", 0, 1);
     GenGoto(Name + "_0");
     GenComment("");
@@ -233,14 +239,7 @@ void TOIIBase::GenReceive()
     GenComment("handle ACK");
     GenComment("");
     GenRrf("SYS_TMP3", 0, 1);
-    data.Low();
-    data.SelectHighBank();
-    GenBtfsc("STATUS,CARRY");
-    data.High();
-    GenDelay(BitTime);
-    clock.High();
-    GenDelay(BitTime);
-    clock.Low();
+    GenClockCarryOut(data, clock);
     GenMovf("SYS_TMP1", 0, 0);
     GenSelectBank0();
     GenEmptyLine();

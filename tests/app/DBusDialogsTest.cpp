@@ -2,6 +2,8 @@
 // dialog opener: the lists they offer from the plan and the device file,
 // what OK writes, and a renamed or deleted base followed by its data blocks.
 
+#include "ComboItems.h"
+
 #include "app/QtDialogOpener.h"
 #include "blocks/periph/DIIBase.h"
 #include "blocks/periph/DIIData.h"
@@ -12,10 +14,9 @@
 #include "blocks/periph/OSPIBase.h"
 #include "blocks/periph/OSPIData.h"
 #include "model/ObjList.h"
-#include "model/Paths.h"
 #include "model/PlanGlobals.h"
 #include "support/RecordingSink.h"
-#include "support/TempDir.h"
+#include "support/ScopedDeviceFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -37,20 +37,8 @@ protected:
     {
         ClearProject();
         CurrentPage = 0;
-        savedPath_ = DeviceIniPath;
-        DeviceIniPath = dir_.File("Device.ini");
-        std::ofstream(DeviceIniPath) << "[I2CDevices]\nCount=3\nDevice0=ZZ_I2C\nDevice1=EE_I2C\nDevice2=X_SPI\n"
-                                        "[SPIDevices]\nCount=1\nDevice0=595_SPI\n"
-                                        "[EE_I2C]\nCC=1010\nWRITE=START,WRITE(ADR1),WRITE(DIN1),STOP\n"
-                                        "READ=READNAK(DOUT1),READNAK(DOUT2)\n"
-                                        "[ZZ_I2C]\nPUT=WRITE(1)\n"
-                                        "[595_SPI]\nOUT=WRITE(DIN1)\n";
     }
-    void TearDown() override
-    {
-        ClearProject();
-        DeviceIniPath = savedPath_;
-    }
+    void TearDown() override { ClearProject(); }
 
     // Edits the element through the registered dialogs; fill sets the fields
     // before OK. Result: whether a dialog of type D came up.
@@ -70,17 +58,13 @@ protected:
         return shown;
     }
 
-    static QStringList Items(const QComboBox& combo)
-    {
-        QStringList items;
-        for (int i = 0; i < combo.count(); ++i)
-            items << combo.itemText(i);
-        return items;
-    }
-
     TRecordingSink sink_;
-    TTempDir dir_;
-    std::string savedPath_;
+    TScopedDeviceFile file_{"[I2CDevices]\nCount=3\nDevice0=ZZ_I2C\nDevice1=EE_I2C\nDevice2=X_SPI\n"
+                            "[SPIDevices]\nCount=1\nDevice0=595_SPI\n"
+                            "[EE_I2C]\nCC=1010\nWRITE=START,WRITE(ADR1),WRITE(DIN1),STOP\n"
+                            "READ=READNAK(DOUT1),READNAK(DOUT2)\n"
+                            "[ZZ_I2C]\nPUT=WRITE(1)\n"
+                            "[595_SPI]\nOUT=WRITE(DIN1)\n"};
 };
 
 TEST_F(BusDialogs, I2cDataOffersBasesDevicesAndFunctionsAndLaysOutItsPins)
@@ -91,12 +75,12 @@ TEST_F(BusDialogs, I2cDataOffersBasesDevicesAndFunctionsAndLaysOutItsPins)
     auto* block = static_cast<TOIIData*>(CreateObjectByType(otIIData, 300, 0));
     const bool shown = EditThroughOpener<TDlgIIData>(*block, [](TDlgIIData& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "I2C Daten");
-        EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"ABUS", "ZBUS"}));
+        EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ABUS", "ZBUS"}));
         EXPECT_EQ(dialog.ComboBox1->currentText(), "NOT CONNECTED");
-        EXPECT_EQ(Items(*dialog.ComboBox2), (QStringList{"EE", "ZZ"})); // the first entry counts too
+        EXPECT_EQ(ComboItems(*dialog.ComboBox2), (QStringList{"EE", "ZZ"})); // the first entry counts too
         dialog.ComboBox1->setCurrentText("ABUS");
         dialog.ComboBox2->setCurrentText("EE");
-        EXPECT_EQ(Items(*dialog.ComboBox3), (QStringList{"READ", "WRITE"}));
+        EXPECT_EQ(ComboItems(*dialog.ComboBox3), (QStringList{"READ", "WRITE"}));
         EXPECT_EQ(dialog.ComboBox3->currentText(), "Select a function");
         dialog.ComboBox3->setCurrentText("WRITE");
         dialog.Edit1->setText("eeprom");
@@ -171,8 +155,8 @@ TEST_F(BusDialogs, SpiDialogsWriteModeOrderPinsAndChipSelect)
 
     auto* block = static_cast<TOSPIData*>(CreateObjectByType(otSPIData, 300, 0));
     ASSERT_TRUE(EditThroughOpener<TDlgSPIData>(*block, [](TDlgSPIData& dialog) {
-        EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"BUS"}));
-        EXPECT_EQ(Items(*dialog.ComboBox2), (QStringList{"595"}));
+        EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"BUS"}));
+        EXPECT_EQ(ComboItems(*dialog.ComboBox2), (QStringList{"595"}));
         EXPECT_EQ(dialog.Edit3->text(), "RC.1");
         EXPECT_EQ(dialog.RadioGroup1->checkedId(), 0);
         dialog.ComboBox1->setCurrentText("BUS");

@@ -2,13 +2,14 @@
 // it shows, what Save, Delete and OK write, the names it refuses, and the
 // round trip of edited commands through the file.
 
+#include "ComboItems.h"
+
 #include "app/DEditDevice.h"
 #include "model/DeviceFile.h"
-#include "model/MessageCatalogue.h"
 #include "model/Paths.h"
 #include "support/FileText.h"
 #include "support/RecordingSink.h"
-#include "support/TempDir.h"
+#include "support/ScopedDeviceFile.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -27,36 +28,12 @@ using Lines = std::vector<std::string>;
 
 class DeviceEditor : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedPath_ = DeviceIniPath;
-        DeviceIniPath = dir_.File("Device.ini");
-        std::ofstream(DeviceIniPath) << "[I2CDevices]\nCount=3\nDevice0=ZETA_I2C\nDevice1=ALPHA_I2C\nDevice2=ODD\n"
-                                        "[SPIDevices]\nCount=1\nDevice0=595_SPI\n"
-                                        "[ALPHA_I2C]\nCC=1010\nCOMMENT=first\nREAD=START,WRITE(CC,BADR,RD),STOP\n"
-                                        "[ZETA_I2C]\nCC=0100\nPUT=WRITE(DIN1)\n"
-                                        "[595_SPI]\nOUT=WRITE(DIN1)\n";
-    }
-    void TearDown() override { DeviceIniPath = savedPath_; }
-
-    static QStringList Items(const QComboBox& combo)
-    {
-        QStringList items;
-        for (int i = 0; i < combo.count(); ++i)
-            items << combo.itemText(i);
-        return items;
-    }
-    bool Shown(int n) const
-    {
-        for (const auto& m : sink_.Messages)
-            if (m.Text.ends_with(MessageText(n)))
-                return true;
-        return false;
-    }
-
-    TTempDir dir_;
+    TScopedDeviceFile file_{"[I2CDevices]\nCount=3\nDevice0=ZETA_I2C\nDevice1=ALPHA_I2C\nDevice2=ODD\n"
+                            "[SPIDevices]\nCount=1\nDevice0=595_SPI\n"
+                            "[ALPHA_I2C]\nCC=1010\nCOMMENT=first\nREAD=START,WRITE(CC,BADR,RD),STOP\n"
+                            "[ZETA_I2C]\nCC=0100\nPUT=WRITE(DIN1)\n"
+                            "[595_SPI]\nOUT=WRITE(DIN1)\n"};
     TRecordingSink sink_;
-    std::string savedPath_;
 };
 
 TEST_F(DeviceEditor, ShowsTheSuffixedDevicesSortedWithTheFirstOneOpen)
@@ -64,7 +41,7 @@ TEST_F(DeviceEditor, ShowsTheSuffixedDevicesSortedWithTheFirstOneOpen)
     TDlgEditDevice dialog;
     EXPECT_EQ(dialog.windowTitle(), "I2C/SPI-Device bearbeiten");
     EXPECT_EQ(dialog.Edit1->text().toStdString(), DeviceIniPath);
-    EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"ALPHA", "ZETA"})); // ODD has no suffix
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ALPHA", "ZETA"})); // ODD has no suffix
     EXPECT_EQ(dialog.Edit2->text(), "1010");
     EXPECT_EQ(dialog.Edit4->text(), "first");
     EXPECT_EQ(dialog.ComboBox2->currentText(), "READ");
@@ -74,7 +51,7 @@ TEST_F(DeviceEditor, ShowsTheSuffixedDevicesSortedWithTheFirstOneOpen)
     EXPECT_FALSE(dialog.SaveButton->isEnabled());
 
     dialog.RadioGroup1->button(1)->click();
-    EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"595"}));
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"595"}));
     EXPECT_EQ(dialog.Memo1->toPlainText(), "WRITE(DIN1)");
 }
 
@@ -110,7 +87,7 @@ TEST_F(DeviceEditor, ReservedOrLineBreakingFunctionNamesAreRefused)
         dialog.ComboBox2->setCurrentText(name);
         dialog.Memo1->setPlainText("WRITE(1)");
         dialog.Save();
-        EXPECT_TRUE(Shown(BadDeviceNameMessage)) << name;
+        EXPECT_TRUE(sink_.Shows(BadDeviceNameMessage)) << name;
         EXPECT_TRUE(dialog.Modified()) << name;
         dialog.reject();
     }
@@ -129,7 +106,7 @@ TEST_F(DeviceEditor, NewDeviceIsListedByOk)
     dialog.ComboBox2->setCurrentText("GET");
     dialog.Memo1->setPlainText("READNAK(DOUT1)");
     dialog.Save();
-    EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"ALPHA", "MID", "ZETA"}));
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ALPHA", "MID", "ZETA"}));
     EXPECT_TRUE(ReadDeviceNames(bkI2C) == (Lines{"ZETA", "ALPHA"}));
     dialog.OkButton->click();
     EXPECT_EQ(ReadDeviceNames(bkI2C), (Lines{"ALPHA", "MID", "ZETA"}));
@@ -140,7 +117,7 @@ TEST_F(DeviceEditor, NewDeviceIsListedByOk)
     ask.Edit1->setText("BAD]NAME");
     ask.accept();
     EXPECT_NE(ask.result(), QDialog::Accepted);
-    EXPECT_TRUE(Shown(BadDeviceNameMessage));
+    EXPECT_TRUE(sink_.Shows(BadDeviceNameMessage));
 }
 
 // Deleting erases the section at once; without OK the list keeps the name,
@@ -150,9 +127,9 @@ TEST_F(DeviceEditor, DeletedDeviceWithoutOkStaysListedWithoutFunctions)
     sink_.Answers = {mrNo, mrYes, mrYes};
     TDlgEditDevice dialog;
     dialog.DeleteDevice(); // answered no
-    EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"ALPHA", "ZETA"}));
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ALPHA", "ZETA"}));
     dialog.DeleteDevice();
-    EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"ZETA"}));
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ZETA"}));
     EXPECT_EQ(dialog.ComboBox2->currentText(), "PUT");
     dialog.DeleteFunction();
     EXPECT_EQ(dialog.ComboBox2->count(), 0);
@@ -164,13 +141,13 @@ TEST_F(DeviceEditor, DeletedDeviceWithoutOkStaysListedWithoutFunctions)
 
 TEST_F(DeviceEditor, ChoosingAnotherFileShowsIt)
 {
-    const std::string other = dir_.File("Other.ini");
+    const std::string other = file_.File("Other.ini");
     std::ofstream(other) << "[I2CDevices]\nCount=1\nDevice0=ONLY_I2C\n[ONLY_I2C]\nCC=1\nF=STOP\n";
     TDlgEditDevice dialog;
     dialog.SwitchFile(other);
     EXPECT_EQ(DeviceIniPath, other);
     EXPECT_EQ(dialog.Edit1->text().toStdString(), other);
-    EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"ONLY"}));
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ONLY"}));
     EXPECT_EQ(dialog.Memo1->toPlainText(), "STOP");
 }
 

@@ -12,17 +12,16 @@
 #include "blocks/periph/OSPIData.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
-#include "model/Paths.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 #include "support/FileText.h"
 #include "support/PicSim.h"
+#include "support/ScopedDeviceFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -42,17 +41,7 @@ const char* const deviceFile =
 
 class BusPlan : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedPath_ = DeviceIniPath;
-        DeviceIniPath = dir_.File("Device.ini");
-        std::ofstream(DeviceIniPath) << deviceFile;
-    }
-    void TearDown() override
-    {
-        project_.reset();
-        DeviceIniPath = savedPath_;
-    }
+    void TearDown() override { project_.reset(); }
 
     void Open(const std::string& device)
     {
@@ -96,9 +85,18 @@ protected:
         return it == assembly.Symbols.end() ? 0 : static_cast<uint32_t>(it->second);
     }
 
+    TOSPIBase* SpiBase(uint8_t mode, uint8_t order)
+    {
+        auto* base = static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 100, 100));
+        base->Name = "SPI";
+        base->Mode = mode;
+        base->BitOrder = order;
+        return base;
+    }
+
     std::string Cpu() const { return GpsimProcessor(device_); }
 
-    std::string savedPath_;
+    TScopedDeviceFile file_{deviceFile};
     std::string device_;
     std::unique_ptr<TSourceProject> project_;
     TTempDir dir_;
@@ -271,10 +269,7 @@ TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 {
     const TSpiRow& row = GetParam();
     Open(row.Device);
-    auto* base = static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 100, 100));
-    base->Name = "SPI";
-    base->Mode = row.Mode;
-    base->BitOrder = row.Order;
+    SpiBase(row.Mode, row.Order);
     auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "OUT", 100);
     ASSERT_TRUE(data->DataIn[0]->Visible);
     data->DataIn[0]->Name = "$A6";
@@ -321,8 +316,7 @@ class ShiftRegisterSpiPlan : public BusPlan, public ::testing::WithParamInterfac
 TEST_P(ShiftRegisterSpiPlan, LatchesTheByteIntoA595)
 {
     Open(GetParam());
-    auto* base = static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 100, 100));
-    base->Name = "SPI";
+    SpiBase(0, boMsbFirst);
     auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "TWO", 100);
     data->DataIn[0]->Name = "201";
     TAssembly assembly;

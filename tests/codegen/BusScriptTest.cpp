@@ -10,10 +10,10 @@
 #include "blocks/periph/OSPIBase.h"
 #include "blocks/periph/OSPIData.h"
 #include "model/ObjList.h"
-#include "model/Paths.h"
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
 #include "support/PicSim.h"
+#include "support/ScopedDeviceFile.h"
 #include "support/TempDir.h"
 #include "codegen/GEN.h"
 
@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -31,20 +30,14 @@ using Lines = std::vector<std::string>;
 
 class BusSource : public ::testing::Test {
 protected:
-    void SetUp() override { savedPath_ = DeviceIniPath; }
-    void TearDown() override
-    {
-        project_.reset();
-        DeviceIniPath = savedPath_;
-    }
+    void TearDown() override { project_.reset(); }
 
     void Open(const std::string& device, const std::string& i2cDevice, const std::string& spiDevice)
     {
         project_ = std::make_unique<TSourceProject>(device);
         ASSERT_TRUE(project_->Loaded()) << device;
         CurrentPage = 0;
-        DeviceIniPath = dir_.File("Device.ini");
-        std::ofstream(DeviceIniPath) << "[DEV_I2C]\n" << i2cDevice << "\n[DEV_SPI]\n" << spiDevice << "\n";
+        file_.Write("[DEV_I2C]\n" + i2cDevice + "\n[DEV_SPI]\n" + spiDevice + "\n");
     }
 
     // Gives the pins the script shows these names, then builds.
@@ -90,7 +83,7 @@ protected:
     }
 
     std::string clock_ = "RB.0";
-    std::string savedPath_;
+    TScopedDeviceFile file_{""};
     std::unique_ptr<TSourceProject> project_;
     TTempDir dir_;
 };

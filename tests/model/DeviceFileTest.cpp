@@ -3,11 +3,10 @@
 // reach the file at once, and damaged files that give a message and nothing.
 
 #include "model/DeviceFile.h"
-#include "model/MessageCatalogue.h"
 #include "model/Paths.h"
 #include "support/FileText.h"
 #include "support/RecordingSink.h"
-#include "support/TempDir.h"
+#include "support/ScopedDeviceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -53,26 +52,14 @@ TEST(DeviceNames, ReservedKeysAndLineBreakingCharactersAreRefused)
 
 class DeviceFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { savedPath_ = DeviceIniPath; }
-    void TearDown() override { DeviceIniPath = savedPath_; }
-
     std::string Write(const std::string& text)
     {
-        const std::string path = dir_.File("Device.ini");
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    bool Shown(int n) const
-    {
-        for (const auto& m : sink_.Messages)
-            if (m.Text.ends_with(MessageText(n)))
-                return true;
-        return false;
+        file_.Write(text);
+        return file_.Path();
     }
 
-    TTempDir dir_;
+    TScopedDeviceFile file_{""};
     TRecordingSink sink_;
-    std::string savedPath_;
 };
 
 TEST_F(DeviceFileTest, DeviceListsKeepOnlyCountedEntriesWithTheirSuffix)
@@ -93,17 +80,17 @@ TEST_F(DeviceFileTest, DamagedCountGivesAMessageAndNoDevices)
         TDeviceFile file;
         ASSERT_TRUE(file.Open(Write(std::string("[I2CDevices]\nCount=") + count + "\nDevice0=24C02_I2C\n")));
         EXPECT_TRUE(file.Devices(bkI2C).empty()) << count;
-        EXPECT_TRUE(Shown(DamagedDeviceFileMessage)) << count;
+        EXPECT_TRUE(sink_.Shows(DamagedDeviceFileMessage)) << count;
     }
 }
 
 TEST_F(DeviceFileTest, UnreadableFileGivesAMessageAndIsNeverWritten)
 {
-    const std::string folder = dir_.File("folder.ini");
+    const std::string folder = file_.File("folder.ini");
     std::filesystem::create_directory(folder);
     TDeviceFile file;
     EXPECT_FALSE(file.Open(folder));
-    EXPECT_TRUE(Shown(DamagedDeviceFileMessage));
+    EXPECT_TRUE(sink_.Shows(DamagedDeviceFileMessage));
     file.Write("X_I2C", "CC", "1");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(file.Devices(bkI2C).empty());
@@ -111,7 +98,7 @@ TEST_F(DeviceFileTest, UnreadableFileGivesAMessageAndIsNeverWritten)
 
 TEST_F(DeviceFileTest, WritesReachTheFileAtOnce)
 {
-    const std::string path = dir_.File("new/Device.ini");
+    const std::string path = file_.File("new/Device.ini");
     TDeviceFile file;
     ASSERT_TRUE(file.Open(path)); // missing: empty, created by the first write
     file.Write("EE_I2C", "CC", "1010");
@@ -134,7 +121,7 @@ TEST_F(DeviceFileTest, WritesReachTheFileAtOnce)
 
 TEST_F(DeviceFileTest, StarterFileIsWrittenOnceWithDevicesOfBothKinds)
 {
-    const std::string path = dir_.File("user/Tovira/Device.ini");
+    const std::string path = file_.File("user/Tovira/Device.ini");
     ASSERT_TRUE(EnsureDeviceFile(path));
     DeviceIniPath = path;
     EXPECT_EQ(ReadDeviceNames(bkI2C), (Lines{"24C02", "24C256", "PCF8574"}));
