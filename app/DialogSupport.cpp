@@ -1,6 +1,8 @@
 #include "app/DialogSupport.h"
 
 #include "model/DFehler.h"
+#include "model/ElementNames.h"
+#include "model/OBauteil.h"
 
 #include <QLineEdit>
 
@@ -8,6 +10,14 @@ void RefuseInput(int message, const std::string& elementName)
 {
     BuildAborted = 0;
     ShowError(message, mkError, elementName);
+}
+
+bool NameAccepted(const TOBauteil& element, const std::string& name)
+{
+    if (AcceptableElementName(element, name))
+        return true;
+    RefuseInput(InvalidNameMessage, element.Name);
+    return false;
 }
 
 std::optional<int> BoundedNumber(const QLineEdit* edit, int min, int max)

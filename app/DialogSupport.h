@@ -10,12 +10,17 @@
 #include <string>
 
 class QLineEdit;
+class TOBauteil;
 
 inline QString Text(const TCaption& caption) { return QString::fromStdString(Caption(caption)); }
 
 // Shows the message for a refused input. The dialog stays open, so the
 // message is shown even while an aborted build silences others.
 void RefuseInput(int message, const std::string& elementName);
+
+// Whether name may become the element's name; a name the generated source
+// cannot carry is refused with message 14 naming the element.
+bool NameAccepted(const TOBauteil& element, const std::string& name);
 
 // The edit's text as a whole number within min..max, or nothing.
 std::optional<int> BoundedNumber(const QLineEdit* edit, int min, int max);

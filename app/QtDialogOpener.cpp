@@ -29,6 +29,8 @@
 #include "blocks/periph/DSPIBase.h"
 #include "blocks/periph/DSPIData.h"
 #include "app/SheetWindows.h"
+#include "blocks/periph/DUData.h"
+#include "blocks/periph/DUart.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/PlanGlobals.h"
@@ -90,6 +92,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
     {otMacro, EditMacroInside},
+    {otUart, EditUart},
+    {otUData, EditUData},
     {otIIBase, EditIIBase},
     {otIIData, EditIIData},
     {otSPIBase, EditSPIBase},

@@ -180,6 +180,8 @@ void GenCopyBit(const std::string& name, uint8_t bit, const std::string& destina
 void GenSetupIndirect(const std::string& address);
 // Stores W through the pointer and advances it.
 void GenIndirectAccess();
+// W := the byte at the pointer; the pointer advances.
+void GenIndirectRead();
 // result := a + b over n + 1 bytes (n 0..3); for n < 3 the carry goes to byte n + 1.
 // Operands are numbers (constants) or variable names.
 void GenAdd(const std::string& a, const std::string& b, const std::string& result, uint8_t n);

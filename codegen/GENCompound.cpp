@@ -84,6 +84,18 @@ void GenIndirectAccess()
     }
 }
 
+void GenIndirectRead()
+{
+    if (Core14BitEnh) {
+        GenMoviw("FSR0++");
+    } else if (Core16Bit) {
+        GenMovfW("POSTINC0", 0);
+    } else {
+        GenMovfW("INDF", 0);
+        GenIncf("FSR", 0, 1);
+    }
+}
+
 namespace {
 
 // The bank a routine leaves selected when it last touched the named variable.

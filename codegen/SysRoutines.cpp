@@ -96,19 +96,6 @@ void WriteParity()
     GenEmptyLine();
 }
 
-// W := the buffer byte the pointer addresses; the pointer moves on.
-void LoadNextBufferByte()
-{
-    if (Core14BitEnh) {
-        GenMoviw("FSR0++");
-    } else if (Core16Bit) {
-        GenMovfW("POSTINC0", 0);
-    } else {
-        GenMovfW("INDF", 0);
-        GenIncf("FSR", 0, ToF);
-    }
-}
-
 // CRC-16 of Modbus RTU: reflected polynomial 0xA001, start 0xFFFF, bit by bit.
 void WriteRtuCrc()
 {
@@ -124,7 +111,7 @@ void WriteRtuCrc()
     GenMovlw(8, 0);
     GenMovwf("SYS_TMP4", 0);
     GenComment("get byte");
-    LoadNextBufferByte();
+    GenIndirectRead();
     GenXorwf("SYS_TMP2", ToF);
     GenLabel("SYS_CALC_RTU_1");
     GenBcf("STATUS,CARRY");

@@ -18,10 +18,17 @@ TMessageSink* messageSink = nullptr;
 // quiet after an abort. Questions and notices need the user.
 bool IsReport(int kind) { return kind == mkHint || kind == mkError; }
 
+// The texts that are there go in front; an empty one leaves no stray ": ".
+// A caller may hand over the element name with its ": " already behind it.
 std::string MessageLine(int kind, const std::string& text1, const std::string& text2, const std::string& text) {
+    std::string subject = text1;
+    if (subject.ends_with(": "))
+        subject.resize(subject.size() - 2);
     if (!text2.empty())
-        return text1 + ": " + text2 + " " + text;
-    return text1 + (kind == mkQuestion ? " " : ": ") + text;
+        return (subject.empty() ? "" : subject + ": ") + text2 + " " + text;
+    if (subject.empty())
+        return text;
+    return subject + (kind == mkQuestion ? " " : ": ") + text;
 }
 
 std::string Heading(int n, int kind) {

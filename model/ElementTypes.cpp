@@ -25,6 +25,8 @@
 #include "blocks/logic/OVRZaehl.h"
 #include "blocks/logic/OTabelle.h"
 #include "blocks/logic/OCall.h"
+#include "blocks/periph/OUart.h"
+#include "blocks/periph/OUData.h"
 #include "blocks/periph/OIIBase.h"
 #include "blocks/periph/OIIData.h"
 #include "blocks/periph/OSPIBase.h"
@@ -91,6 +93,8 @@ TConstructor ConstructorOf(int type)
     case otCall: return Make<TOCall>;
     case otMux: return Make<TOMux>;
     case otGND: return Make<TOGND>;
+    case otUart: return Make<TOUart>;
+    case otUData: return Make<TOUData>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;

@@ -2,6 +2,7 @@
 
 #include "blocks/logic/OMacro.h"
 #include "model/DFehler.h"
+#include "model/ElementNames.h"
 #include "model/ElementTypes.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
@@ -56,6 +57,7 @@ void CheckAllObjects()
     for (size_t i = 0; i < ObjList.size(); ++i) {
         TOBauteil* element = ObjList.at(i);
         CurrentObjName = element->Name + ": ";
+        CheckSourceName(*element);
         element->Check();
         if (BuildAborted)
             return;

@@ -119,7 +119,7 @@ TProjectReadResult ReadPlan(TPrjReader& in, bool& linksDamaged)
 {
     LoadProjectDevice();
     if (!PrjReadObjects(in))
-        return prDamaged;
+        return prNewerObjects;
     linksDamaged = !PrjReadNodeLinks(in);
     return prLoaded;
 }
@@ -146,14 +146,20 @@ TProjectReadResult ReadCurrent(TPrjReader& in, bool& linksDamaged)
     return ReadPlan(in, linksDamaged);
 }
 
-TProjectReadResult ReadV4x(TPrjReader& in, size_t headerSize, size_t passwordAt, size_t stampAt,
+// The older generations have no header 2: header 1 carries the project
+// stamp and the device, settings and password as the current one does.
+TProjectReadResult ReadV4x(TPrjReader& in, size_t headerSize, TProjectSettings (*decode)(const uint8_t*),
                            bool& linksDamaged)
 {
     std::vector<uint8_t> header(headerSize);
     in.ReadBuffer(header.data(), header.size());
-    if (!PasswordAccepted(ReadPasswordField(header.data() + passwordAt)))
+    TProjectSettings settings = decode(header.data());
+    if (!PasswordAccepted(settings.Password))
         return prWrongPassword;
-    ProjectInfo.Stamp = GetWordAt(header.data() + stampAt);
+    ProjectInfo.Stamp = settings.Stamp;
+    ProjectInfo.VersionAsUserId = 0;
+    settings.Stamp = 0;
+    ProjectSettings = settings;
     return ReadPlan(in, linksDamaged);
 }
 
@@ -199,7 +205,7 @@ TProjectReadResult ReadV20(TPrjReader& in, bool& linksDamaged)
     ProjectSettings.Created = created;
     ProjectSettings.LastChange = lastChange;
     if (!PrjReadObjectsOld(in))
-        return prDamaged;
+        return prNewerObjects;
     linksDamaged = !PrjReadNodeLinksOld(in);
     ProjectInfo.Stamp = stamp;
     return prLoaded;
@@ -207,7 +213,7 @@ TProjectReadResult ReadV20(TPrjReader& in, bool& linksDamaged)
 
 } // namespace
 
-TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes)
+TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes, const std::string& fileName)
 {
     TPrjReader in(bytes);
     std::string banner;
@@ -237,9 +243,9 @@ TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes)
         if (current)
             result = ReadCurrent(in, linksDamaged);
         else if (v43)
-            result = ReadV4x(in, ProjectSettingsSize, 289, 256, linksDamaged);
+            result = ReadV4x(in, ProjectSettingsSize, DecodeProjectSettings, linksDamaged);
         else if (v41)
-            result = ReadV4x(in, ProjectSettingsV41Size, 297, 553, linksDamaged);
+            result = ReadV4x(in, ProjectSettingsV41Size, DecodeProjectSettingsV41, linksDamaged);
         else
             result = ReadV20(in, linksDamaged);
     } catch (const PrjIOError&) {
@@ -248,8 +254,10 @@ TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes)
 
     ProjectUnchanged = 1;
     if (result != prLoaded) {
-        if (result == prDamaged)
+        if (result == prNewerObjects)
             ShowError(8, mkHint);
+        else if (result == prDamaged)
+            ShowError(DamagedFileMessage, mkError, fileName);
         ObjList.Clear();
         ObjList = std::move(oldPlan);
         ProjectSettings = oldSettings;
@@ -258,8 +266,9 @@ TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes)
         return result;
     }
     oldPlan.Clear();
+    // The plan is there; only the wires the table could not name are missing.
     if (linksDamaged)
-        ShowError(8, mkHint);
+        ShowError(DamagedFileMessage, mkHint, fileName);
     if (!v20 && DeleteLegacyObjects()) {
         ShowError(87, mkNotice);
         ProjectUnchanged = 0;
@@ -276,5 +285,5 @@ TProjectReadResult ReadProjectFile(const std::string& path)
         ShowError(7, mkError, path);
         return prDamaged;
     }
-    return ReadProjectBytes(bytes);
+    return ReadProjectBytes(bytes, path);
 }

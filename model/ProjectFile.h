@@ -28,6 +28,8 @@ extern const char* const BannerV20;
 // The headers' byte layouts, field by field.
 std::vector<uint8_t> EncodeProjectSettings(const TProjectSettings& settings);
 TProjectSettings DecodeProjectSettings(const uint8_t* bytes);
+// The 555-byte header 1 of V4.1 files; its Stamp is the project stamp.
+TProjectSettings DecodeProjectSettingsV41(const uint8_t* bytes);
 std::vector<uint8_t> EncodeProjectInfo(const TProjectInfo& info);
 // Reads length bytes (at most the full header) over the cleared info.
 TProjectInfo DecodeProjectInfo(const uint8_t* bytes, size_t length);
@@ -61,11 +63,16 @@ enum TProjectReadResult {
     prLoaded,
     prNotAProjectFile, // unknown banner (message 99)
     prWrongPassword,
-    prNewerFormat,     // message 8
-    prDamaged,         // truncated or corrupt content, unknown element types (message 8)
+    prNewerFormat,     // a newer format version (message 8)
+    prNewerObjects,    // an element type this version cannot make (message 8)
+    prDamaged,         // unreadable, truncated or corrupt content (DamagedFileMessage)
 };
 
+// "The file is damaged or unreadable!", with the file's name in front.
+constexpr int DamagedFileMessage = 210;
+
 // Reads a project file of any generation into the open project. A refused
-// read leaves the plan and both headers as they were.
+// read leaves the plan and both headers as they were. fileName names the
+// file in messages.
 TProjectReadResult ReadProjectFile(const std::string& path);
-TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes);
+TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes, const std::string& fileName = "");

@@ -78,28 +78,52 @@ std::vector<uint8_t> EncodeProjectSettings(const TProjectSettings& s)
     return bytes;
 }
 
-TProjectSettings DecodeProjectSettings(const uint8_t* p)
+namespace {
+
+// Where header 1 of a generation keeps its fields. The run from the version
+// to the oscillator frequency has the same shape in every generation.
+struct THeader1Layout {
+    size_t Stamp;
+    size_t Version;
+    size_t Password;
+    size_t ConfigWords;
+    size_t ConfigWordCount;
+};
+
+constexpr THeader1Layout currentLayout{256, 258, 289, 561, 14};
+// V4.1: no stamp word behind the device name, five configuration words
+// before the password, the project stamp at the end.
+constexpr THeader1Layout v41Layout{553, 256, 297, 287, 5};
+
+TProjectSettings DecodeSettings(const uint8_t* p, const THeader1Layout& at)
 {
     TProjectSettings s;
     s.DeviceName = ReadShortStringField(p, LongStringCapacity);
-    s.Stamp = GetWordAt(p + 256);
-    s.VersionMajor = p[258];
-    s.VersionMinor = p[259];
-    s.VersionBuild = p[260];
-    s.AutoIncrement = p[261];
-    s.Created = GetDouble(p + 262);
-    s.LastChange = GetDouble(p + 270);
-    s.UserRamStart = GetWordAt(p + 278);
-    s.UserRamEnd = GetWordAt(p + 280);
-    s.PortBPullUps = p[282];
-    s.Watchdog = p[283];
-    s.OscCalibration = p[284];
-    s.OscFrequency = GetLongAt(p + 285);
-    s.Password = ReadPasswordField(p + 289);
-    for (size_t i = 0; i < s.ConfigWords.size(); ++i)
-        s.ConfigWords[i] = GetWordAt(p + 561 + 2 * i);
+    s.Stamp = GetWordAt(p + at.Stamp);
+    const uint8_t* v = p + at.Version;
+    s.VersionMajor = v[0];
+    s.VersionMinor = v[1];
+    s.VersionBuild = v[2];
+    s.AutoIncrement = v[3];
+    s.Created = GetDouble(v + 4);
+    s.LastChange = GetDouble(v + 12);
+    s.UserRamStart = GetWordAt(v + 20);
+    s.UserRamEnd = GetWordAt(v + 22);
+    s.PortBPullUps = v[24];
+    s.Watchdog = v[25];
+    s.OscCalibration = v[26];
+    s.OscFrequency = GetLongAt(v + 27);
+    s.Password = ReadPasswordField(p + at.Password);
+    for (size_t i = 0; i < at.ConfigWordCount; ++i)
+        s.ConfigWords[i] = GetWordAt(p + at.ConfigWords + 2 * i);
     return s;
 }
+
+} // namespace
+
+TProjectSettings DecodeProjectSettings(const uint8_t* p) { return DecodeSettings(p, currentLayout); }
+
+TProjectSettings DecodeProjectSettingsV41(const uint8_t* p) { return DecodeSettings(p, v41Layout); }
 
 std::vector<uint8_t> EncodeProjectInfo(const TProjectInfo& info)
 {

@@ -1,6 +1,7 @@
 #include "blocks/logic/BlockCode.h"
 
 #include "codegen/GEN.h"
+#include "model/DeviceConfig.h"
 #include "model/OAnschluss.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
@@ -100,4 +101,19 @@ void RenameLockedPinNet(TOAnschluss& pin, const std::string& name)
     if (pin.Connected && pin.Connected->Name != pin.Name)
         pin.Connected->SetSignalName(pin.Name);
     pin.Changeable = 0;
+}
+
+void GenDeviceSetup(const std::string& tag)
+{
+    const std::string text = FindTaggedText(tag);
+    std::string fields[3];
+    bool last = false;
+    for (int i = 0; i < 3; ++i) {
+        ExtractField(text, ',', i, fields[i], last);
+        if (last != (i == 2) || fields[i].empty())
+            return;
+    }
+    GenComment(fields[2]);
+    GenMovlwText(fields[1]);
+    GenMovwf(fields[0], 0);
 }

@@ -7,6 +7,11 @@
 #include <span>
 #include <string>
 
+// The device's set-up under a tag ("CCP1", "TX1"): "register,value,comment"
+// as MOVLW value, MOVWF register after the comment (e.g. routing a unit to
+// its pin). Nothing when the device has none; other texts are not set-ups.
+void GenDeviceSetup(const std::string& tag);
+
 // A byte-pin signal name that is a number, with its value as 32 bits (a
 // negative number in two's complement).
 std::optional<uint32_t> ConstantOperand(const std::string& name);

@@ -52,6 +52,8 @@ void TDlgBV::ShowCountLabel(int function)
 
 void TDlgBV::accept()
 {
+    if (!NameAccepted(block_, Edit1->text().toStdString()))
+        return;
     const int function = RadioGroup1->checkedId();
     const std::optional<int> count = BoundedNumber(Edit2, 1, TOBV::MaxChannels);
     if (!count) {

@@ -41,6 +41,8 @@ void TDlgData::TypeChosen(int type)
 
 void TDlgData::accept()
 {
+    if (!NameAccepted(block_, Edit1->text().toStdString()))
+        return;
     const int type = RadioGroup1->checkedId();
     bool isNumber = false;
     const int length = Edit2->text().trimmed().toInt(&isNumber);

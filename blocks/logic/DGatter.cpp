@@ -66,6 +66,8 @@ void TDlgGatter::UpdateXorEnabled() { Edit3->setEnabled(RadioGroup1->checkedId()
 
 void TDlgGatter::accept()
 {
+    if (!NameAccepted(gate_, Edit1->text().toStdString()))
+        return;
     const int function = RadioGroup1->checkedId();
     const std::optional<int> inputs = BoundedNumber(Edit2, 1, TOGatter::MaxInputs);
     if (!inputs) {

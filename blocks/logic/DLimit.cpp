@@ -73,6 +73,8 @@ void TDlgLimit::ShowRangeLabels(int width)
 // Crossed numeric limits are only warned of: the upper one wins at run time.
 void TDlgLimit::accept()
 {
+    if (!NameAccepted(block_, Edit1->text().toStdString()))
+        return;
     const std::string upper = Edit2->text().trimmed().toStdString();
     const std::string lower = Edit3->text().trimmed().toStdString();
     int64_t upperValue = 0;

@@ -47,6 +47,8 @@ void TDlgMux::ShowCountLabel()
 
 void TDlgMux::accept()
 {
+    if (!NameAccepted(block_, Edit1->text().toStdString()))
+        return;
     const bool demux = RadioGroup1->checkedId() == mfDemultiplexer;
     const std::optional<int> count = BoundedNumber(Edit2, TOMux::MinChannels, TOMux::MaxChannels);
     if (!count) {

@@ -94,6 +94,8 @@ void TDlgPuls::ShowFunctionOptions()
 // leaves the element as it was.
 void TDlgPuls::accept()
 {
+    if (!NameAccepted(puls_, Edit1->text().toStdString()))
+        return;
     std::string length = Edit2->text().trimmed().toStdString();
     if (length.empty())
         length = std::to_string(MinLengthMs);

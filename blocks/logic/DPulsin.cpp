@@ -38,6 +38,8 @@ TDlgPulsIn::TDlgPulsIn(TOPulsin& block, QWidget* parent) : QDialog(parent), bloc
 
 void TDlgPulsIn::accept()
 {
+    if (!NameAccepted(block_, Edit1->text().toStdString()))
+        return;
     block_.SetName(Edit1->text().toStdString());
     block_.Input = static_cast<uint8_t>(ComboBox1->currentIndex());
     block_.FallingEdge = CheckBox1->isChecked();

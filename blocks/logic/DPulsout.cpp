@@ -55,6 +55,8 @@ TDlgPulsOut::TDlgPulsOut(TOPulsout& block, QWidget* parent) : QDialog(parent), b
 
 void TDlgPulsOut::accept()
 {
+    if (!NameAccepted(block_, Edit1->text().toStdString()))
+        return;
     block_.SetName(Edit1->text().toStdString());
     const bool pwm = CheckBox1->isEnabled() && CheckBox1->isChecked() && ComboBox1->currentIndex() >= 0;
     block_.SetHardwarePwm(pwm, pwm ? static_cast<uint8_t>(ComboBox1->currentData().toInt()) : block_.CcpUnit);

@@ -47,6 +47,8 @@ TDlgRSFF::TDlgRSFF(TORSFF& flipFlop, QWidget* parent) : QDialog(parent), flipFlo
 
 void TDlgRSFF::accept()
 {
+    if (!NameAccepted(flipFlop_, Edit1->text().toStdString()))
+        return;
     flipFlop_.SetName(Edit1->text().toStdString());
     flipFlop_.SetPriority(static_cast<uint8_t>(RadioGroup1->checkedId()));
     QDialog::accept();

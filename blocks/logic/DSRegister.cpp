@@ -29,6 +29,8 @@ TDlgSRegister::TDlgSRegister(TOSRegist& shiftRegister, QWidget* parent) : QDialo
 
 void TDlgSRegister::accept()
 {
+    if (!NameAccepted(register_, Edit1->text().toStdString()))
+        return;
     const std::optional<int> outputs = BoundedNumber(Edit2, 1, TOSRegist::MaxOutputs);
     if (!outputs) {
         RefuseInput(48, register_.Name);

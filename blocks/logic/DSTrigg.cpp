@@ -24,6 +24,8 @@ TDlgSTrigger::TDlgSTrigger(TOStrigg& trigger, QWidget* parent) : QDialog(parent)
 
 void TDlgSTrigger::accept()
 {
+    if (!NameAccepted(trigger_, Edit1->text().toStdString()))
+        return;
     trigger_.SetName(Edit1->text().toStdString());
     trigger_.Resolution = static_cast<uint8_t>(RadioGroup1->checkedId());
     QDialog::accept();

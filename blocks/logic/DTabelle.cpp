@@ -3,6 +3,7 @@
 #include "app/DialogSupport.h"
 #include "blocks/logic/DChoice.h"
 #include "model/DFehler.h"
+#include "model/ElementNames.h"
 #include "model/ObjList.h"
 
 #include <QButtonGroup>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int MsgNoNumber = 43;
 constexpr int MsgTableLength = 44;
-constexpr int MsgInvalidName = 14;
 constexpr int NameLimit = 40;
 const QString fileFilter = "text-files (*.txt);;all files (*.*)";
 
@@ -38,17 +38,6 @@ void SetCell(QTableWidget& grid, int row, int column, const QString& text)
         item->setText(text);
     else
         grid.setItem(row, column, new QTableWidgetItem(text));
-}
-
-// The name is the table's assembler label.
-bool IsLabel(const std::string& name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -219,12 +208,9 @@ void TDlgTabelle::SaveFile(const QString& path)
         SaveTableFile(path.toStdString(), entries_, length_);
 }
 
-bool TDlgTabelle::NameAccepted(const std::string& name) const
+// The name is the table's assembler label, and a call finds its table by it.
+bool TDlgTabelle::NameUnique(const std::string& name) const
 {
-    if (name.empty())
-        return true; // the next automatic name
-    if (!IsLabel(name))
-        return false;
     for (const auto& element : ObjList)
         if (element.get() != &table_ && element->Typ == otTabelle && element->Name == name)
             return false;
@@ -234,8 +220,10 @@ bool TDlgTabelle::NameAccepted(const std::string& name) const
 void TDlgTabelle::accept()
 {
     const std::string name = Edit1->text().toUpper().toStdString();
-    if (!NameAccepted(name)) {
-        RefuseInput(MsgInvalidName, name);
+    if (!NameAccepted(table_, name))
+        return;
+    if (!name.empty() && !NameUnique(name)) {
+        RefuseInput(InvalidNameMessage, name);
         return;
     }
     if (!Refresh())

@@ -43,7 +43,7 @@ private:
     void ShowDisplay();
     void FillRowsFromEntries(int first);
     bool Is16Bit() const;
-    bool NameAccepted(const std::string& name) const;
+    bool NameUnique(const std::string& name) const;
 
     TOTabelle& table_;
     TTableEntries entries_;

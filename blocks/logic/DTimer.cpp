@@ -44,6 +44,8 @@ TDlgTimer::TDlgTimer(TOTimer& timer, QWidget* parent) : QDialog(parent), timer_(
 
 void TDlgTimer::accept()
 {
+    if (!NameAccepted(timer_, Edit1->text().toStdString()))
+        return;
     timer_.SetName(Edit1->text().toStdString());
     std::string period = Edit2->text().toStdString();
     if (period.empty())

@@ -59,6 +59,8 @@ void TDlgVRZaehler::ShowOutputRange()
 
 void TDlgVRZaehler::accept()
 {
+    if (!NameAccepted(counter_, Edit1->text().toStdString()))
+        return;
     const auto type = static_cast<uint8_t>(RadioGroup1->checkedId());
     const TTypeLimits& limits = typeLimits[type];
     const std::optional<int> outputs = BoundedNumber(Edit2, 0, TOVRZaehl::Bits(type));

@@ -37,6 +37,8 @@ TDlgZaehler::TDlgZaehler(TOZaehler& counter, QWidget* parent) : QDialog(parent),
 
 void TDlgZaehler::accept()
 {
+    if (!NameAccepted(counter_, Edit1->text().toStdString()))
+        return;
     const std::optional<int> outputs = BoundedNumber(Edit2, 1, TOZaehler::MaxOutputs);
     if (!outputs) {
         RefuseInput(OutputCountRefusedMessage, counter_.Name);

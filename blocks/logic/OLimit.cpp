@@ -9,6 +9,8 @@
 #include "model/Settings.h"
 #include "model/Utils.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const widthTexts[TOLimit::WidthCount] = {"8", "16", "24", "32"};
@@ -121,6 +123,11 @@ void TOLimit::NameChanged(const std::string& oldName, const std::string& newName
             *limit = CutName(newName);
 }
 
+void TOLimit::CollectRequirements(uint16_t& tempBytes)
+{
+    tempBytes = std::max<uint16_t>(tempBytes, DataWidth + 1);
+}
+
 void TOLimit::AllocateVars()
 {
     Out->AllocateVars();
@@ -128,22 +135,35 @@ void TOLimit::AllocateVars()
     BottomFlag->AllocateVars();
 }
 
-void TOLimit::GenLoadLimit(const std::string& limit)
+std::string TOLimit::TempByte(int k) { return "SYS_TMP" + std::to_string(k + 1); }
+
+void TOLimit::GenFlag(TOAnschluss& flag, bool set)
+{
+    if (flag.Name == ".")
+        return;
+    if (set)
+        GenBsf(flag.GetOperand(), flag.Inverted);
+    else
+        GenBcf(flag.GetOperand(), flag.Inverted);
+}
+
+void TOLimit::GenLoadOut(const std::string& limit)
 {
     const std::string out = Out->GetOperand();
     for (int k = 0; k <= DataWidth; ++k) {
-        GenLoadOperandByte(limit, static_cast<uint8_t>(k));
+        if (limit.empty())
+            GenMovfW(TempByte(k), 0);
+        else
+            GenLoadOperandByte(limit, static_cast<uint8_t>(k));
         GenMovwf(out, static_cast<uint8_t>(k));
     }
 }
 
 void TOLimit::GenCompareWithLimit(const std::string& limit, const std::string& decided)
 {
-    const std::string out = Out->GetOperand();
     for (int k = DataWidth; k >= 0; --k) {
-        const auto byte = static_cast<uint8_t>(k);
-        GenLoadOperandByte(limit, byte);
-        GenSubwf(out, byte, 0);
+        GenLoadOperandByte(limit, static_cast<uint8_t>(k));
+        GenSubwf(TempByte(k), 0, 0);
         if (k > 0) {
             GenBtfss("STATUS,ZERO");
             GenGoto(Name + "_" + decided);
@@ -156,26 +176,21 @@ void TOLimit::GenCompareWithLimit(const std::string& limit, const std::string& d
     }
 }
 
+// The input is copied into the temporary and compared there, so OUT and
+// each flag are written once per pass with their final value: an interrupt
+// or a later block never sees an unclamped output or a flag that dropped.
 void TOLimit::GenMain()
 {
     TOBauteil::GenMain();
-    const bool top = TopFlag->Name != ".";
-    const bool bottom = BottomFlag->Name != ".";
-    if (top)
-        GenBcf(TopFlag->GetOperand(), TopFlag->Inverted);
-    if (bottom)
-        GenBcf(BottomFlag->GetOperand(), BottomFlag->Inverted);
-
     GenComment("copy");
     const std::string in = In->GetOperand();
-    const std::string out = Out->GetOperand();
     for (int k = 0; k <= DataWidth; ++k) {
         GenMovfW(in, static_cast<uint8_t>(k));
-        GenMovwf(out, static_cast<uint8_t>(k));
+        GenMovwf(TempByte(k), 0);
     }
     GenEmptyLine();
 
-    // Carry: OUT >= limit; zero: equal.
+    // Carry: value >= limit; zero: equal.
     GenComment("check top");
     GenCompareWithLimit(UpperLimit, "CHECKTOP");
     GenBtfss("STATUS,CARRY");
@@ -183,9 +198,9 @@ void TOLimit::GenMain()
     GenBtfsc("STATUS,ZERO");
     GenGoto(Name + "_BOTTOM");
     GenEmptyLine();
-    if (top)
-        GenBsf(TopFlag->GetOperand(), TopFlag->Inverted);
-    GenLoadLimit(UpperLimit);
+    GenFlag(*TopFlag, true);
+    GenFlag(*BottomFlag, false);
+    GenLoadOut(UpperLimit);
     GenGoto(Name + "_EXIT");
 
     GenEmptyLine();
@@ -193,13 +208,20 @@ void TOLimit::GenMain()
     GenEmptyLine();
     GenOwnLabel("BOTTOM");
     CurBank = -1;
+    GenFlag(*TopFlag, false);
     GenCompareWithLimit(LowerLimit, "CHECKBOTTOM");
     GenBtfsc("STATUS,CARRY");
-    GenGoto(Name + "_EXIT");
+    GenGoto(Name + "_INSIDE");
     GenEmptyLine();
-    if (bottom)
-        GenBsf(BottomFlag->GetOperand(), BottomFlag->Inverted);
-    GenLoadLimit(LowerLimit);
+    GenFlag(*BottomFlag, true);
+    GenLoadOut(LowerLimit);
+    GenGoto(Name + "_EXIT");
+
+    GenEmptyLine();
+    GenOwnLabel("INSIDE");
+    CurBank = -1;
+    GenFlag(*BottomFlag, false);
+    GenLoadOut("");
     GenOwnLabel("EXIT");
     CurBank = -1;
     GenEmptyLine();

@@ -21,6 +21,7 @@ public:
     void Draw(TCanvas& canvas, int x, int y) override;
     void NameChanged(const std::string& oldName, const std::string& newName) override;
     void GenMain() override;
+    void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
     void SimStep() override;
     void SimReset() override;
@@ -45,10 +46,15 @@ public:
 
 private:
     void ReadFields(TPrjReader& in);
-    // W := byte k of OUT minus byte k of the limit, from the top byte down;
-    // the first unequal byte decides and jumps to <Name>_<decided>.
+    // The input's working copy, byte k.
+    static std::string TempByte(int k);
+    // W := byte k of the working copy minus byte k of the limit, from the top
+    // byte down; the first unequal byte decides and jumps to <Name>_<decided>.
     void GenCompareWithLimit(const std::string& limit, const std::string& decided);
-    void GenLoadLimit(const std::string& limit);
+    // OUT := the limit, or the working copy when limit is empty.
+    void GenLoadOut(const std::string& limit);
+    // A connected flag pin set or cleared.
+    static void GenFlag(TOAnschluss& flag, bool set);
 
     uint32_t* in_ = nullptr;
     uint32_t* out_ = nullptr;

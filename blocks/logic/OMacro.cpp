@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/Dialogs.h"
+#include "model/ElementNames.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
@@ -268,7 +269,10 @@ void TOMacro::Done()
 
 void TOMacro::Check()
 {
-    Forward([](TOBauteil& element) { element.Check(); });
+    Forward([](TOBauteil& element) {
+        CheckSourceName(element);
+        element.Check();
+    });
 }
 
 void TOMacro::Layout()

@@ -47,23 +47,6 @@ void GenTimer2Init()
     GenEmptyLine();
 }
 
-// The device's set-up of a unit, "register,value,comment" (e.g. routing it to
-// its pin); other texts under the tag are not set-ups.
-void GenDeviceCcpSetup(const std::string& unit)
-{
-    const std::string text = FindTaggedText("CCP" + unit);
-    std::string fields[3];
-    bool last = false;
-    for (int i = 0; i < 3; ++i) {
-        ExtractField(text, ',', i, fields[i], last);
-        if (last != (i == 2) || fields[i].empty())
-            return;
-    }
-    GenComment(fields[2]);
-    GenMovlwText(fields[1]);
-    GenMovwf(fields[0], 0);
-}
-
 } // namespace
 
 std::string CcpPinName(int unit)
@@ -228,7 +211,7 @@ void TOPulsout::GenInitEnd()
     }
     const std::string unit = PicDevice.Ccp[CcpUnit].UnitText;
     GenComment("Init PWM" + std::to_string(CcpUnit + 1));
-    GenDeviceCcpSetup(unit);
+    GenDeviceSetup("CCP" + unit);
     GenEmptyLine();
     GenComment("PWM Mode");
     if (PicDevice.Pwm16BitDuty) {

@@ -44,7 +44,7 @@ public:
 
     bool SpareFlag = false;
     uint8_t HardwarePwm = pomSoftware;
-    uint8_t CcpUnit = 1; // 0..9 = CCP1..CCP10
+    uint8_t CcpUnit = 0; // 0..9 = CCP1..CCP10; a new block takes the first unit
     TOAnschluss* In;
     TOAnschluss* Out;
     TOAnschluss* Cf;

@@ -194,6 +194,8 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     EXPECT_TRUE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: "));
     EXPECT_FALSE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: 0 "));
 
+    // The Save action follows the modified flag on the main window's 500 ms timer.
+    QTRY_VERIFY(main.Action("AcSave")->isEnabled());
     main.Action("AcSave")->trigger();
     ProjectSettings.VersionMinor = 0;
     ASSERT_EQ(ReadProjectFile(plan), prLoaded);

@@ -113,17 +113,17 @@ TEST_F(PulseDialogs, PulseOutputChoosesTheUnitPinAndLocksTheOutput)
         EXPECT_FALSE(dialog.CheckBox1->isChecked());
         EXPECT_FALSE(dialog.ComboBox1->isEnabled());
         EXPECT_EQ(Items(*dialog.ComboBox1), (QStringList{"RC.2", "RB.3"}));
-        EXPECT_EQ(dialog.ComboBox1->currentIndex(), 1); // the default unit 1 is CCP2
+        EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0); // a new block offers CCP1 first
         dialog.CheckBox1->setChecked(true);
         EXPECT_TRUE(dialog.ComboBox1->isEnabled());
-        dialog.ComboBox1->setCurrentIndex(0);
+        dialog.ComboBox1->setCurrentIndex(1);
         dialog.Edit1->setText("PWM1");
         dialog.accept();
     }
     EXPECT_EQ(block->Name, "PWM1");
     EXPECT_EQ(block->HardwarePwm, pomHardwarePwm);
-    EXPECT_EQ(block->CcpUnit, 0);
-    EXPECT_EQ(block->Out->Name, "RC.2");
+    EXPECT_EQ(block->CcpUnit, 1);
+    EXPECT_EQ(block->Out->Name, "RB.3");
     EXPECT_EQ(block->Out->Changeable, 0);
     EXPECT_EQ(block->Out->Inverted, 0);
     EXPECT_EQ(block->Cf->Description, "CF  PWM");
@@ -131,7 +131,7 @@ TEST_F(PulseDialogs, PulseOutputChoosesTheUnitPinAndLocksTheOutput)
     TDlgPulsOut again(*block);
     EXPECT_TRUE(again.CheckBox1->isChecked());
     EXPECT_TRUE(again.ComboBox1->isEnabled());
-    EXPECT_EQ(again.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(again.ComboBox1->currentIndex(), 1);
     again.CheckBox1->setChecked(false);
     EXPECT_FALSE(again.ComboBox1->isEnabled());
     again.accept();

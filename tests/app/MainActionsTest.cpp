@@ -406,7 +406,7 @@ TEST_F(TMainActionsTest, ARefusedReadClearsNameAndCaptionWithItsMessage)
     const std::vector<TRow> rows = {
         {"banner.pic", banner, 99},
         {"password.pic", locked, 9},
-        {"truncated.pic", truncated, 8},
+        {"truncated.pic", truncated, DamagedFileMessage},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);

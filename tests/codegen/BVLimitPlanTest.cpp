@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 int nextY = 100;
@@ -164,3 +166,86 @@ TEST_P(BVLimitPlan, OutputsFollowTheSimulation)
 
 INSTANTIATE_TEST_SUITE_P(Devices, BVLimitPlan,
                          ::testing::Combine(::testing::Range(0, 4), ::testing::Bool(), ::testing::Bool()));
+
+namespace {
+
+// One stretch of passes with steady inputs and the outputs the limiters must
+// settle on: 8 bits within 10..200, 16 bits within 300..UP16 with an inverted
+// top flag.
+struct TLimiterStretch {
+    uint32_t In8, In16, Up16;
+    uint32_t Out8, Out16;
+    int Top8, Bottom8, Top16, Bottom16;
+};
+
+const TLimiterStretch limiterStretches[] = {
+    {250, 1000, 900, 200, 900, 1, 0, 1, 0},   {5, 5, 900, 10, 300, 0, 1, 0, 1},
+    {100, 512, 900, 100, 512, 0, 0, 0, 0},    {201, 65535, 1000, 200, 1000, 1, 0, 1, 0},
+    {9, 299, 1000, 10, 300, 0, 1, 0, 1},      {200, 300, 1000, 200, 300, 0, 0, 0, 0},
+    {10, 1000, 1000, 10, 1000, 0, 0, 0, 0},
+};
+constexpr size_t passesPerStretch = 3;
+
+class LimiterWrites : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+// The clamped values and flags are absolute, and while the input stands still
+// the PIC never writes OUT or a flag with anything but its settled value: an
+// interrupt or another block reading them between two writes sees no glitch.
+TEST_P(LimiterWrites, OutputAndFlagsChangeOnlyWhenTheInputDoes)
+{
+    const std::string device = devices[GetParam()];
+    TSourceProject project(device);
+    ASSERT_TRUE(project.Loaded()) << device;
+    CurrentPage = 0;
+    std::vector<std::vector<uint32_t>> rows;
+    for (const TLimiterStretch& stretch : limiterStretches)
+        rows.insert(rows.end(), passesPerStretch, {stretch.In8, stretch.In16, stretch.Up16});
+    TStepPlan plan({{"L8", 1}, {"L16", 2}, {"UP16", 2}}, rows);
+    nextY = 100;
+    AddLimiter(0, "L8", "LO8", "200", "10", "FLG", 0);
+    AddLimiter(1, "L16", "LO16", "UP16", "300", "FLG", 2, true);
+    ASSERT_TRUE(plan.Build(project, device));
+
+    const std::vector<TStepVariable> outputs = {{"LO8", 1}, {"LO16", 2}, {"FLG", 1}};
+    for (size_t s = 0; s < std::size(limiterStretches); ++s) {
+        const TLimiterStretch& expected = limiterStretches[s];
+        const auto pic = plan.RunOnPic((s + 1) * passesPerStretch, outputs);
+        const uint32_t flags = pic.at("FLG");
+        const std::string where = device + " stretch " + std::to_string(s);
+        EXPECT_EQ(pic.at("LO8"), expected.Out8) << where;
+        EXPECT_EQ(pic.at("LO16"), expected.Out16) << where;
+        EXPECT_EQ(int(flags & 1), expected.Top8) << where;
+        EXPECT_EQ(int(flags >> 1 & 1), expected.Bottom8) << where;
+        EXPECT_EQ(int(flags >> 2 & 1), 1 - expected.Top16) << where; // inverted pin
+        EXPECT_EQ(int(flags >> 3 & 1), expected.Bottom16) << where;
+    }
+
+    // Each byte and each flag bit may change once per stretch at most.
+    const std::vector<TRamWrite> writes = plan.WritesOnPic(rows.size(), outputs);
+    ASSERT_FALSE(writes.empty()) << device;
+    std::map<uint32_t, size_t> byteChanges;
+    size_t flagChanges[4] = {};
+    std::set<uint32_t> cleared; // the start-up RAM clearing writes each byte first
+    for (const TRamWrite& write : writes) {
+        if (cleared.insert(write.Address).second)
+            continue;
+        if (write.Address == plan.Address("LO8")) {
+            EXPECT_GE(write.Value, 10) << device;
+            EXPECT_LE(write.Value, 200) << device;
+        }
+        if (write.Address == plan.Address("FLG")) {
+            for (int bit = 0; bit < 4; ++bit)
+                flagChanges[bit] += ((write.Value ^ write.Was) >> bit) & 1;
+        } else if (write.Value != write.Was) {
+            ++byteChanges[write.Address];
+        }
+    }
+    for (const auto& [address, changes] : byteChanges)
+        EXPECT_LE(changes, std::size(limiterStretches)) << device << " byte at " << address;
+    for (int bit = 0; bit < 4; ++bit)
+        EXPECT_LE(flagChanges[bit], std::size(limiterStretches)) << device << " FLG." << bit;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LimiterWrites, ::testing::Range(0, 4));

@@ -3,10 +3,13 @@
 #include "SourceProject.h"
 
 #include "blocks/logic/OGatter.h"
+#include "blocks/logic/OMacro.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
+#include "model/Settings.h"
 #include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
@@ -119,6 +122,46 @@ TEST(CompileDriver, FailedChecksWriteNoFile)
     CreateSource();
     EXPECT_TRUE(BuildAborted);
     EXPECT_FALSE(std::ifstream(AsmFileName).good());
+}
+
+// A name the assembler cannot read, as an older file may hold it, still
+// loads; the build names each such element, inside a macro too, and counts
+// the errors, so the source never reaches the assembler.
+TEST(CompileDriver, NamesTheSourceCannotCarryAreReportedByElement)
+{
+    TSourceProject project("PIC16F887");
+    ASSERT_TRUE(project.Loaded());
+    const bool savedRedirect = EnvSettings.ReDirectErrors;
+    EnvSettings.ReDirectErrors = true;
+    auto addGate = [](const std::string& name) {
+        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 100));
+        gate->Inputs[0]->SetSignalName("RB.0");
+        gate->Inputs[1]->SetSignalName("RB.1");
+        gate->Output->SetSignalName("RD.0");
+        gate->Name = name;
+    };
+    addGate("A.B 1");
+    addGate("LG_OK");
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 300, 100));
+    {
+        TMacroScope scope(*macro);
+        addGate("PORTB");
+    }
+    const std::vector<uint8_t> file = WriteProjectBytes();
+    ClearProject();
+    ASSERT_EQ(ReadProjectBytes(file), prLoaded);
+    EXPECT_EQ(ObjList.at(0)->Name, "A.B 1");
+
+    TTempDir dir;
+    AsmFileName = dir.File("names.asm");
+    CreateSource();
+    std::vector<std::string> named;
+    for (const auto& message : project.Sink.Messages)
+        if (message.Heading == "Fehler 14")
+            named.push_back(message.Text);
+    EXPECT_EQ(named, (std::vector<std::string>{"A.B 1: Ungültiger Name!", "PORTB: Ungültiger Name!"}));
+    EXPECT_EQ(ErrorCount, 2u);
+    EnvSettings.ReDirectErrors = savedRedirect;
 }
 
 TEST(CompileDriver, DevicesWithACalibrationWordAssembleCleanly)

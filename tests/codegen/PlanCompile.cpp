@@ -3,7 +3,12 @@
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/ObjList.h"
 #include "model/RamAlloc.h"
+#include "support/PicSim.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -19,4 +24,17 @@ std::string CompilePlanSource(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool BuildPlanProgram(const TRecordingSink& sink, const std::string& path, TPicSim& sim, TAssembly& assembly)
+{
+    TidyProject();
+    const std::string source = CompilePlanSource(path);
+    for (const auto& m : sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    if (source.empty())
+        return false;
+    assembly = sim.Assemble(source);
+    EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+    return assembly.Ok;
 }

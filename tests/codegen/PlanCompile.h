@@ -4,6 +4,10 @@
 
 #include <string>
 
+class TPicSim;
+class TRecordingSink;
+struct TAssembly;
+
 // One port pin as the plan names it ("RB.0") and as gpsim does ("portb0").
 struct TPlanPort {
     std::string Signal;
@@ -17,3 +21,8 @@ struct TPlanPort {
 // Allocates the RAM as after every change of the plan, then builds the
 // source into path. Result: the source text; empty when the build failed.
 std::string CompilePlanSource(const std::string& path);
+
+// Tidies the plan, builds its source into path and assembles it; every
+// message of the build and an assembler error count as test failures.
+// False when no program came out.
+bool BuildPlanProgram(const TRecordingSink& sink, const std::string& path, TPicSim& sim, TAssembly& assembly);

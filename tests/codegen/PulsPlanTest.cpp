@@ -122,15 +122,7 @@ protected:
     // Compiles and assembles the plan; false (with the failure reported) when that did not work.
     bool Build(TPicSim& sim, TAssembly& assembly)
     {
-        TidyProject();
-        const std::string source = CompilePlanSource(dir_.File("puls.asm"));
-        for (const auto& m : project_->Sink.Messages)
-            ADD_FAILURE() << m.Heading << ": " << m.Text;
-        if (source.empty())
-            return false;
-        assembly = sim.Assemble(source);
-        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
-        return assembly.Ok;
+        return BuildPlanProgram(project_->Sink, dir_.File("puls.asm"), sim, assembly);
     }
 
     // A run that reads the output port at the given cycles.

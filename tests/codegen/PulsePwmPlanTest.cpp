@@ -55,15 +55,7 @@ protected:
 
     bool Build(TPicSim& sim, TAssembly& assembly)
     {
-        TidyProject();
-        const std::string source = CompilePlanSource(dir_.File("pulse.asm"));
-        for (const auto& m : project_->Sink.Messages)
-            ADD_FAILURE() << m.Heading << ": " << m.Text;
-        if (source.empty())
-            return false;
-        assembly = sim.Assemble(source);
-        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
-        return assembly.Ok;
+        return BuildPlanProgram(project_->Sink, dir_.File("pulse.asm"), sim, assembly);
     }
 
     std::optional<uint32_t> Address(const TAssembly& assembly, const std::string& name) const

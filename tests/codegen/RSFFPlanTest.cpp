@@ -1,6 +1,7 @@
 // Plans of RS flip-flops compiled by the compile driver, assembled by gpasm
 // and run in gpsim while their inputs step through set, hold, reset and both
-// active: after every step each output equals the flip-flops' own simulation.
+// active: after every step each output equals the truth table and the
+// flip-flops' own simulation.
 
 #include "PlanCompile.h"
 #include "SourceProject.h"
@@ -47,6 +48,12 @@ const TDeviceRow deviceRows[] = {
 // reset, both again from the other side, and back to idle.
 const bool inputSteps[][2] = {{0, 0}, {1, 0}, {0, 0}, {1, 1}, {0, 0}, {0, 1}, {0, 0},
                               {1, 1}, {1, 0}, {1, 1}, {0, 1}, {1, 1}, {0, 0}};
+// The output pins after each step, as the truth table gives them: R dominant,
+// S dominant, and S dominant with active-low S on the second input, R on the
+// first and the output pin inverted.
+const bool pinLevels[][3] = {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0},
+                             {0, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}};
+static_assert(std::size(pinLevels) == std::size(inputSteps));
 constexpr uint64_t FirstStep = 40000; // start-up clears all RAM first
 constexpr uint64_t StepCycles = 2000;
 
@@ -150,6 +157,8 @@ TEST_P(RSFFPlan, OutputsFollowTheStepsLikeTheSimulation)
         for (size_t k = 0; k < flipFlops.size(); ++k) {
             const int bit = row.Outputs[k].Pin.back() - '0';
             EXPECT_EQ(((port >> bit) & 1) != 0, want[s][k])
+                << row.Device << " optimize " << optimize << " step " << s << " flip-flop " << k;
+            EXPECT_EQ(((port >> bit) & 1) != 0, pinLevels[s][k])
                 << row.Device << " optimize " << optimize << " step " << s << " flip-flop " << k;
         }
     }

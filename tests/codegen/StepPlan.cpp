@@ -90,20 +90,37 @@ bool TStepPlan::Build(const TSourceProject& project, const std::string& device)
     return assembly_.Ok;
 }
 
-std::map<std::string, uint32_t> TStepPlan::RunOnPic(size_t steps, const std::vector<TStepVariable>& read)
+uint32_t TStepPlan::Address(const std::string& name, int k) const
+{
+    return static_cast<uint32_t>(assembly_.Symbols.at(k == 0 ? name : name + "_" + std::to_string(k)));
+}
+
+// Every byte of the given variables, in order.
+TSimRequest TStepPlan::Request(size_t steps, const std::vector<TStepVariable>& variables) const
 {
     TSimRequest request;
     request.Processor = GpsimProcessor(device_);
     request.StopAddress = static_cast<uint32_t>(assembly_.Symbols.at(RowLabel(std::min(steps, rows_.size()))));
     request.MaxCycles = 400000;
     request.BreakOnInvalidAccess = device_ != "PIC16F1825"; // gpsim lacks its upper banks
-    for (const TStepVariable& variable : read)
+    for (const TStepVariable& variable : variables)
         for (int k = 0; k < variable.Bytes; ++k)
-            request.ReadRam.push_back(static_cast<uint32_t>(
-                assembly_.Symbols.at(k == 0 ? variable.Name : variable.Name + "_" + std::to_string(k))));
-    const TSimResult result = sim_.Run(request);
+            request.ReadRam.push_back(Address(variable.Name, k));
+    return request;
+}
+
+TSimResult TStepPlan::Run(const TSimRequest& request) const
+{
+    TSimResult result = sim_.Run(request);
     EXPECT_TRUE(result.Ran && result.ReachedStop) << result.Log;
     EXPECT_FALSE(request.BreakOnInvalidAccess && result.InvalidAccess) << result.Log;
+    return result;
+}
+
+std::map<std::string, uint32_t> TStepPlan::RunOnPic(size_t steps, const std::vector<TStepVariable>& read)
+{
+    const TSimRequest request = Request(steps, read);
+    const TSimResult result = Run(request);
     std::map<std::string, uint32_t> values;
     size_t index = 0;
     for (const TStepVariable& variable : read) {
@@ -117,6 +134,14 @@ std::map<std::string, uint32_t> TStepPlan::RunOnPic(size_t steps, const std::vec
         values[variable.Name] = value;
     }
     return values;
+}
+
+std::vector<TRamWrite> TStepPlan::WritesOnPic(size_t steps, const std::vector<TStepVariable>& watched)
+{
+    TSimRequest request = Request(steps, watched);
+    request.LogWrites = std::move(request.ReadRam);
+    request.ReadRam.clear();
+    return Run(request).Writes;
 }
 
 void TStepPlan::RunInSimulation(size_t steps) const

@@ -28,6 +28,11 @@ public:
     // Runs the PIC until it is about to write row `steps` (or to the end of
     // the table) and reads the named variables of the given byte widths.
     std::map<std::string, uint32_t> RunOnPic(size_t steps, const std::vector<TStepVariable>& read);
+    // Runs the PIC as RunOnPic does and returns every write, in order, to
+    // the bytes of the watched variables.
+    std::vector<TRamWrite> WritesOnPic(size_t steps, const std::vector<TStepVariable>& watched);
+    // The RAM address of byte k of a plan variable.
+    uint32_t Address(const std::string& name, int k = 0) const;
     // Starts the elements' simulation and feeds them the first `steps` rows.
     void RunInSimulation(size_t steps) const;
 
@@ -35,6 +40,9 @@ public:
     static int OutputLevel(const std::string& name);
 
 private:
+    TSimRequest Request(size_t steps, const std::vector<TStepVariable>& variables) const;
+    TSimResult Run(const TSimRequest& request) const;
+
     std::vector<TStepVariable> variables_;
     std::vector<std::vector<uint32_t>> rows_;
     std::string device_;

@@ -1,7 +1,8 @@
 // Counters compiled by the compile driver, assembled by gpasm and run in
 // gpsim with stepped clock and reset inputs: counts and outputs follow the
 // counters' own simulation, through reset pulses, an inverted clock and reset,
-// inverted and open outputs, and more than 256 edges.
+// inverted and open outputs, and more than 256 edges; five edges after a
+// reset count 5 and 256 edges bring a count back.
 
 #include "PlanCompile.h"
 #include "SourceProject.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -73,20 +75,29 @@ struct TStep {
     bool Read; // the counts and outputs are compared at the end of the step
 };
 
-// Random clock and reset pulses, then 260 clock periods without a reset, in
-// which both counts pass 255; the last readings come after the wrap.
+constexpr int WrapPeriods = 260;
+// The step read after the fifth clock period that follows a reset.
+constexpr size_t FiveEdgesStep = 2 + 2 * 5 - 1;
+
+// A reset and five clock periods, random clock and reset pulses, then 260
+// clock periods without a reset, in which both counts pass 255; the last
+// readings come after the wrap.
 std::vector<TStep> Steps()
 {
     std::mt19937 random(7);
     std::bernoulli_distribution toggle(0.7), reset(0.1), secondReset(0.15);
-    std::vector<TStep> steps;
+    std::vector<TStep> steps = {{true, false, false, false}, {false, false, true, false}};
+    for (int period = 0; period < 5; ++period) {
+        steps.push_back({false, true, true, false});
+        steps.push_back({false, false, true, steps.size() == FiveEdgesStep});
+    }
     bool clock = false;
     for (int i = 0; i < 80; ++i) {
         if (toggle(random))
             clock = !clock;
         steps.push_back({reset(random), clock, !secondReset(random), true});
     }
-    for (int period = 0; period < 260; ++period) {
+    for (int period = 0; period < WrapPeriods; ++period) {
         const bool read = period % 40 == 0 || period >= 250;
         steps.push_back({false, true, true, false});
         steps.push_back({false, false, true, read});
@@ -192,6 +203,8 @@ TEST_P(ZaehlerPlan, CountsAndOutputsFollowTheSimulation)
     SimResetAll();
     SimTick();
     size_t reading = 0;
+    // The first counter's count on the PIC by step, for the absolute checks.
+    std::map<size_t, uint32_t> firstCount;
     for (size_t i = 0; i < steps.size(); ++i) {
         counters_[0]->Reset->SetValue(steps[i].Reset);
         counters_[1]->Reset->SetValue(SecondResetLevel(steps[i]));
@@ -201,6 +214,7 @@ TEST_P(ZaehlerPlan, CountsAndOutputsFollowTheSimulation)
         if (!steps[i].Read)
             continue;
         const std::vector<uint32_t>& values = result.Readings.at(reading++);
+        firstCount[i] = values[0];
         for (size_t c = 0; c < 2; ++c) {
             const uint32_t want = *FindSignal(counters_[c]->Name);
             EXPECT_EQ(values[c], want) << Row().Device << " " << counters_[c]->Name << " count after step " << i;
@@ -209,12 +223,22 @@ TEST_P(ZaehlerPlan, CountsAndOutputsFollowTheSimulation)
                 if (spec.Outputs[k].Pin.empty())
                     continue;
                 const size_t port = 2 + (std::find(ports.begin(), ports.end(), spec.Outputs[k].Port()) - ports.begin());
-                EXPECT_EQ((values[port] >> spec.Outputs[k].Bit()) & 1, counters_[c]->Outputs[k]->Value)
+                const uint32_t level = (values[port] >> spec.Outputs[k].Bit()) & 1;
+                EXPECT_EQ(level, counters_[c]->Outputs[k]->Value)
                     << Row().Device << " " << counters_[c]->Name << " Q" << k + 1 << " after step " << i;
+                if (c == 0 && i == FiveEdgesStep && k < 3)
+                    EXPECT_EQ(level, k == 1 ? 0u : 1u) << Row().Device << " Q" << k + 1 << " after five edges";
             }
         }
     }
     EXPECT_EQ(reading, result.Readings.size());
+
+    // Five rising edges after a reset count 5, given out on Q1..Q3 as 1, 0, 1.
+    EXPECT_EQ(firstCount.at(FiveEdgesStep), 5u) << Row().Device;
+    // 256 more edges bring a count back to where it was.
+    const size_t wrapStart = steps.size() - 2 * WrapPeriods;
+    EXPECT_EQ(firstCount.at(wrapStart + 1 + 2 * 256), firstCount.at(wrapStart + 1)) << Row().Device;
+    EXPECT_NE(firstCount.at(wrapStart + 1 + 2 * 250), firstCount.at(wrapStart + 1)) << Row().Device;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ZaehlerPlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));

@@ -9,6 +9,9 @@
 #include "model/OAnschluss.h"
 #include "model/PlanGlobals.h"
 #include "model/RecordStream.h"
+#include "model/Settings.h"
+#include "model/PicDevice.h"
+#include "support/PicDatFile.h"
 #include "support/ProjectBytes.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
@@ -17,6 +20,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <unistd.h>
 
@@ -217,12 +221,51 @@ TEST_F(ProjectFile, RetiredElementInsideAMacroSavesAndReopens)
     EXPECT_EQ(WriteProjectBytes().size(), file.size());
 }
 
-TEST_F(ProjectFile, UnknownElementTypesLoadNothing)
+// Objects of a newer version get hint 8; a file that breaks off or holds a
+// corrupt record is named and called damaged. Either way the open plan stays.
+TEST_F(ProjectFile, DamagedFilesAreNamedAndNewerObjectsAreHintEight)
 {
-    CreateObjectByType(otKnoten, 0, 0);
-    ASSERT_EQ(ReadProjectBytes(FileWithRecords({77, 77, 0})), prDamaged);
-    ASSERT_EQ(ReadProjectBytes(FileWithRecords({otGatter + 1, 0})), prDamaged);
-    EXPECT_TRUE(ObjList.empty());
+    BuildPlan();
+    const std::vector<uint8_t> good = WriteProjectBytes();
+    const std::vector<uint8_t> newer = FileWithRecords({77, 77, 0});
+    const std::vector<uint8_t> corrupt = FileWithRecords({otGatter + 1, 0});
+    auto cut = [&good](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + size); };
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        TProjectReadResult result;
+    } rows[] = {
+        {"unknown element types", newer, prNewerObjects},
+        {"a record cut short", corrupt, prDamaged},
+        {"cut in header 1", cut(100), prDamaged},
+        {"cut in header 2", cut(7 + ProjectSettingsSize + 300), prDamaged},
+        {"cut in the link table", cut(good.size() - 6), prDamaged},
+    };
+    TTempDir dir;
+    const std::string path = dir.File("motor plan.pic");
+    const int savedLanguage = Language;
+    Language = 2; // English
+    for (const Row& row : rows) {
+        ClearProject();
+        CreateObjectByType(otKnoten, 0, 0);
+        ProjectSettings.DeviceName = "PIC12F509";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(row.bytes.data()),
+                                                    static_cast<std::streamsize>(row.bytes.size()));
+        sink.Messages.clear();
+        EXPECT_EQ(ReadProjectFile(path), row.result) << row.what;
+        EXPECT_EQ(ObjList.size(), 1u) << row.what;
+        EXPECT_EQ(ProjectSettings.DeviceName, "PIC12F509") << row.what;
+        ASSERT_EQ(sink.Messages.size(), 1u) << row.what;
+        const TRecordedMessage& message = sink.Messages[0];
+        if (row.result == prNewerObjects) {
+            EXPECT_EQ(message.Heading, "Hint") << row.what;
+            EXPECT_EQ(message.Text, "The file contains newer/changed objects, that can not open with this version!");
+        } else {
+            EXPECT_EQ(message.Heading, "Error 210") << row.what;
+            EXPECT_EQ(message.Text, path + ": The file is damaged or unreadable!") << row.what;
+        }
+    }
+    Language = savedLanguage;
 }
 
 TEST_F(ProjectFile, PasswordIsAskedAndARefusalChangesNothing)
@@ -288,13 +331,53 @@ TEST_F(ProjectFile, OlderGenerationsLoad)
     const std::vector<uint8_t> links = LinkBytes();
     ClearProject();
 
-    for (const std::vector<uint8_t>& file : {V43File(elements, links, 4711), V41File(elements, links, 4711)}) {
+    // The header's device and settings replace the open project's, as a
+    // current file's do.
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> (*file)(const std::vector<uint8_t>&, const std::vector<uint8_t>&, const TOldHeader&);
+        TOldHeader header;
+    } rows[] = {
+        {"V4.3", V43File, {"PIC16F628A", 4, 3, 17, 20000000, 0x3F18, "", 4711}},
+        {"V4.1", V41File, {"PIC12F509", 4, 1, 9, 8000000, 0x0FEA, "", 4711}},
+    };
+    for (const Row& row : rows) {
         ClearProject();
-        ASSERT_EQ(ReadProjectBytes(file), prLoaded);
-        EXPECT_EQ(ObjList.size(), 3u);
-        EXPECT_EQ(ProjectInfo.Stamp, 4711u);
-        EXPECT_EQ(static_cast<TOKnoten*>(ObjList.at(0))->LinkCount, 1);
+        SetNewProjectDefaults();
+        ProjectInfo.VersionAsUserId = 1;
+        LoadProjectDevice();
+        ASSERT_EQ(ReadProjectBytes(row.file(elements, links, row.header)), prLoaded) << row.what;
+        EXPECT_EQ(ObjList.size(), 3u) << row.what;
+        EXPECT_EQ(ProjectInfo.Stamp, 4711u) << row.what;
+        EXPECT_EQ(ProjectInfo.VersionAsUserId, 0) << row.what;
+        EXPECT_EQ(static_cast<TOKnoten*>(ObjList.at(0))->LinkCount, 1) << row.what;
+        EXPECT_EQ(ProjectSettings.DeviceName, row.header.Device) << row.what;
+        EXPECT_EQ(PicDevice.Name, row.header.Device) << row.what;
+        EXPECT_EQ(ProjectSettings.VersionMajor, row.header.Major) << row.what;
+        EXPECT_EQ(ProjectSettings.VersionMinor, row.header.Minor) << row.what;
+        EXPECT_EQ(ProjectSettings.VersionBuild, row.header.Build) << row.what;
+        EXPECT_EQ(ProjectSettings.OscFrequency, row.header.Frequency) << row.what;
+        EXPECT_EQ(ProjectSettings.ConfigWords[0], row.header.ConfigWord1) << row.what;
     }
+    EXPECT_TRUE(Core12Bit); // the V4.1 file's baseline device
+
+    // The password of either header is asked for.
+    for (const Row& row : rows) {
+        TOldHeader locked = row.header;
+        locked.Password = "alt";
+        PasswordAnswer wrong("neu");
+        SetDialogOpener(&wrong);
+        SetNewProjectDefaults();
+        EXPECT_EQ(ReadProjectBytes(row.file(elements, links, locked)), prWrongPassword) << row.what;
+        EXPECT_EQ(wrong.asked, 1) << row.what;
+        EXPECT_EQ(ProjectSettings.DeviceName, "PIC16F887") << row.what;
+        PasswordAnswer right("alt");
+        SetDialogOpener(&right);
+        EXPECT_EQ(ReadProjectBytes(row.file(elements, links, locked)), prLoaded) << row.what;
+        EXPECT_EQ(ProjectSettings.Password, "alt") << row.what;
+    }
+    SetDialogOpener(nullptr);
 
     ClearProject();
     ASSERT_EQ(ReadProjectBytes(V20File(4712)), prLoaded);

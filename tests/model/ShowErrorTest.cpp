@@ -63,10 +63,13 @@ TEST_F(ShowErrorTest, MessageLinePutsTheTextsInFront) {
         std::string line;
     };
     const Row rows[] = {
-        {MessageInvalidBitName, mkHint, "", "", ": Invalid bit-name!"},
+        {MessageInvalidBitName, mkHint, "", "", "Invalid bit-name!"},
         {MessageInvalidBitName, mkHint, "LG1", "", "LG1: Invalid bit-name!"},
+        {MessageInvalidBitName, mkHint, "LG1: ", "", "LG1: Invalid bit-name!"}, // the element name as a build gives it
         {MessageInvalidBitName, mkHint, "LG1", "Y", "LG1: Y Invalid bit-name!"},
-        {MessageInvalidBitName, mkHint, "", "Y", ": Y Invalid bit-name!"},
+        {MessageInvalidBitName, mkHint, "LG1: ", "Y", "LG1: Y Invalid bit-name!"},
+        {MessageInvalidBitName, mkHint, "", "Y", "Y Invalid bit-name!"},
+        {MessageReallyDelete, mkQuestion, "", "", "really delete it?"},
         {MessageReallyDelete, mkQuestion, "Device", "", "Device really delete it?"},
         {MessageReallyDelete, mkQuestion, "Device", "EE1", "Device: EE1 really delete it?"},
         {80, mkHint, "LG1", "", "LG1: "},
@@ -94,7 +97,7 @@ TEST_F(ShowErrorTest, ErrorHeadingFollowsTheLanguage) {
     Language = 1;
     ShowError(MessageInvalidBitName, mkError);
     EXPECT_EQ(Last().Heading, "Fehler 53");
-    EXPECT_EQ(Last().Text, ": Ungültige Bit-Bezeichnung!");
+    EXPECT_EQ(Last().Text, "Ungültige Bit-Bezeichnung!");
 }
 
 TEST_F(ShowErrorTest, RedirectedErrorsAreListedUntilTheFifthEndsTheBuild) {
@@ -141,7 +144,7 @@ TEST_F(ShowErrorTest, QuestionReturnsTheButtonAndCancelStopsTheBuild) {
         EXPECT_EQ(ShowError(4, mkQuestion), row.answer);
         EXPECT_FALSE(Last().InMessageWindow);
         EXPECT_EQ(Last().Kind, mkQuestion);
-        EXPECT_EQ(Last().Text, " Current file not saved! Save  now?");
+        EXPECT_EQ(Last().Text, "Current file not saved! Save  now?");
         EXPECT_EQ(BuildAborted, row.aborted) << "answer " << row.answer;
     }
     EXPECT_EQ(ErrorCount, 0u);

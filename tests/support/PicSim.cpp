@@ -1,6 +1,7 @@
 #include "support/FileText.h"
 #include "support/PicSim.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -59,6 +60,21 @@ std::optional<uint64_t> Answer(const std::string& log, const std::string& name)
     return std::stoull(m[2].str(), nullptr, 0);
 }
 
+// gpsim's write log holds every register write of the run ("Wrote: 0x0041
+// to REG020(0x0020) was 0x0000"); only those to the wanted addresses count.
+std::vector<TRamWrite> LoggedWrites(const std::string& log, const std::vector<uint32_t>& addresses)
+{
+    std::vector<TRamWrite> writes;
+    const std::regex line(R"(Wrote: 0x([0-9A-Fa-f]+) to [^(\n]*\(0x([0-9A-Fa-f]+)\) was 0x([0-9A-Fa-f]+))");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        const auto address = static_cast<uint32_t>(std::stoul((*it)[2].str(), nullptr, 16));
+        if (std::find(addresses.begin(), addresses.end(), address) != addresses.end())
+            writes.push_back({address, static_cast<uint8_t>(std::stoul((*it)[1].str(), nullptr, 16)),
+                              static_cast<uint8_t>(std::stoul((*it)[3].str(), nullptr, 16))});
+    }
+    return writes;
+}
+
 } // namespace
 
 std::string GpsimProcessor(const std::string& deviceName)
@@ -106,6 +122,10 @@ TSimResult TPicSim::Run(const TSimRequest& request) const
     }
     for (const TRamByte& byte : request.Ram)
         script << "reg(" << Hex(byte.Address) << ") = " << Hex(byte.Value) << "\n";
+    if (!request.LogWrites.empty())
+        script << "log on writes.log\n";
+    for (uint32_t address : request.LogWrites)
+        script << "log w " << Hex(address) << "\n";
     if (request.StopAddress)
         script << "break e " << Hex(*request.StopAddress) << "\n";
     script << "break c " << request.MaxCycles << "\n";
@@ -144,5 +164,7 @@ TSimResult TPicSim::Run(const TSimRequest& request) const
     for (const std::string& port : request.ReadPorts)
         if (const auto value = Answer(after, port))
             result.Ports[port] = static_cast<uint32_t>(*value);
+    if (!request.LogWrites.empty())
+        result.Writes = LoggedWrites(FileText(dir_.File("writes.log")), request.LogWrites);
     return result;
 }

@@ -36,9 +36,16 @@ struct TSimRequest {
     uint64_t MaxCycles = 200000;       // the run ends here at the latest
     std::vector<uint32_t> ReadRam;     // bytes to read after the run
     std::vector<std::string> ReadPorts; // e.g. "portb"
+    std::vector<uint32_t> LogWrites;   // RAM addresses whose every write is recorded
     // Stop at a read or write of an unimplemented register (a wrong bank).
     // gpsim's p16f1825 lacks the RAM banks above 5 that the chip has.
     bool BreakOnInvalidAccess = true;
+};
+
+struct TRamWrite {
+    uint32_t Address = 0;
+    uint8_t Value = 0;
+    uint8_t Was = 0; // the byte before the write
 };
 
 struct TSimResult {
@@ -49,6 +56,7 @@ struct TSimResult {
     uint64_t Cycles = 0;
     std::map<uint32_t, uint8_t> Ram;
     std::map<std::string, uint32_t> Ports;
+    std::vector<TRamWrite> Writes; // to the LogWrites addresses, in order
     std::string Log; // gpsim's output
 };
 

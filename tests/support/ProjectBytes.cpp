@@ -53,19 +53,56 @@ std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b,
 
 } // namespace
 
-std::vector<uint8_t> V43File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links, uint16_t stamp)
+namespace {
+
+// Length byte, then the characters XOR FF hex.
+void PutPassword(uint8_t* field, const std::string& password)
 {
-    std::vector<uint8_t> header(ProjectSettingsSize, 0);
-    WriteShortStringField(header.data(), 255, "PIC16F628A");
-    PutWordAt(header.data() + 256, stamp);
-    return Join(Banner(BannerV43), header, elements, links);
+    field[0] = static_cast<uint8_t>(password.size());
+    for (size_t i = 0; i < password.size(); ++i)
+        field[1 + i] = static_cast<uint8_t>(password[i] ^ 0xFF);
 }
 
-std::vector<uint8_t> V41File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links, uint16_t stamp)
+} // namespace
+
+namespace {
+
+// Offsets of the header-1 fields an older file carries.
+struct TOldLayout {
+    size_t Size, Stamp, Version, Frequency, Password, ConfigWord1;
+};
+
+std::vector<uint8_t> OldFile(const char* banner, const TOldLayout& at, const std::vector<uint8_t>& elements,
+                             const std::vector<uint8_t>& links, const TOldHeader& h)
 {
-    std::vector<uint8_t> header(ProjectSettingsV41Size, 0);
-    PutWordAt(header.data() + 553, stamp);
-    return Join(Banner(BannerV41), header, elements, links);
+    std::vector<uint8_t> header(at.Size, 0);
+    uint8_t* p = header.data();
+    WriteShortStringField(p, 255, h.Device);
+    PutWordAt(p + at.Stamp, h.Stamp);
+    p[at.Version] = h.Major;
+    p[at.Version + 1] = h.Minor;
+    p[at.Version + 2] = h.Build;
+    PutLongAt(p + at.Frequency, h.Frequency);
+    PutPassword(p + at.Password, h.Password);
+    PutWordAt(p + at.ConfigWord1, h.ConfigWord1);
+    return Join(Banner(banner), header, elements, links);
+}
+
+} // namespace
+
+// V4.3: the current header 1, with the project stamp in the word at 256.
+std::vector<uint8_t> V43File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links,
+                             const TOldHeader& header)
+{
+    return OldFile(BannerV43, {589, 256, 258, 285, 289, 561}, elements, links, header);
+}
+
+// V4.1: 555 bytes; no stamp word after the device name, five configuration
+// words before the password, the project stamp at the end.
+std::vector<uint8_t> V41File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links,
+                             const TOldHeader& header)
+{
+    return OldFile(BannerV41, {555, 553, 256, 283, 297, 287}, elements, links, header);
 }
 
 std::vector<uint8_t> V20File(uint16_t stamp)

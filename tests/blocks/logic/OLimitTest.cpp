@@ -224,8 +224,8 @@ TEST_F(LimiterCode, SixteenBitsCompareTheHighBytesFirst)
     StartEmitterPass();
     block->GenMain();
     const std::vector<std::string> order = {
-        "MOVF UP_1,W", "SUBWF VOUT_1,W", "BTFSS STATUS,Z", "GOTO LM1_CHECKTOP", "MOVF UP,W", "SUBWF VOUT,W",
-        "LM1_CHECKTOP", "MOVLW 1", "SUBWF VOUT_1,W", "GOTO LM1_CHECKBOTTOM", "MOVLW 44", "SUBWF VOUT,W",
+        "MOVF UP_1,W", "SUBWF SYS_TMP2,W", "BTFSS STATUS,Z", "GOTO LM1_CHECKTOP", "MOVF UP,W", "SUBWF SYS_TMP1,W",
+        "LM1_CHECKTOP", "MOVLW 1", "SUBWF SYS_TMP2,W", "GOTO LM1_CHECKBOTTOM", "MOVLW 44", "SUBWF SYS_TMP1,W",
         "LM1_CHECKBOTTOM"};
     size_t at = 0;
     for (const std::string& text : order) {

@@ -85,7 +85,7 @@ TEST_F(Pulsout, NewBlockHasItsPins)
     TOPulsout* block = NewPulsout();
     EXPECT_EQ(block->Width, 90);
     EXPECT_EQ(block->Height, 40);
-    EXPECT_EQ(block->CcpUnit, 1);
+    EXPECT_EQ(block->CcpUnit, 0); // CCP1, the unit every device with PWM has
     EXPECT_EQ(block->In->Kind, pk16);
     EXPECT_EQ(block->Out->X + 10, 80); // pins are placed by their middle
     EXPECT_EQ(block->Cf->Y + 5, 30);

@@ -1,0 +1,201 @@
+#include "blocks/periph/DUart.h"
+
+#include "app/DialogSupport.h"
+#include "blocks/logic/DChoice.h"
+#include "blocks/periph/OUart.h"
+#include "model/PicDevice.h"
+#include "model/ProjectHeaders.h"
+#include "model/Timing.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int MaxNameChars = 40;
+constexpr int MaxDirPinChars = 30;
+constexpr int TimeoutTooLongMessage = 271;
+constexpr int UartHelpContext = 36;
+constexpr double MaxGoodErrorPercent = 3.0;
+constexpr int BaudRates[BaudIndexCount] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+// Four significant digits, written with four decimals.
+QString ErrorText(double percent)
+{
+    if (percent == 0)
+        return QString::number(0.0, 'f', 4);
+    const double scale = std::pow(10.0, 3 - std::floor(std::log10(std::abs(percent))));
+    return QString::number(std::round(percent * scale) / scale, 'f', 4);
+}
+
+QLineEdit* UpperCaseEdit(const std::string& text, int maxChars)
+{
+    auto* edit = new QLineEdit(QString::fromStdString(text));
+    edit->setMaxLength(maxChars);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& typed) {
+        const int cursor = edit->cursorPosition();
+        edit->setText(typed.toUpper());
+        edit->setCursorPosition(cursor);
+    });
+    return edit;
+}
+
+} // namespace
+
+// The largest entry whose ticks the counter can still pass (a rounded-up
+// conversion of the tick limit could overshoot it).
+int MaxUartTimeoutMs()
+{
+    int ms = static_cast<int>(std::min<int64_t>(LoopsToMs(MaxUartTimeoutTicks, TimerTickCycles), 255));
+    while (ms > 0 && MsToLoops(ms, TimerTickCycles) > MaxUartTimeoutTicks)
+        --ms;
+    return ms;
+}
+
+TDlgUART::TDlgUART(TOUart& block, QWidget* parent) : QDialog(parent), block_(block)
+{
+    setWindowTitle("UART-Info");
+    setProperty("HelpContext", UartHelpContext);
+    auto* layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(Text({"Name", "Name", "Nome"})));
+    NameEdit = UpperCaseEdit(block.Name, MaxNameChars);
+    layout->addWidget(NameEdit);
+
+    auto* baudBox = new QGroupBox("Baudrate");
+    auto* baudLayout = new QVBoxLayout(baudBox);
+    BaudGroup = new QButtonGroup(this);
+    for (int i = 0; i < BaudIndexCount; ++i) {
+        auto* button = new QRadioButton(QString("%1 Baud").arg(BaudRates[i]));
+        BaudGroup->addButton(button, i);
+        baudLayout->addWidget(button);
+    }
+    if (QAbstractButton* button = BaudGroup->button(block.BaudIndex))
+        button->setChecked(true);
+    layout->addWidget(baudBox);
+
+    // One item per UART of the device; a choice only where there are several.
+    const int uarts = std::max<int>(1, std::min<int>(PicDevice.UartCount, UartSlotCount));
+    auto* interfaceBox = new QGroupBox(Text({"Schnittstelle", "Interface", "Interfaccia"}));
+    interfaceBox->setMinimumHeight(32 * uarts + 8);
+    auto* interfaceLayout = new QVBoxLayout(interfaceBox);
+    InterfaceGroup = new QButtonGroup(this);
+    for (int i = 0; i < uarts; ++i) {
+        auto* button = new QRadioButton(QString("UART%1").arg(i + 1));
+        InterfaceGroup->addButton(button, i);
+        interfaceLayout->addWidget(button);
+    }
+    interfaceBox->setEnabled(uarts > 1);
+    InterfaceGroup->button(uarts > 1 ? std::min<int>(block.UartNumber, uarts - 1) : 0)->setChecked(true);
+    layout->addWidget(interfaceBox);
+    TxPinLabel = new QLabel;
+    RxPinLabel = new QLabel;
+    layout->addWidget(TxPinLabel);
+    layout->addWidget(RxPinLabel);
+
+    HalfDuplexBox = new QCheckBox("Half-Duplex (RS485)");
+    HalfDuplexBox->setChecked(block.HalfDuplex != 0);
+    layout->addWidget(HalfDuplexBox);
+    layout->addWidget(new QLabel("DIR-Pin"));
+    DirPinEdit = UpperCaseEdit(block.DirectionPin, MaxDirPinChars);
+    DirPinEdit->setEnabled(HalfDuplexBox->isChecked());
+    layout->addWidget(DirPinEdit);
+    connect(HalfDuplexBox, &QCheckBox::toggled, DirPinEdit, &QWidget::setEnabled);
+
+    layout->addWidget(new QLabel(Text({"Aktuelle Frequenz (Hz)", "Current frequency (Hz)", "Frequenza attuale (Hz)"})));
+    FrequencyLabel = new QLabel(QLocale().toString(static_cast<qulonglong>(ProjectSettings.OscFrequency)));
+    layout->addWidget(FrequencyLabel);
+    layout->addWidget(new QLabel(Text({"Resultierende Baudrate", "Resulting baudrate", "Baudrate risultante"})));
+    BaudLabel = new QLabel;
+    layout->addWidget(BaudLabel);
+    layout->addWidget(new QLabel(Text({"Fehler in % (max. 3%)", "Error in % (max. 3%)", "Errore in % (max. 3%)"})));
+    ErrorLabel = new QLabel;
+    layout->addWidget(ErrorLabel);
+
+    layout->addWidget(new QLabel(Text({"Time-Out in ms (Automatisch = 0)", "Time-Out in ms (Automatic = 0)",
+                                       "Time-Out in ms (Automatico = 0)"})));
+    TimeoutEdit = new QLineEdit(QString::number(block.TimeoutMs));
+    TimeoutEdit->setMaxLength(3);
+    layout->addWidget(TimeoutEdit);
+    TimeoutMaxLabel = new QLabel(QString("(max. = %1)").arg(MaxUartTimeoutMs()));
+    layout->addWidget(TimeoutMaxLabel);
+
+    CheckGroup = AddChoiceGroup(*this, *layout, {"Prüfsumme", "Checksum", "Checksum"},
+                                {{"Aus (Text-Modus)", "Off (text-mode)", "Off (modalità testo)"},
+                                 {"Normal (8-Bit)", "Normal (8-Bit)", "Normale (8-Bit)"},
+                                 {"Modbus RTU (16-Bit)", "Modbus RTU (16-Bit)", "Modbus RTU (16-Bit)"}},
+                                block.CheckMode);
+    Bit9Group = AddChoiceGroup(*this, *layout, {"Bit-9 Funktion", "Bit-9 Function", "Funzione Bit-9"},
+                               {{"Aus (8-Bit)", "Off (8-Bit)", "Off (8-Bit)"},
+                                {"2. Stop-Bit", "2nd Stop Bit", "2° Stop Bit"},
+                                {"Gerade Parität", "Even parity", "Parità pari"},
+                                {"Ungerade Parität", "Odd parity", "Parità dispari"}},
+                               block.Bit9);
+
+    connect(InterfaceGroup, &QButtonGroup::idClicked, this, &TDlgUART::ShowPins);
+    connect(BaudGroup, &QButtonGroup::idClicked, this, &TDlgUART::ShowBaudRate);
+    ShowPins(InterfaceGroup->checkedId());
+    ShowBaudRate(BaudGroup->checkedId());
+    AddOkCancel(*this, *layout);
+}
+
+void TDlgUART::ShowPins(int uart)
+{
+    const TUartUnit& unit = PicDevice.Uart[static_cast<size_t>(std::max(uart, 0))];
+    TxPinLabel->setText("Tx-Pin: " + QString::fromStdString(unit.TxPin));
+    RxPinLabel->setText("Rx-Pin: " + QString::fromStdString(unit.RxPin));
+}
+
+void TDlgUART::ShowBaudRate(int baudIndex)
+{
+    if (baudIndex < 0) {
+        BaudLabel->clear();
+        ErrorLabel->clear();
+        return;
+    }
+    const TBaudSetting setting = CalcBaudRate(baudIndex);
+    BaudLabel->setText(QString::number(setting.ActualBaud));
+    ErrorLabel->setText(ErrorText(setting.ErrorPercent));
+    const bool tooFar = std::abs(setting.ErrorPercent) > MaxGoodErrorPercent;
+    ErrorLabel->setStyleSheet(tooFar ? "color: red" : "color: green");
+}
+
+// A time-out the receive counter cannot wait for is refused; the dialog stays open.
+void TDlgUART::accept()
+{
+    bool isNumber = false;
+    const int timeout = TimeoutEdit->text().trimmed().toInt(&isNumber);
+    if (isNumber && (timeout < 0 || timeout > MaxUartTimeoutMs())) {
+        RefuseInput(TimeoutTooLongMessage, block_.Name);
+        TimeoutEdit->setFocus();
+        return;
+    }
+    block_.SetName(NameEdit->text().toUpper().toStdString());
+    if (BaudGroup->checkedId() >= 0)
+        block_.BaudIndex = static_cast<uint8_t>(BaudGroup->checkedId());
+    block_.DirectionPin = DirPinEdit->text().toUpper().toStdString();
+    block_.HalfDuplex = HalfDuplexBox->isChecked() ? 1 : 0;
+    if (InterfaceGroup->checkedId() >= 0)
+        block_.UartNumber = static_cast<uint8_t>(InterfaceGroup->checkedId());
+    if (CheckGroup->checkedId() >= 0)
+        block_.CheckMode = static_cast<uint8_t>(CheckGroup->checkedId());
+    if (Bit9Group->checkedId() >= 0)
+        block_.Bit9 = static_cast<uint8_t>(Bit9Group->checkedId());
+    block_.TimeoutMs = static_cast<uint8_t>(isNumber ? timeout : 0);
+    QDialog::accept();
+}
+
+bool EditUart(TOBauteil& element, QWidget* owner)
+{
+    TDlgUART dialog(static_cast<TOUart&>(element), owner);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,64 @@
+#include "model/ElementNames.h"
+
+#include "model/DFehler.h"
+#include "model/OBauteil.h"
+#include "model/PicDevice.h"
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsSpecialRegister(const std::string& name)
+{
+    int address = 0;
+    int bankMask = 0;
+    return FindRegister(name, address, bankMask) && RamMap[static_cast<size_t>(address)].Special != 0;
+}
+
+} // namespace
+
+bool NameGoesIntoSource(const TOBauteil& element)
+{
+    switch (element.Typ) {
+    case otInput:
+    case otOutput:
+    case otKnoten:
+    case otText:
+    case otINC:
+    case otCall: // names the table it calls, which is checked itself
+    case otGND:
+    case otSPL:
+    case otMacro:
+    case otMacroEingang:
+    case otMacroAusgang:
+    case otLegacyObject:
+    case otLegacyBlock:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool IsSourceName(const std::string& name)
+{
+    if (name.empty() || IsDigit(name[0]))
+        return false;
+    for (char c : name)
+        if (!IsAsciiLetter(c) && !IsDigit(c) && c != '_')
+            return false;
+    return !IsSpecialRegister(name);
+}
+
+bool AcceptableElementName(const TOBauteil& element, const std::string& name)
+{
+    return name.empty() || !NameGoesIntoSource(element) || IsSourceName(name);
+}
+
+bool CheckSourceName(const TOBauteil& element)
+{
+    if (!NameGoesIntoSource(element) || IsSourceName(element.Name))
+        return true;
+    ShowError(InvalidNameMessage, mkError, element.Name);
+    return false;
+}
