@@ -83,7 +83,12 @@ void TOSPIBase::CollectRequirements(uint16_t& tempBytes)
 {
     tempBytes = 3;
     NeedDelay = true;
-    SharedDirection = SdiPin == SdoPin && SdiPin.size() >= 4 ? DirectionOperand(SdiPin) : std::string();
+    SharedDirection = SharedPinDirection();
+}
+
+std::string TOSPIBase::SharedPinDirection() const
+{
+    return SdiPin == SdoPin && SdiPin.size() >= 4 ? DirectionOperand(SdiPin) : std::string();
 }
 
 void TOSPIBase::AllocateVars()

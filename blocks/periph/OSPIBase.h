@@ -19,6 +19,8 @@ public:
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
 
+    // The direction bit of the data pin when SDI and SDO share it, else empty.
+    std::string SharedPinDirection() const;
     // Clock idles high in modes 2 and 3.
     bool ClockIdleHigh() const { return Mode >= 2; }
 

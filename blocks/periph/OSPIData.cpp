@@ -21,7 +21,8 @@ void TOSPIData::Layout()
 {
     TOBusData::Layout();
     const auto* base = static_cast<const TOSPIBase*>(FindBase());
-    SharedDirection = base ? base->SharedDirection : std::string();
+    // From the base's pins, not its field: the base may come later in the plan.
+    SharedDirection = base ? base->SharedPinDirection() : std::string();
 }
 
 void TOSPIData::Save(TPrjWriter& out)

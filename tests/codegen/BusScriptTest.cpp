@@ -69,13 +69,15 @@ protected:
         return block;
     }
 
+    // The data block comes first in the plan, so nothing may rest on the
+    // base having been prepared for the build before it.
     TOSPIData* SpiBlock(const std::string& sdi, const std::string& sdo)
     {
+        auto* block = static_cast<TOSPIData*>(CreateObjectByType(otSPIData, 300, 100));
         auto* base = static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 100, 100));
         base->Name = "SB";
         base->SdiPin = sdi;
         base->SdoPin = sdo;
-        auto* block = static_cast<TOSPIData*>(CreateObjectByType(otSPIData, 300, 100));
         block->Interface = "SB";
         block->Device = "DEV";
         block->Function = "F";
