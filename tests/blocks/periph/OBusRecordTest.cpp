@@ -8,8 +8,11 @@
 #include "blocks/periph/OSPIData.h"
 #include "model/RecordStream.h"
 #include "support/ElementFixture.h"
+#include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -119,6 +122,36 @@ TEST_F(BusRecord, DataBlocksKeepInterfaceDeviceFunctionAddressAndChipSelect)
     TOSPIData target(0, 0);
     TPrjReader in(bad);
     EXPECT_THROW(target.Load(in), PrjIOError);
+}
+
+// The body takes the width of its longer header text, rounded down to the
+// grid (plus 30 on I2C, 40 on SPI), and the DOUT pins follow the right edge.
+TEST_F(BusRecord, DataBlocksGrowWithTheirTextsAndMoveTheirOutputs)
+{
+    TOIIData i2c(0, 0);
+    i2c.Device = "24C02";
+    i2c.Function = "READ";
+    TRecordingCanvas canvas;
+    i2c.Draw(canvas, 0, 0);
+    EXPECT_EQ(i2c.Width, 180); // "Interface = NOT CONNECTED": 25 characters of 6
+    EXPECT_EQ(i2c.DataOut[15]->X, 160);
+    std::vector<std::string> texts;
+    for (const TDrawOp& op : canvas.OfKind("text"))
+        texts.push_back(op.Text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "24C02 - READ"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "BUSADR    = 0"), texts.end());
+
+    TOSPIData spi(0, 0);
+    spi.Device = "A_RATHER_LONG_DEVICE";
+    spi.Function = "FUNCTION";
+    spi.Draw(canvas, 0, 0);
+    EXPECT_EQ(spi.Width, 220); // 31 characters: (186 + 40) rounded down
+    EXPECT_EQ(spi.DataOut[0]->X, 200);
+
+    TOIIBase base(0, 0);
+    base.SclPin = "RC.3";
+    base.Draw(canvas, 0, 0);
+    EXPECT_EQ(base.Width, 90);
 }
 
 } // namespace
