@@ -194,8 +194,9 @@ TEST_P(EepromPlan, WritesBytesAndReadsThemBack)
     ASSERT_EQ(values.size(), wide ? 3u : 4u) << log;
     size_t i = 0;
     EXPECT_EQ(values[i++], 165u) << "FIRST";
-    if (!wide)
+    if (!wide) {
         EXPECT_EQ(values[i++], 0x5Au) << "SECOND";
+    }
     EXPECT_EQ(values[i++], 165u) << "EEPROM cell";
     EXPECT_NE(values[i++], 165u) << "EEPROM cell before";
 }
