@@ -20,6 +20,7 @@
 #include "link/KCOMPort.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/DeviceFile.h"
 #include "model/ObjList.h"
 #include "model/Paths.h"
 #include "model/PicDevice.h"
@@ -203,9 +204,10 @@ void TMainForm::RestoreGeometry()
         show();
 }
 
+// A first start gets the starter device file, so there are devices to pick.
 void TMainForm::CheckFiles()
 {
-    if (!FileExists(DeviceIniPath))
+    if (!EnsureDeviceFile(DeviceIniPath))
         ShowError(85, mkHint, DeviceIniPath);
     if (!FileExists(ProgramFolder + "default.mcw"))
         ShowError(85, mkHint, ProgramFolder + "default.mcw\" !");

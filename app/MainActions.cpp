@@ -6,6 +6,7 @@
 
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
+#include "app/DEditDevice.h"
 #include "app/DialogSupport.h"
 #include "app/Palette.h"
 #include "app/SheetWindows.h"
@@ -230,5 +231,13 @@ void TMainForm::AcSimulationExecute() {}
 void TMainForm::AcAssemblerExecute() {}
 void TMainForm::AcProjectExecute() {}
 void TMainForm::AcToolsExecute() {}
-void TMainForm::AcEditDeviceExecute() {}
+
+// The data blocks show the pins of their functions: a changed device file
+// lays them out anew.
+void TMainForm::AcEditDeviceExecute()
+{
+    TDlgEditDevice dialog(this);
+    dialog.exec();
+    ProjectRefresh();
+}
 void TMainForm::AcContentExecute() {}

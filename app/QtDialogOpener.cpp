@@ -24,6 +24,10 @@
 #include "blocks/logic/DVRZaehl.h"
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
+#include "blocks/periph/DIIBase.h"
+#include "blocks/periph/DIIData.h"
+#include "blocks/periph/DSPIBase.h"
+#include "blocks/periph/DSPIData.h"
 #include "app/SheetWindows.h"
 #include "blocks/periph/DUData.h"
 #include "blocks/periph/DUart.h"
@@ -96,6 +100,10 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otSleep, EditSleep},
     {otShot, EditShot},
     {otBoot, EditBoot},
+    {otIIBase, EditIIBase},
+    {otIIData, EditIIData},
+    {otSPIBase, EditSPIBase},
+    {otSPIData, EditSPIData},
 };
 
 TEditDialog DialogOf(int type)

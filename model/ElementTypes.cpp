@@ -30,6 +30,10 @@
 #include "blocks/periph/OSleep.h"
 #include "blocks/periph/OShot.h"
 #include "blocks/periph/OBoot.h"
+#include "blocks/periph/OIIBase.h"
+#include "blocks/periph/OIIData.h"
+#include "blocks/periph/OSPIBase.h"
+#include "blocks/periph/OSPIData.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -102,6 +106,10 @@ TConstructor ConstructorOf(int type)
     case otLegacyObject: return Make<TOLegacyObject>;
     case otLegacyBlock: return Make<TOLegacyBlock>;
     case otBoot: return Make<TOBoot>;
+    case otIIBase: return Make<TOIIBase>;
+    case otIIData: return Make<TOIIData>;
+    case otSPIBase: return Make<TOSPIBase>;
+    case otSPIData: return Make<TOSPIData>;
     default: return nullptr;
     }
 }

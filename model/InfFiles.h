@@ -55,6 +55,8 @@ public:
     void IniWriteBool(std::string_view section, std::string_view key, bool value);
     // Removes the key; result: it was there.
     bool IniDeleteKey(std::string_view section, std::string_view key);
+    // Removes every section of that name with all its lines; result: one was there.
+    bool IniEraseSection(std::string_view section);
 
 private:
     // One line inside a section: a key with its value, or a line kept as read.

@@ -28,3 +28,14 @@ std::vector<std::string> TInfFile::IniReadSectionKeys(std::string_view section)
     }
     return keys;
 }
+
+bool TInfFile::IniEraseSection(std::string_view section)
+{
+    const size_t before = sections_.size();
+    std::erase_if(sections_, [&](const TSection& s) { return SameKey(s.Name, section); });
+    if (sections_.size() == before)
+        return false;
+    current_ = -1;
+    dirty_ = true;
+    return true;
+}
