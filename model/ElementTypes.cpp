@@ -25,6 +25,8 @@
 #include "blocks/logic/OVRZaehl.h"
 #include "blocks/logic/OTabelle.h"
 #include "blocks/logic/OCall.h"
+#include "blocks/periph/OLCDBase.h"
+#include "blocks/periph/OLCDText.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -85,6 +87,8 @@ TConstructor ConstructorOf(int type)
     case otVRZaehl: return Make<TOVRZaehl>;
     case otTabelle: return Make<TOTabelle>;
     case otCall: return Make<TOCall>;
+    case otLCDBase: return Make<TOLCDBase>;
+    case otLCDText: return Make<TOLCDText>;
     case otMux: return Make<TOMux>;
     case otGND: return Make<TOGND>;
     case otMacro: return NewMacro;
