@@ -121,13 +121,13 @@ void TOLCDBase::Draw(TCanvas& canvas, int x, int y)
     TextOut3D(canvas, 15, 50, "RS   = " + RSPin);
 }
 
-uint8_t TOLCDBase::OutputDelayCount(uint32_t oscFrequency, uint8_t factor)
+int TOLCDBase::OutputDelayPasses(uint32_t oscFrequency, uint8_t factor)
 {
     const double passes = static_cast<double>(oscFrequency) / 4000000.0 * 50.0 / 3.0;
     const int base = std::max(1, static_cast<int>(std::nearbyint(passes))); // halves to even
-    // A longer delay than the loop can count is still long enough; a wrap
-    // to a short count would not be.
-    return static_cast<uint8_t>(std::min(base * factor, 255));
+    // A delay longer than the loop can count is cut to the longest it can;
+    // the count must never wrap to a short delay.
+    return std::min(base * factor, 256);
 }
 
 std::string TOLCDBase::DataBit(int line) const

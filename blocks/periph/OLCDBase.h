@@ -33,8 +33,9 @@ public:
     void ClearValue() override;
 
     // Passes of the output delay loop (3 cycles each, about 50 us) for the
-    // oscillator frequency and the delay factor; at most 255.
-    static uint8_t OutputDelayCount(uint32_t oscFrequency, uint8_t factor);
+    // oscillator frequency and the delay factor: at most 256, the longest
+    // the loop can count, written as 0.
+    static int OutputDelayPasses(uint32_t oscFrequency, uint8_t factor);
     // The four data lines: "RB.4".."RB.7" on the high nibble, else "RB.0".."RB.3".
     std::string DataBit(int line) const;
 

@@ -234,7 +234,8 @@ private:
 
         GenEmptyLine();
         Label("OUT4");
-        GenMovlw(TOLCDBase::OutputDelayCount(ProjectSettings.OscFrequency, m_.DelayFactor), 0);
+        // DECFSZ from 0 runs 256 passes.
+        GenMovlw(static_cast<uint32_t>(TOLCDBase::OutputDelayPasses(ProjectSettings.OscFrequency, m_.DelayFactor)) & 0xFF, 0);
         GenMovwf(Tmp(3), 0);
         Label("OUT5");
         GenDecfsz(Tmp(3), 0, 1);
