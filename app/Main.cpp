@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/AboutBox.h"
+#include "app/DLCDDisp.h"
 #include "app/FehlerWindow.h"
 #include "app/ChildWindows.h"
 #include "app/LanguageDialog.h"
@@ -70,6 +71,7 @@ TMainForm::TMainForm(QWidget* parent)
       palette_(new TPalette(this)),
       messageSink_(new TQtMessageSink(this)),
       dialogOpener_(new TQtDialogOpener(this)),
+      lcdViewHost_(new TQtLCDViewHost(this)),
       sheetCommands_(new TMainSheetCommands(*this))
 {
     MainForm = this;
@@ -100,6 +102,7 @@ TMainForm::~TMainForm()
 {
     delete sheetCommands_;
     delete dialogOpener_;
+    delete lcdViewHost_;
     delete messageSink_;
     if (MainForm == this)
         MainForm = nullptr;

@@ -5,6 +5,8 @@
 #include "app/Main.h"
 
 #include "app/AboutBox.h"
+#include "app/DFarben.h"
+#include "app/DFarbens.h"
 #include "app/DialogSupport.h"
 #include "app/Palette.h"
 #include "app/SheetWindows.h"
@@ -221,8 +223,17 @@ void TMainForm::AcToggleNamesExecute()
 void TMainForm::AcPrintExecute() {}
 void TMainForm::AcMicroExecute() {}
 void TMainForm::AcEnvironmentExecute() {}
-void TMainForm::AcColorsExecute() {}
-void TMainForm::AcSimulationExecute() {}
+void TMainForm::AcColorsExecute()
+{
+    TDlgFarbenEinstellen dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::AcSimulationExecute()
+{
+    TDlgSimFarbenEinstellen dialog(this);
+    dialog.exec();
+}
 void TMainForm::AcAssemblerExecute() {}
 void TMainForm::AcProjectExecute() {}
 void TMainForm::AcToolsExecute() {}

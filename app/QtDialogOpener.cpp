@@ -24,6 +24,8 @@
 #include "blocks/logic/DVRZaehl.h"
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
+#include "blocks/periph/DLCDBase.h"
+#include "blocks/periph/DLCDText.h"
 #include "app/SheetWindows.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
@@ -86,6 +88,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otMathe, EditMathe},
     {otVRZaehl, EditVRZaehl},
     {otMacro, EditMacroInside},
+    {otLCDBase, EditLCDBase},
+    {otLCDText, EditLCDText},
 };
 
 TEditDialog DialogOf(int type)
