@@ -7,6 +7,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RecordStream.h"
 #include "support/EmitterDevice.h"
+#include "support/OldRecordBytes.h"
 #include "support/PlanFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int OldReservedBytesOfModule = 251;
 
 class LCDModule : public TPlanTest {
 protected:
@@ -205,4 +208,39 @@ TEST_F(LCDModule, RenamingOrDeletingTheModuleReachesItsOutputBlocks)
     EXPECT_EQ(text->DisplayName, "NOT_CONNECTED");
     text->Check();
     EXPECT_TRUE(Shown(95));
+}
+
+TEST_F(LCDModule, OldRecordTakesRegisterSelectFromThePortAndRepairsTheFactor)
+{
+    struct Row {
+        uint8_t Lines, Characters, Factor;
+        uint8_t WantLines, WantCharacters, WantFactor;
+    } rows[] = {{2, 16, 0, 2, 16, 1}, {4, 20, 2, 4, 20, 2}, {0, 99, 7, 1, 40, 3}};
+    for (const Row& row : rows) {
+        TPrjWriter out;
+        WriteOldBase(out, otLCDBase, 100, "LB2");
+        out.WriteByte(3); // page
+        out.WriteByte(row.Lines);
+        out.WriteByte(row.Characters);
+        out.WriteShortString("RA.2");
+        out.WriteShortString("RD");
+        out.WriteWord(70);
+        out.WriteWord(80);
+        out.WriteByte(row.Factor);
+        WriteOldTail(out, 0, OldReservedBytesOfModule - 1);
+        TOLCDBase module(0, 0);
+        TPrjReader in(out.Bytes());
+        module.LoadOld(in);
+        EXPECT_EQ(in.Remaining(), 0u);
+        EXPECT_EQ(module.Page, 3);
+        EXPECT_EQ(module.EPin, "RA.2");
+        EXPECT_EQ(module.Port, "RD");
+        EXPECT_EQ(module.RSPin, "RD.4");
+        EXPECT_EQ(module.WindowLeft, 70);
+        EXPECT_EQ(module.WindowTop, 80);
+        EXPECT_EQ(module.Width, 100);
+        EXPECT_EQ(module.Lines, row.WantLines);
+        EXPECT_EQ(module.Characters, row.WantCharacters);
+        EXPECT_EQ(module.DelayFactor, row.WantFactor);
+    }
 }

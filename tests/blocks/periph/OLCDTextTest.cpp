@@ -7,6 +7,7 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "support/EmitterDevice.h"
+#include "support/OldRecordBytes.h"
 #include "support/PlanFixture.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,40 @@ TEST_F(LCDOutput, ValueInputShowsOnlyInTheValueModes)
         EXPECT_EQ(text->ValShown, mode >= lmDecimal && mode <= lmBinary ? 1 : 0) << int(mode);
         EXPECT_EQ(text->Val->Visible, text->ValShown);
     }
+}
+
+TEST_F(LCDOutput, OldRecordReadsItsPinsAndFieldsInTheirOldOrder)
+{
+    TPrjWriter out;
+    WriteOldBase(out, otLCDText, 110, "LT4");
+    WriteOldPin(out, otInput, "COUNT", psLeft, false);
+    WriteOldPin(out, otInput, "RB.1", psLeft, true);
+    out.WriteByte(2);  // page
+    out.WriteByte(9);  // Y, beyond the largest display
+    out.WriteByte(12); // X
+    out.WriteByte(1);  // show zeros
+    out.WriteByte(lmHex);
+    out.WriteShortString("LCD");
+    out.WriteShortString("old text");
+    out.WriteBool(true);
+    out.WriteByte(4);
+    out.WriteShortString("YV");
+    out.WriteShortString("");
+    WriteOldTail(out, 0, 251);
+    TOLCDText text(0, 0);
+    TPrjReader in(out.Bytes());
+    text.LoadOld(in);
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(text.Val->Name, "COUNT");
+    EXPECT_EQ(text.Trigger->Name, "RB.1");
+    EXPECT_EQ(text.Trigger->Inverted, 1);
+    EXPECT_EQ(text.Page, 2);
+    EXPECT_EQ(text.Y, 3);
+    EXPECT_EQ(text.X, 12);
+    EXPECT_EQ(text.Mode, lmHex);
+    EXPECT_EQ(text.Texts[0], "old text");
+    EXPECT_TRUE(text.FixedLength);
+    EXPECT_EQ(text.Digits, 4);
+    EXPECT_EQ(text.YVariable, "YV");
+    EXPECT_EQ(text.ValShown, 1);
 }
