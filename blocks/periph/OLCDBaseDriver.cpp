@@ -71,10 +71,12 @@ private:
         GenBcf(e_);
     }
 
-    // 256 output delays; SYS_TMP1 is 0 on entry.
-    void WaitLong(const std::string& suffix)
+    // 256 output delays; SYS_TMP1 is 0 on entry unless it is cleared first.
+    void WaitLong(const std::string& suffix, bool clearFirst = false)
     {
         GenComment("wait long");
+        if (clearFirst)
+            GenClrf(Tmp(1), 0);
         Label(suffix);
         Call("OUT4");
         GenDecfsz(Tmp(1), 0, 1);
@@ -84,12 +86,7 @@ private:
     void WriteInit()
     {
         Label("INIT");
-        GenComment("wait long");
-        GenClrf(Tmp(1), 0);
-        Label("INIT1");
-        Call("OUT4");
-        GenDecfsz(Tmp(1), 0, 1);
-        Goto("INIT1");
+        WaitLong("INIT1", true);
 
         GenComment("Maybe the worst case. The display is already in 4-Bit mode and waits for the second nibble !!");
         GenComment("So we have to reset it back to the 8-Bit mode - three times");
@@ -140,12 +137,7 @@ private:
         Label("CLR");
         GenMovlw(1, 0);
         Call("WRITE_IR");
-        GenComment("wait long");
-        GenClrf(Tmp(1), 0);
-        Label("INIT6");
-        Call("OUT4");
-        GenDecfsz(Tmp(1), 0, 1);
-        Goto("INIT6");
+        WaitLong("INIT6", true);
         Goto("OUT4");
     }
 

@@ -171,8 +171,9 @@ void TOLCDText::Draw(TCanvas& canvas, int x, int y)
     Width = std::max({MinWidth, canvas.TextWidth(title) + 30, showsText ? canvas.TextWidth(text) + 30 : 0});
     TOBauteil::Draw(canvas, x, y);
     DrawName(canvas);
-    TextOut3D(canvas, 15, 5, title);
-    TextOutText(canvas, 30, 22, detail);
+    TextOut3D(canvas, 15, 3, title);
+    // Right of the pin texts.
+    TextOutText(canvas, 40, 17, detail);
 }
 
 void TOLCDText::NameChanged(const std::string& oldName, const std::string& newName)
