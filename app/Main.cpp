@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
+#include "app/DLCDDisp.h"
 #include "app/FehlerWindow.h"
 #include "app/ChildWindows.h"
 #include "app/LanguageDialog.h"
@@ -74,6 +75,7 @@ TMainForm::TMainForm(QWidget* parent)
       palette_(new TPalette(this)),
       messageSink_(new TQtMessageSink(this)),
       dialogOpener_(new TQtDialogOpener(this)),
+      lcdViewHost_(new TQtLCDViewHost(this)),
       sheetCommands_(new TMainSheetCommands(*this)),
       comPort1_(new TCOMPort("COMPort1", this))
 {
@@ -108,6 +110,7 @@ TMainForm::~TMainForm()
     delete bootPanel_;
     delete sheetCommands_;
     delete dialogOpener_;
+    delete lcdViewHost_;
     delete messageSink_;
     if (MainForm == this)
         MainForm = nullptr;

@@ -7,6 +7,8 @@
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
 #include "app/DEditDevice.h"
+#include "app/DFarben.h"
+#include "app/DFarbens.h"
 #include "app/DialogSupport.h"
 #include "app/Palette.h"
 #include "app/SheetWindows.h"
@@ -226,8 +228,17 @@ void TMainForm::AcToggleNamesExecute()
 void TMainForm::AcPrintExecute() {}
 void TMainForm::AcMicroExecute() {}
 void TMainForm::AcEnvironmentExecute() {}
-void TMainForm::AcColorsExecute() {}
-void TMainForm::AcSimulationExecute() {}
+void TMainForm::AcColorsExecute()
+{
+    TDlgFarbenEinstellen dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::AcSimulationExecute()
+{
+    TDlgSimFarbenEinstellen dialog(this);
+    dialog.exec();
+}
 void TMainForm::AcAssemblerExecute() {}
 void TMainForm::AcProjectExecute() {}
 void TMainForm::AcToolsExecute() {}

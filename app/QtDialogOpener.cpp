@@ -28,6 +28,8 @@
 #include "blocks/periph/DIIData.h"
 #include "blocks/periph/DSPIBase.h"
 #include "blocks/periph/DSPIData.h"
+#include "blocks/periph/DLCDBase.h"
+#include "blocks/periph/DLCDText.h"
 #include "app/SheetWindows.h"
 #include "blocks/periph/DUData.h"
 #include "blocks/periph/DUart.h"
@@ -104,6 +106,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otIIData, EditIIData},
     {otSPIBase, EditSPIBase},
     {otSPIData, EditSPIData},
+    {otLCDBase, EditLCDBase},
+    {otLCDText, EditLCDText},
 };
 
 TEditDialog DialogOf(int type)

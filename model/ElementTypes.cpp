@@ -34,6 +34,8 @@
 #include "blocks/periph/OIIData.h"
 #include "blocks/periph/OSPIBase.h"
 #include "blocks/periph/OSPIData.h"
+#include "blocks/periph/OLCDBase.h"
+#include "blocks/periph/OLCDText.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -94,6 +96,8 @@ TConstructor ConstructorOf(int type)
     case otVRZaehl: return Make<TOVRZaehl>;
     case otTabelle: return Make<TOTabelle>;
     case otCall: return Make<TOCall>;
+    case otLCDBase: return Make<TOLCDBase>;
+    case otLCDText: return Make<TOLCDText>;
     case otMux: return Make<TOMux>;
     case otGND: return Make<TOGND>;
     case otUart: return Make<TOUart>;

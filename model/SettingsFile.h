@@ -8,7 +8,9 @@
 
 #include "model/InfFiles.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // The user tools of the Tools menu are at most this many.
 constexpr int MaxTools = 10;
@@ -19,6 +21,13 @@ std::string GetProgramIniName();
 // assembler is set, gpasm and gplink found on PATH are taken and section
 // "Tools" is written back.
 void ReadSettingsFile();
+
+// The simulation's refresh time in ms is 10..65000; a text that is no
+// number gives 10.
+constexpr int MinSimRate = 10;
+constexpr int MaxSimRate = 65000;
+uint16_t ClampSimRate(int64_t ms);
+uint16_t SimRateFromText(std::string_view text);
 
 // All "Colors" keys, and "SimRate", "LCDFontName", "LCDFontHeight",
 // "LCDXOffset", "LCDYOffset" and "3D" of "Umgebung".

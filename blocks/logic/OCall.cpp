@@ -23,13 +23,6 @@ constexpr int MinWidth = 90;
 constexpr uint32_t ByteIndexLimit = 256;
 constexpr int OldReservedBytes = 254;
 
-void SetPageUndetermined()
-{
-    CurPage = -1;
-    CurPA0 = -1;
-    CurPA1 = -1;
-}
-
 } // namespace
 
 TOCall::TOCall(int x, int y) : TOBauteil(nullptr, x, y)
