@@ -27,6 +27,8 @@
 #include "app/SheetWindows.h"
 #include "blocks/periph/DUData.h"
 #include "blocks/periph/DUart.h"
+#include "blocks/periph/DExtObj.h"
+#include "blocks/periph/DUniCopy.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/PlanGlobals.h"
@@ -90,6 +92,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otMacro, EditMacroInside},
     {otUart, EditUart},
     {otUData, EditUData},
+    {otEXTOBJ, EditExtObj},
+    {otUNICOPY, EditUniCopy},
 };
 
 TEditDialog DialogOf(int type)

@@ -27,6 +27,8 @@
 #include "blocks/logic/OCall.h"
 #include "blocks/periph/OUart.h"
 #include "blocks/periph/OUData.h"
+#include "blocks/periph/OExtObj.h"
+#include "blocks/periph/OUniCopy.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -91,6 +93,8 @@ TConstructor ConstructorOf(int type)
     case otGND: return Make<TOGND>;
     case otUart: return Make<TOUart>;
     case otUData: return Make<TOUData>;
+    case otEXTOBJ: return Make<TOExtObj>;
+    case otUNICOPY: return Make<TOUniCopy>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;
