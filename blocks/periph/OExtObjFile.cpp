@@ -135,7 +135,8 @@ private:
 
 bool TReader::NameLine(std::string_view line)
 {
-    const std::string call = "\tCALL " + std::string(Trim(line));
+    // Cut like every stored line, so the project keeps the call as read.
+    const std::string call = ("\tCALL " + std::string(Trim(line))).substr(0, ExtObjLineLimit);
     if (line.starts_with("INIT")) {
         if (!Add(content_.Init, call))
             return false;
