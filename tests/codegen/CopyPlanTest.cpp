@@ -85,13 +85,9 @@ TEST_P(CopyPlan, CopiesRunAtStartAlwaysAndOnTheEdgeIntoEachRowsOwnTarget)
     CurrentPage = 0;
     BuildPlan(d);
     TTempDir dir;
-    const std::string source = CompilePlanSource(dir.File("plan.asm"));
-    for (const auto& m : project.Sink.Messages)
-        ADD_FAILURE() << m.Heading << ": " << m.Text;
-    ASSERT_FALSE(source.empty());
     TPicSim sim;
-    const TAssembly assembly = sim.Assemble(source);
-    ASSERT_TRUE(assembly.Ok) << assembly.Errors;
+    TAssembly assembly;
+    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("plan.asm"), sim, assembly));
     auto address = [&](const std::string& name) { return static_cast<uint32_t>(assembly.Symbols.at(name)); };
 
     for (const bool clockHigh : {false, true}) {

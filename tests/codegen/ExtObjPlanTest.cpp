@@ -120,16 +120,12 @@ TEST_P(ExtObjPlan, TwoBlocksOfOneObjectRunWithTheirOwnPins)
         GenMovwf("LVB", 0);
     };
     AddObject("EOA", d.Enable[0], d.Led[0], "LVA", "SUMA");
-    AddObject("EOB", d.Enable[1], d.Led[1], "LVB", "SUMB");
+    AddObject("EOX", d.Enable[1], d.Led[1], "LVB", "SUMB");
     TTempDir dir;
-    const std::string source = CompilePlanSource(dir.File("plan.asm"));
-    for (const auto& m : project.Sink.Messages)
-        ADD_FAILURE() << m.Heading << ": " << m.Text;
-    ASSERT_FALSE(source.empty());
     TPicSim sim;
-    const TAssembly assembly = sim.Assemble(source);
-    ASSERT_TRUE(assembly.Ok) << assembly.Errors << source;
-    for (const char* label : {"EOA_SETLED", "EOB_SETLED", "EOA_INIT_SUM", "EOB_CLRLED"})
+    TAssembly assembly;
+    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("plan.asm"), sim, assembly));
+    for (const char* label : {"EOA_SETLED", "EOX_SETLED", "EOA_INIT_SUM", "EOX_CLRLED"})
         EXPECT_TRUE(assembly.Symbols.count(label)) << label;
     EXPECT_EQ(assembly.Symbols.at("EOA_SETLED"), GenFindLabel("EOA_SETLED")) << "words counted as gpasm does";
 
