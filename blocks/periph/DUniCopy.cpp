@@ -44,6 +44,12 @@ TDlgUniCopy::TDlgUniCopy(TOUniCopy& block, QWidget* parent) : QDialog(parent), b
         SetCell(row, 0, QString::fromStdString(block.Entries[row].Target));
         SetCell(row, 1, QString::fromStdString(block.Entries[row].Source));
     }
+    // Both columns fully visible: the grid is at least as wide as its headers need.
+    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->resizeColumnsToContents();
+    const int rowHeaders = StringGrid1->verticalHeader()->sizeHint().width();
+    StringGrid1->setMinimumWidth(StringGrid1->horizontalHeader()->length() + rowHeaders
+                                 + 2 * StringGrid1->frameWidth() + 20);
     lists->addWidget(StringGrid1, 2);
     auto* buttons = new QVBoxLayout;
     Button3 = new QPushButton(Text({"Hinzufügen (Ziel)  >>", "Add (target) >>", "Aggiungi (target) >>"}));
