@@ -36,6 +36,8 @@
 #include "blocks/periph/DSleep.h"
 #include "blocks/periph/DShot.h"
 #include "blocks/periph/DBoot.h"
+#include "blocks/periph/DExtObj.h"
+#include "blocks/periph/DUniCopy.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/PlanGlobals.h"
@@ -108,6 +110,8 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otSPIData, EditSPIData},
     {otLCDBase, EditLCDBase},
     {otLCDText, EditLCDText},
+    {otEXTOBJ, EditExtObj},
+    {otUNICOPY, EditUniCopy},
 };
 
 TEditDialog DialogOf(int type)

@@ -91,7 +91,7 @@ void GenUpdatePage(int32_t address)
     }
 }
 
-void SetPageUndetermined()
+void GenForgetPage()
 {
     CurPage = -1;
     CurPA0 = -1;

@@ -36,6 +36,8 @@
 #include "blocks/periph/OSPIData.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OLCDText.h"
+#include "blocks/periph/OExtObj.h"
+#include "blocks/periph/OUniCopy.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -104,6 +106,8 @@ TConstructor ConstructorOf(int type)
     case otUData: return Make<TOUData>;
     case otSleep: return Make<TOSleep>;
     case otShot: return Make<TOShot>;
+    case otEXTOBJ: return Make<TOExtObj>;
+    case otUNICOPY: return Make<TOUniCopy>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;

@@ -128,7 +128,7 @@ void TOCall::GenMain()
     else
         GenAddressMidRange(in, out);
     // SYSTABJMP leaves the table's page selected.
-    SetPageUndetermined();
+    GenForgetPage();
     GenPageSelect(ProgramCounter);
 }
 
@@ -181,7 +181,7 @@ void TOCall::GenAddressMidRange(const std::string& in, const std::string& out)
         GenIncf("SYS_TMP1", 0, ToF);
         GenBtfsc("STATUS,ZERO");
         GenIncf("SYS_TMP2", 0, ToF);
-        SetPageUndetermined();
+        GenForgetPage();
         GenCall("SYSTABJMP");
         GenMovwf(out, 1);
     }
@@ -229,7 +229,7 @@ void TOCall::GenAddressPic18(const std::string& in, const std::string& out)
         GenMovlw(0, 0);
         GenAddwfc("SYS_TMP3", 0, ToF);
         GenEmptyLine();
-        SetPageUndetermined();
+        GenForgetPage();
         GenComment("get high value from table");
         GenCall("SYSTABJMP");
         GenMovwf(out, 1);

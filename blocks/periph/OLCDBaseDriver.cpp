@@ -295,7 +295,7 @@ private:
         Label("WRITESTR");
         Call("GETROMCHAR");
         // The table jump left its own page in PCLATH.
-        SetPageUndetermined();
+        GenForgetPage();
         GenPageSelect(ProgramCounter);
         GenComment("last is zero");
         GenAndlw(255, 0);
