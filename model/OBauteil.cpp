@@ -235,8 +235,6 @@ void TOBauteil::SetName(const std::string& name)
         BroadcastNameChanged(oldName, Name);
 }
 
-void TOBauteil::NameChanged(const std::string&, const std::string&) {}
-
 void TOBauteil::SetSignalName(const std::string& name)
 {
     const std::string oldName = Name;

@@ -80,7 +80,6 @@ public:
     virtual void Renumber(uint32_t& counter);
     virtual void Draw(TCanvas& canvas, int x, int y);
     virtual void SetName(const std::string& name);
-    virtual void NameChanged(const std::string& oldName, const std::string& newName);
     virtual void SetSignalName(const std::string& name);
     std::string GetOperand(); // no type replaces it
     virtual void Unlink(TOBauteil* element);
@@ -166,6 +165,15 @@ protected:
     bool MatchesRecordType(uint8_t type) const;
     // The element named in messages about it: the owner block for a child.
     std::string MessageOwnerName() const;
+};
+
+// A top-level element that refers to other elements or signals by name and
+// follows their renames. Only these hear of a rename, so that renaming costs
+// the same in a plan of ten elements and of fifty thousand.
+class TNameListener {
+public:
+    virtual ~TNameListener() = default;
+    virtual void NameChanged(const std::string& oldName, const std::string& newName) = 0;
 };
 
 // Cuts a name to the width of a name field.

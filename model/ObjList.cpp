@@ -17,6 +17,8 @@ TObjList::~TObjList() { Clear(); }
 
 TOBauteil* TObjList::Append(std::unique_ptr<TOBauteil> element)
 {
+    if (auto* listener = dynamic_cast<TNameListener*>(element.get()))
+        listeners_.push_back(listener);
     items_.push_back(std::move(element));
     return items_.back().get();
 }
@@ -29,6 +31,8 @@ std::unique_ptr<TOBauteil> TObjList::Extract(TOBauteil* element)
         return nullptr;
     std::unique_ptr<TOBauteil> taken = std::move(*it);
     items_.erase(it);
+    if (auto* listener = dynamic_cast<TNameListener*>(taken.get()))
+        std::erase(listeners_, listener);
     return taken;
 }
 
@@ -37,6 +41,7 @@ void TObjList::Clear()
     for (auto& element : items_)
         element->Done();
     items_.clear();
+    listeners_.clear();
 }
 
 TOBauteil* CreateObjectByType(int type, int x, int y)
@@ -185,8 +190,10 @@ void ClearAllSelected()
 
 void BroadcastNameChanged(const std::string& oldName, const std::string& newName)
 {
-    for (size_t i = 0; i < ObjList.size(); ++i)
-        ObjList.at(i)->NameChanged(oldName, newName);
+    // By index: a listener may pass the rename on (a data block's further bytes).
+    const std::vector<TNameListener*>& listeners = ObjList.NameListeners();
+    for (size_t i = 0; i < listeners.size(); ++i)
+        listeners[i]->NameChanged(oldName, newName);
 }
 
 void ClearProject()

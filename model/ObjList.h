@@ -33,9 +33,12 @@ public:
     TOBauteil* at(size_t i) const { return items_[i].get(); }
     Storage::const_iterator begin() const { return items_.begin(); }
     Storage::const_iterator end() const { return items_.end(); }
+    // The elements that follow renames, in list order.
+    const std::vector<TNameListener*>& NameListeners() const { return listeners_; }
 
 private:
     Storage items_;
+    std::vector<TNameListener*> listeners_;
 };
 
 // The current element list; owned here.
@@ -87,5 +90,5 @@ public:
     virtual ~TDerivedSignalName() = default;
     virtual void RefreshDerivedName() = 0;
 };
-// Every element of the current list learns of a rename, in list order.
+// Every element of the current list that follows renames learns of this one, in list order.
 void BroadcastNameChanged(const std::string& oldName, const std::string& newName);

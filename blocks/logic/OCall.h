@@ -6,7 +6,7 @@
 
 class TOTabelle;
 
-class TOCall : public TOBauteil {
+class TOCall : public TOBauteil, public TNameListener {
 public:
     TOCall(int x, int y);
 

@@ -6,7 +6,7 @@
 #include "blocks/logic/BlockCode.h"
 #include "model/OAnschluss.h"
 
-class TOLimit : public TOBauteil {
+class TOLimit : public TOBauteil, public TNameListener {
 public:
     static constexpr uint8_t WidthCount = 4; // 8, 16, 24, 32 bits
 

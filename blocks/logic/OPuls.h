@@ -20,7 +20,7 @@ enum TDelayKind : uint8_t { dkOnDelay = 0, dkOffDelay = 1 };
 // frequency (16382 at 4 MHz), at most 65534.
 int PulsMaxLengthMs();
 
-class TOPuls : public TOBauteil {
+class TOPuls : public TOBauteil, public TNameListener {
 public:
     TOPuls(int x, int y);
 

@@ -17,7 +17,7 @@ enum TTimerMode : uint8_t { tmFixed = 0, tmVariable = 1 };
 // frequency (32760 at 4 MHz), at most 65534.
 int TimerMaxPeriodMs();
 
-class TOTimer : public TOBauteil {
+class TOTimer : public TOBauteil, public TNameListener {
 public:
     TOTimer(int x, int y);
 
