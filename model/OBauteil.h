@@ -79,6 +79,13 @@ public:
     virtual void Edit();
     virtual void Renumber(uint32_t& counter);
     virtual void Draw(TCanvas& canvas, int x, int y);
+    // Instead of Draw for an element outside the visible part of the sheet:
+    // the position it would be drawn at (for hit tests) and whatever drawing
+    // works out about the element itself, on a canvas that draws nothing.
+    virtual void Place(TCanvas& canvas, int x, int y);
+    // Its size follows from its texts as drawn: placing it draws it on the
+    // canvas that draws nothing.
+    virtual bool SizedByDrawing() const { return false; }
     virtual void SetName(const std::string& name);
     virtual void SetSignalName(const std::string& name);
     std::string GetOperand(); // no type replaces it

@@ -22,6 +22,7 @@ public:
     void Edit() override;
     void Renumber(uint32_t& counter) override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     void NameChanged(const std::string& oldName, const std::string& newName) override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;

@@ -27,6 +27,7 @@ public:
     void LoadOld(TPrjReader& in) override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     void NameChanged(const std::string& oldName, const std::string& newName) override;
     void GenTimerTick() override;
     void GenMain() override;
