@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TCanvas;
 class TPrjReader;
@@ -181,6 +182,13 @@ class TNameListener {
 public:
     virtual ~TNameListener() = default;
     virtual void NameChanged(const std::string& oldName, const std::string& newName) = 0;
+    // The names it follows now: a rename from or to one of them reaches it.
+    // False: it hears of every rename.
+    virtual bool FollowedNames(std::vector<std::string>& names) const
+    {
+        (void)names;
+        return false;
+    }
 };
 
 // Cuts a name to the width of a name field.

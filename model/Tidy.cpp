@@ -116,6 +116,7 @@ void AssignAutoWireNames(uint16_t& byteNumber, uint8_t& bitNumber)
 
 void TidyProject()
 {
+    TRenameBatch batch;
     TidyNodes();
 
     ForEachMacro(RefreshDerivedNames);
