@@ -2,7 +2,7 @@
 # Proves that a change leaves the generated code alone: the gpsim plan tests
 # keep every source they assemble, once with the build before the change and
 # once with the build after it, and the two sets must be equal byte for byte
-# but for the line that holds the time of the compile.
+# but for the header lines that hold times and the tests' temporary folders.
 #
 #   tools/compare-plan-sources.sh record <build folder> <folder for the sources>
 #   tools/compare-plan-sources.sh compare <sources before> <sources after>
@@ -15,7 +15,11 @@ record() {
     echo "$(ls "$out" | wc -l) sources kept in $out"
 }
 
-without_time() { grep -v '^; *Time *: ' "$1" || true; }
+# The header's times (of the compile, and the project's creation and last change
+# where a test makes a new project) and the name of a test's temporary folder.
+without_time() {
+    grep -Ev '^; *(Time|Created|Last change) *: ' "$1" | sed -E 's#/tovira-test-[A-Za-z0-9]+#/tovira-test-*#g' || true
+}
 
 compare() {
     local before=$1 after=$2 differ=0 count=0
@@ -33,7 +37,7 @@ compare() {
             differ=1
         fi
     done
-    [ $differ = 0 ] && echo "$count sources equal but for the time line"
+    [ $differ = 0 ] && echo "$count sources equal but for the time lines"
     return $differ
 }
 
