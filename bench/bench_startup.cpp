@@ -5,8 +5,7 @@
 
 #include "app/Main.h"
 #include "BuildPaths.h"
-#include "blocks/logic/OGatter.h"
-#include "blocks/logic/OKnoten.h"
+#include "GateChain.h"
 #include "model/InfFiles.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -43,18 +42,7 @@ void WriteProject()
     ClearProject();
     SetNewProjectDefaults();
     PicDatPath = TOVIRA_BINARY_DIR "/PIC.DAT";
-    TOGatter* previous = nullptr;
-    for (int i = 0; i < 5000; ++i) {
-        CurrentPage = i / 500;
-        const int x = 100 + 100 * (i % 30), y = 100 + 60 * ((i / 30) % 60);
-        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, x, y));
-        if (previous) {
-            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, x - 20, y + 10));
-            NodeConnect(node, previous->Output);
-            NodeConnect(node, gate->Inputs[0]);
-        }
-        previous = gate;
-    }
+    BuildGateChain(5000, 500);
     TidyProject();
     fs::create_directories(workFolder / "config");
     WriteProjectFile(projectPath);

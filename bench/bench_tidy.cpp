@@ -1,42 +1,20 @@
 // The tidy step that runs after every change of the plan, on plans from 1,000
 // to 50,000 elements: its time per element should stay flat as the plan grows.
 
-#include "blocks/logic/OGatter.h"
-#include "blocks/logic/OKnoten.h"
-#include "blocks/logic/OTimer.h"
-#include "model/ObjList.h"
-#include "model/PlanGlobals.h"
+#include "GateChain.h"
 #include "model/ProjectFile.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// Gates in a chain, each output running through a corner node into the next
-// gate, and every hundredth gate a timer whose period is a gate's name, so
-// that renames have elements to tell. Half the elements are nodes.
+// Half the elements are nodes; one place in a hundred is a timer that
+// follows a gate's name.
 void BuildChain(int elements)
 {
     ClearProject();
     SetNewProjectDefaults();
-    TOGatter* previous = nullptr;
-    for (int i = 0; 2 * i < elements; ++i) {
-        CurrentPage = i / 1000;
-        const int x = 100 + 100 * (i % 30), y = 100 + 60 * ((i / 30) % 60);
-        if (i % 100 == 99) {
-            auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, x, y));
-            timer->Mode = tmVariable;
-            timer->PeriodName = "LG" + std::to_string(i);
-            continue;
-        }
-        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, x, y));
-        if (previous) {
-            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, x - 20, y + 10));
-            NodeConnect(node, previous->Output);
-            NodeConnect(node, gate->Inputs[0]);
-        }
-        previous = gate;
-    }
+    BuildGateChain(elements / 2, 1000, 100);
     TidyProject();
 }
 
