@@ -61,7 +61,7 @@ void BuildPlan(int gates, bool wires)
 void RedrawPage(benchmark::State& state)
 {
     StartApplication();
-    BuildPlan(2000, true);
+    BuildPlan(static_cast<int>(state.range(1)), true);
     TWorkWin window(0);
     window.resize(1280, 1024);
     window.show();
@@ -74,27 +74,9 @@ void RedrawPage(benchmark::State& state)
     state.counters["elements"] = static_cast<double>(ObjList.size());
     ObjList.Clear();
 }
-// 1:1 and the whole sheet in view.
-BENCHMARK(RedrawPage)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-// 30,000 elements on one page at 1:1: a screenful of them in view.
-void RedrawLargePageAtOneToOne(benchmark::State& state)
-{
-    StartApplication();
-    BuildPlan(10050, true);
-    TWorkWin window(0);
-    window.resize(1280, 1024);
-    window.show();
-    QApplication::processEvents();
-    window.SheetSetZoom(TWorkWin::DefaultZoom);
-    for (auto _ : state) {
-        window.Redraw();
-        benchmark::DoNotOptimize(window.PageImage().bits());
-    }
-    state.counters["elements"] = static_cast<double>(ObjList.size());
-    ObjList.Clear();
-}
-BENCHMARK(RedrawLargePageAtOneToOne)->Unit(benchmark::kMillisecond);
+// Zoom and gates: 1:1 and the whole sheet in view of 6,000 elements, and
+// 30,000 elements at 1:1, a screenful of them in view.
+BENCHMARK(RedrawPage)->Args({4000, 2000})->Args({20000, 2000})->Args({4000, 10050})->Unit(benchmark::kMillisecond);
 
 void SendMouse(TWorkWin& window, QEvent::Type type, QPoint sheet, Qt::MouseButtons buttons)
 {
