@@ -108,6 +108,12 @@ void TOCall::Draw(TCanvas& canvas, int x, int y)
         TextOutPin(canvas, Width - 22, Height - 15, "8");
 }
 
+bool TOCall::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {Name};
+    return true;
+}
+
 void TOCall::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (Name != oldName)
