@@ -102,6 +102,12 @@ void TOBusData::Layout()
 
 void TOBusData::Edit() { EditInDialog(); }
 
+bool TOBusData::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {Interface};
+    return true;
+}
+
 void TOBusData::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (Interface == oldName)

@@ -14,7 +14,7 @@
 
 class TScriptTokens;
 
-class TOBusData : public TOBauteil {
+class TOBusData : public TOBauteil, public TNameListener {
 public:
     // kind: TBusKind of the devices; baseType: the type of the base block.
     TOBusData(int x, int y, uint8_t type, const char* prefix, int kind, uint8_t baseType);
@@ -23,6 +23,7 @@ public:
     void Layout() override;
     void Edit() override;
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
 

@@ -176,6 +176,12 @@ void TOLCDText::Draw(TCanvas& canvas, int x, int y)
     TextOutText(canvas, 40, 17, detail);
 }
 
+bool TOLCDText::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {DisplayName};
+    return true;
+}
+
 void TOLCDText::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (DisplayName == oldName)

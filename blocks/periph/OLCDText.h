@@ -11,7 +11,7 @@
 
 enum TLCDTextMode : uint8_t { lmText = 0, lmDecimal = 1, lmHex = 2, lmBinary = 3, lmMultiText = 4 };
 
-class TOLCDText : public TOBauteil {
+class TOLCDText : public TOBauteil, public TNameListener {
 public:
     static constexpr int TextCount = 4;
     static constexpr int MaxDigits = 32;
@@ -26,6 +26,7 @@ public:
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void GenMain() override;
     void GenAfterMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;

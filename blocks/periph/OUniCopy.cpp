@@ -123,6 +123,16 @@ void TOUniCopy::Draw(TCanvas& canvas, int x, int y)
     TextOutPin(canvas, 15, 5, text);
 }
 
+bool TOUniCopy::FollowedNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    for (const TCopyEntry& entry : Entries) {
+        names.push_back(entry.Source);
+        names.push_back(entry.Target);
+    }
+    return true;
+}
+
 void TOUniCopy::NameChanged(const std::string& oldName, const std::string& newName)
 {
     int64_t number = 0;

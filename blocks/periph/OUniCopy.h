@@ -20,7 +20,7 @@ struct TCopyEntry {
     bool operator==(const TCopyEntry&) const = default;
 };
 
-class TOUniCopy : public TOBauteil {
+class TOUniCopy : public TOBauteil, public TNameListener {
 public:
     TOUniCopy(int x, int y);
 
@@ -31,6 +31,7 @@ public:
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void GenInitEnd() override;
     void GenMain() override;
