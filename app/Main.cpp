@@ -18,6 +18,7 @@
 #include "blocks/logic/OMacro.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/Paths.h"
 #include "model/PicDevice.h"
@@ -195,7 +196,7 @@ void TMainForm::LoadStartDevice()
     switch (LoadDevice(ProjectSettings.DeviceName)) {
     case ldMissing: ShowError(85, mkError, PicDatPath); break;
     case ldVersionMismatch: ShowError(94, mkError, PicDatPath + "\" !"); break;
-    default: break;
+    default: SetDefaultConfigWords(); break;
     }
 }
 
@@ -286,6 +287,9 @@ bool TMainForm::CloseProject()
         }
     }
     ClearProject();
+    // The next project starts from the device's own configuration, so it
+    // assembles before the processor settings were ever opened.
+    SetDefaultConfigWords();
     // Nothing of the closed project may come back through Undo, and its
     // messages no longer point at anything.
     UndoDeleteTempFiles();

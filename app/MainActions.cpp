@@ -219,12 +219,10 @@ void TMainForm::AcToggleNamesExecute()
 
 // The actions below are filled in by the features they start.
 void TMainForm::AcPrintExecute() {}
-void TMainForm::AcMicroExecute() {}
 void TMainForm::AcEnvironmentExecute() {}
 void TMainForm::AcColorsExecute() {}
 void TMainForm::AcSimulationExecute() {}
 void TMainForm::AcAssemblerExecute() {}
-void TMainForm::AcProjectExecute() {}
 void TMainForm::AcToolsExecute() {}
 void TMainForm::AcEditDeviceExecute() {}
 void TMainForm::AcContentExecute() {}
