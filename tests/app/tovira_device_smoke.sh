@@ -7,23 +7,7 @@
 set -euo pipefail
 
 tovira=$1
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_CONFIG_HOME=$work/config HOME=$work
-unset QT_QPA_PLATFORM
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
-keys() {
-    xdotool windowfocus --sync "$1"
-    xdotool key --clearmodifiers "${@:2}"
-}
+source "$(dirname "$0")/smoke_support.sh"
 
 "$tovira" &
 pid=$!
