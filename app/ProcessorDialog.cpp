@@ -193,9 +193,9 @@ void TDlgPIC::DeviceChanged()
     }
     calibration_->setEnabled(PicDevice.HasOscCal);
     calibrationLabel_->setEnabled(PicDevice.HasOscCal);
-    reserved_->setText(PicDevice.HasClearRange
-                           ? QString::fromStdString(PicDevice.ClearRangeStart + "..." + PicDevice.ClearRangeEnd)
-                           : QString());
+    // The byte the interrupt routine saves W in, shown in the RAM fields' notation.
+    const int reserved = StrToIntDef(PicDevice.WSaveAddress, 0);
+    reserved_->setText(reserved > 0 ? RamText(static_cast<uint16_t>(reserved)) : QString());
 }
 
 void TDlgPIC::BuildConfigLists()

@@ -41,6 +41,7 @@ public:
     const std::vector<QComboBox*>& ConfigLists() const { return configLists_; }
     QPushButton* DefaultButton() const { return default_; }
     QPushButton* InfoButton() const { return info_; }
+    QLabel* ReservedAddress() const { return reserved_; }
 
 
 private:

@@ -21,7 +21,11 @@
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -290,6 +294,32 @@ TEST_F(ProcessorDialogOn887, OkWritesTheFieldsAndAStartOfZeroClearsTheEnd)
     second.accept();
     EXPECT_EQ(ProjectSettings.UserRamStart, 0x70);
     EXPECT_EQ(ProjectSettings.UserRamEnd, 0x7F);
+}
+
+// The data sheet opens from the dialog, paints itself and scrolls over its length.
+TEST_F(ProcessorDialogOn887, PicInfoShowsTheSheetAndTheReservedAddressIsNamed)
+{
+    TDlgPIC dialog;
+    EXPECT_EQ(dialog.ReservedAddress()->text(), "") << "the 16F887 saves W in its common RAM";
+    // Without RAM common to all banks the last byte of bank 0 is kept for W.
+    dialog.Device()->setCurrentText("PIC16F73");
+    EXPECT_EQ(dialog.ReservedAddress()->text(), "$07F");
+    dialog.Device()->setCurrentText("PIC16F887");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = qobject_cast<TDlgPicInfo*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return;
+        shown = true;
+        QApplication::processEvents();
+        sheet->View()->viewport()->repaint();
+        QScrollBar* bar = sheet->View()->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->singleStep(), 16);
+        sheet->close();
+    });
+    dialog.InfoButton()->click();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ProcessorDialogOn887, PresetsAndInternalOscillatorItemsFillTheClockField)
