@@ -155,7 +155,11 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
         device_->addItem(QString::fromStdString(name));
-    device_->setCurrentText(QString::fromStdString(ProjectSettings.DeviceName));
+    // A device the database lacks stays the choice rather than the first name.
+    const QString projectDevice = QString::fromStdString(ProjectSettings.DeviceName);
+    if (device_->findText(projectDevice) < 0)
+        device_->addItem(projectDevice);
+    device_->setCurrentText(projectDevice);
     startDevice_ = ProjectSettings.DeviceName.substr(0, 40);
     savedSettings_ = ProjectSettings;
     savedInfo_ = ProjectInfo;

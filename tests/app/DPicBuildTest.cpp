@@ -98,6 +98,7 @@ TEST_P(ProcessorSettingsBuild, ChosenOptionsReachTheSourceAndAssemble)
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
     }
     LoadProjectDevice();
+    ProjectUnchanged = 1;
 
     AsmFileName = dir.File("plan.asm");
     CreateSource();

@@ -210,6 +210,7 @@ namespace {
 class ProcessorDialogOn887 : public ::testing::Test {
 protected:
     ProcessorDialogOn887() { LoadProjectDevice(); SetDefaultConfigWords(); }
+    ~ProcessorDialogOn887() override { ProjectUnchanged = 1; }
 
     TTempDir folder;
     TScopedPicDat picDat{GeneratedPicDatPath(), "PIC16F887"};
@@ -272,6 +273,7 @@ TEST(ProcessorDialogCalibration, OnlyHexadecimalDigitsAreTaken)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     EXPECT_EQ(ProjectSettings.OscCalibration, 0xA6);
+    ProjectUnchanged = 1;
 }
 
 TEST_F(ProcessorDialogOn887, OkWritesTheFieldsAndAStartOfZeroClearsTheEnd)
