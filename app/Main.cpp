@@ -22,6 +22,7 @@
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/DeviceFile.h"
+#include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/Paths.h"
 #include "model/PicDevice.h"
@@ -221,7 +222,7 @@ void TMainForm::LoadStartDevice()
     switch (LoadDevice(ProjectSettings.DeviceName)) {
     case ldMissing: ShowError(85, mkError, PicDatPath); break;
     case ldVersionMismatch: ShowError(94, mkError, PicDatPath + "\" !"); break;
-    default: break;
+    default: SetDefaultConfigWords(); break;
     }
 }
 
@@ -312,6 +313,9 @@ bool TMainForm::CloseProject()
         }
     }
     ClearProject();
+    // The next project starts from the device's own configuration, so it
+    // assembles before the processor settings were ever opened.
+    SetDefaultConfigWords();
     // Nothing of the closed project may come back through Undo, and its
     // messages no longer point at anything.
     UndoDeleteTempFiles();

@@ -226,7 +226,6 @@ void TMainForm::AcToggleNamesExecute()
 
 // The actions below are filled in by the features they start.
 void TMainForm::AcPrintExecute() {}
-void TMainForm::AcMicroExecute() {}
 void TMainForm::AcEnvironmentExecute() {}
 void TMainForm::AcColorsExecute()
 {
@@ -240,7 +239,6 @@ void TMainForm::AcSimulationExecute()
     dialog.exec();
 }
 void TMainForm::AcAssemblerExecute() {}
-void TMainForm::AcProjectExecute() {}
 void TMainForm::AcToolsExecute() {}
 
 // The data blocks show the pins of their functions: a changed device file
