@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
+#include "app/DLCDDisp.h"
 #include "app/FehlerWindow.h"
 #include "app/ChildWindows.h"
 #include "app/LanguageDialog.h"
@@ -20,6 +21,8 @@
 #include "link/KCOMPort.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/DeviceFile.h"
+#include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/Paths.h"
 #include "model/PicDevice.h"
@@ -73,6 +76,7 @@ TMainForm::TMainForm(QWidget* parent)
       palette_(new TPalette(this)),
       messageSink_(new TQtMessageSink(this)),
       dialogOpener_(new TQtDialogOpener(this)),
+      lcdViewHost_(new TQtLCDViewHost(this)),
       sheetCommands_(new TMainSheetCommands(*this)),
       comPort1_(new TCOMPort("COMPort1", this))
 {
@@ -107,6 +111,7 @@ TMainForm::~TMainForm()
     delete bootPanel_;
     delete sheetCommands_;
     delete dialogOpener_;
+    delete lcdViewHost_;
     delete messageSink_;
     if (MainForm == this)
         MainForm = nullptr;
@@ -203,9 +208,10 @@ void TMainForm::RestoreGeometry()
         show();
 }
 
+// A first start gets the starter device file, so there are devices to pick.
 void TMainForm::CheckFiles()
 {
-    if (!FileExists(DeviceIniPath))
+    if (!EnsureDeviceFile(DeviceIniPath))
         ShowError(85, mkHint, DeviceIniPath);
     if (!FileExists(ProgramFolder + "default.mcw"))
         ShowError(85, mkHint, ProgramFolder + "default.mcw\" !");
@@ -216,7 +222,7 @@ void TMainForm::LoadStartDevice()
     switch (LoadDevice(ProjectSettings.DeviceName)) {
     case ldMissing: ShowError(85, mkError, PicDatPath); break;
     case ldVersionMismatch: ShowError(94, mkError, PicDatPath + "\" !"); break;
-    default: break;
+    default: SetDefaultConfigWords(); break;
     }
 }
 
@@ -307,6 +313,9 @@ bool TMainForm::CloseProject()
         }
     }
     ClearProject();
+    // The next project starts from the device's own configuration, so it
+    // assembles before the processor settings were ever opened.
+    SetDefaultConfigWords();
     // Nothing of the closed project may come back through Undo, and its
     // messages no longer point at anything.
     UndoDeleteTempFiles();

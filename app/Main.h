@@ -15,6 +15,7 @@ class QMenu;
 class QToolBar;
 class TPalette;
 class TQtDialogOpener;
+class TQtLCDViewHost;
 class TQtMessageSink;
 class TMainSheetCommands;
 class TVersionLabel;
@@ -167,6 +168,7 @@ private:
     TVersionLabel* versionLabel_ = nullptr;
     TQtMessageSink* messageSink_;
     TQtDialogOpener* dialogOpener_;
+    TQtLCDViewHost* lcdViewHost_;
     TMainSheetCommands* sheetCommands_;
     std::string helpFile_;
     // The last seen ProjectUnchanged, for the Save action's state.

@@ -6,6 +6,9 @@
 
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
+#include "app/DEditDevice.h"
+#include "app/DFarben.h"
+#include "app/DFarbens.h"
 #include "app/DialogSupport.h"
 #include "app/Palette.h"
 #include "app/SheetWindows.h"
@@ -225,9 +228,24 @@ void TMainForm::AcToggleNamesExecute()
 
 // The actions below are filled in by the features they start.
 void TMainForm::AcPrintExecute() {}
-void TMainForm::AcMicroExecute() {}
-void TMainForm::AcColorsExecute() {}
-void TMainForm::AcSimulationExecute() {}
-void TMainForm::AcProjectExecute() {}
-void TMainForm::AcEditDeviceExecute() {}
+void TMainForm::AcColorsExecute()
+{
+    TDlgFarbenEinstellen dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::AcSimulationExecute()
+{
+    TDlgSimFarbenEinstellen dialog(this);
+    dialog.exec();
+}
+
+// The data blocks show the pins of their functions: a changed device file
+// lays them out anew.
+void TMainForm::AcEditDeviceExecute()
+{
+    TDlgEditDevice dialog(this);
+    dialog.exec();
+    ProjectRefresh();
+}
 void TMainForm::AcContentExecute() {}

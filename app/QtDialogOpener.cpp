@@ -24,12 +24,20 @@
 #include "blocks/logic/DVRZaehl.h"
 #include "blocks/logic/DTabelle.h"
 #include "blocks/logic/DCall.h"
+#include "blocks/periph/DIIBase.h"
+#include "blocks/periph/DIIData.h"
+#include "blocks/periph/DSPIBase.h"
+#include "blocks/periph/DSPIData.h"
+#include "blocks/periph/DLCDBase.h"
+#include "blocks/periph/DLCDText.h"
 #include "app/SheetWindows.h"
 #include "blocks/periph/DUData.h"
 #include "blocks/periph/DUart.h"
 #include "blocks/periph/DSleep.h"
 #include "blocks/periph/DShot.h"
 #include "blocks/periph/DBoot.h"
+#include "blocks/periph/DExtObj.h"
+#include "blocks/periph/DUniCopy.h"
 #include "model/OBauteil.h"
 #include "model/PasswordPrompt.h"
 #include "model/PlanGlobals.h"
@@ -96,6 +104,14 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otSleep, EditSleep},
     {otShot, EditShot},
     {otBoot, EditBoot},
+    {otIIBase, EditIIBase},
+    {otIIData, EditIIData},
+    {otSPIBase, EditSPIBase},
+    {otSPIData, EditSPIData},
+    {otLCDBase, EditLCDBase},
+    {otLCDText, EditLCDText},
+    {otEXTOBJ, EditExtObj},
+    {otUNICOPY, EditUniCopy},
 };
 
 TEditDialog DialogOf(int type)

@@ -1,47 +1,29 @@
-// The main window's actions for the environment options, the outside
-// programs and the Tools menu.
+// The Settings menu's project dialogs: the processor settings and the
+// project's version and password.
+
 #include "app/Main.h"
 
-#include "app/ChildWindows.h"
-#include "app/EnvironmentDialog.h"
-#include "app/IncludeEditor.h"
-#include "app/ProgramsDialog.h"
-#include "app/SourceView.h"
-#include "app/ToolsDialog.h"
-#include "app/VarWindow.h"
-#include "model/Settings.h"
+#include "app/ProcessorDialog.h"
+#include "app/ProjectDialog.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
 
-#include <QPlainTextEdit>
-
-void TMainForm::AcEnvironmentExecute()
+void TMainForm::AcMicroExecute()
 {
-    TDlgDiverse dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (SimRunning)
         return;
-    SetLanguage();
-    SelectHelpFile();
-    // The open text windows take the (possibly new) font.
-    const QFont font = TextWindowFont();
-    if (SourceViewWindow)
-        SourceViewWindow->setFont(font);
-    if (VarWindow)
-        VarWindow->SetTextFont(font);
-    if (EditorWindow)
-        EditorWindow->RichEdit()->setFont(font);
+    {
+        TDlgPIC dialog(this);
+        dialog.exec();
+    }
+    // The dialog loads every device it shows; the project's own comes back
+    // whether it was confirmed or cancelled.
+    LoadProjectDevice();
     ProjectRefresh();
-    if (EnvSettings.AutoFenster)
-        AcSpecialExecute();
 }
 
-void TMainForm::AcAssemblerExecute()
+void TMainForm::AcProjectExecute()
 {
-    TDlgProgs dialog(this);
+    TDlgProjekt dialog(this);
     dialog.exec();
-}
-
-void TMainForm::AcToolsExecute()
-{
-    TDlgTools dialog(this);
-    dialog.exec();
-    BuildToolsMenu();
 }

@@ -317,15 +317,19 @@ void TWorkWin::RenderPage()
     canvas.SetFont(SheetFont());
     EnvSettings.FontCharWidth = canvas.TextWidth("W");
 
-    // Elements outside the window still go through Draw, without drawing,
-    // so that their hit rectangles follow the scroll position.
+    // Elements outside the window are only placed, so that their hit
+    // rectangles follow the scroll position.
     const QRect visible(scrollOffset_, QSize(SheetDPtoLP(size.width()) + 1, SheetDPtoLP(size.height()) + 1));
     for (size_t i = 0; i < ObjList.size(); ++i) {
         TOBauteil* element = ObjList.at(i);
         if (element->Page != page_)
             continue;
-        canvas.SetDrawing(DrawingExtent(*element).intersects(visible));
-        element->Draw(canvas, -offX, -offY);
+        const bool seen = DrawingExtent(*element).intersects(visible);
+        canvas.SetDrawing(seen);
+        if (seen)
+            element->Draw(canvas, -offX, -offY);
+        else
+            element->Place(canvas, -offX, -offY);
     }
 }
 

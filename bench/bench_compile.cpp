@@ -47,8 +47,10 @@ void BuildThousandGates()
 void BM_CompileThousandGates(benchmark::State& state)
 {
     BuildThousandGates();
+    const uint64_t reads = PicDatFileReads();
     for (auto _ : state)
         CreateSource();
+    state.counters["PIC.DAT reads"] = static_cast<double>(PicDatFileReads() - reads);
     state.counters["passes"] = PassCount;
     state.counters["words"] = ProgramCounter / 2;
 }

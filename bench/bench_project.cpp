@@ -1,8 +1,7 @@
 // Saving and loading a project of 10,000 gates with their wiring.
 
-#include "blocks/logic/OGatter.h"
 #include "BuildPaths.h"
-#include "blocks/logic/OKnoten.h"
+#include "GateChain.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -16,24 +15,12 @@ namespace {
 
 const std::string projectPath = (std::filesystem::temp_directory_path() / "tovira-bench-10000.pic").string();
 
-// Gates in a chain: each output runs through a corner node into the next gate.
 void BuildPlan()
 {
     ClearProject();
     SetNewProjectDefaults();
     PicDatPath = TOVIRA_BINARY_DIR "/PIC.DAT";
-    TOGatter* previous = nullptr;
-    for (int i = 0; i < 10000; ++i) {
-        CurrentPage = i / 500;
-        const int x = 100 + 100 * (i % 30), y = 100 + 60 * ((i / 30) % 60);
-        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, x, y));
-        if (previous) {
-            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, x - 20, y + 10));
-            NodeConnect(node, previous->Output);
-            NodeConnect(node, gate->Inputs[0]);
-        }
-        previous = gate;
-    }
+    BuildGateChain(10000, 500);
     RenumberCounter = 1;
     RenumberAll(RenumberCounter);
 }

@@ -1,5 +1,7 @@
-// The sheet window's redraw of a full page and one undo snapshot of a large plan.
+// The sheet window's redraw of a full page, an edit of a large plan from
+// mouse-up to repaint, and one undo snapshot of a large plan.
 
+#include "app/SheetCommands.h"
 #include "app/UndoRing.h"
 #include "app/WorkWin.h"
 #include "blocks/logic/OKnoten.h"
@@ -8,6 +10,7 @@
 #include "model/PlanGlobals.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +61,7 @@ void BuildPlan(int gates, bool wires)
 void RedrawPage(benchmark::State& state)
 {
     StartApplication();
-    BuildPlan(2000, true);
+    BuildPlan(static_cast<int>(state.range(1)), true);
     TWorkWin window(0);
     window.resize(1280, 1024);
     window.show();
@@ -71,8 +74,55 @@ void RedrawPage(benchmark::State& state)
     state.counters["elements"] = static_cast<double>(ObjList.size());
     ObjList.Clear();
 }
-// 1:1 and the whole sheet in view.
-BENCHMARK(RedrawPage)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// Zoom and gates: 1:1 and the whole sheet in view of 6,000 elements, and
+// 30,000 elements at 1:1, a screenful of them in view.
+BENCHMARK(RedrawPage)->Args({4000, 2000})->Args({20000, 2000})->Args({4000, 10050})->Unit(benchmark::kMillisecond);
+
+void SendMouse(TWorkWin& window, QEvent::Type type, QPoint sheet, Qt::MouseButtons buttons)
+{
+    const QPointF device = window.SheetLPtoDP(sheet - window.ScrollOffset());
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, device, window.viewport()->mapToGlobal(device), button, buttons, {});
+    QApplication::sendEvent(window.viewport(), &event);
+}
+
+// One gate of a 10,000-element plan dragged 20 units aside (and back at the
+// next round); timed from the mouse-up through the refresh of the plan to
+// the repainted window.
+void MoveOneGateOf10000Elements(benchmark::State& state)
+{
+    StartApplication();
+    BuildPlan(3400, true);
+    TidyProject();
+    TWorkWin window(0);
+    window.resize(1280, 1024);
+    window.show();
+    QApplication::processEvents();
+    window.SheetSetZoom(TWorkWin::DefaultZoom);
+    window.PageImage();
+    size_t middle = ObjList.size() / 2;
+    while (ObjList.at(middle)->Typ != otGatter)
+        ++middle;
+    TOBauteil* gate = ObjList.at(middle);
+    window.CentreOn(gate->X, gate->Y);
+    window.PageImage();
+    int step = 20;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QPoint grab(gate->X + gate->Width / 2, gate->Y + gate->Height / 2);
+        SendMouse(window, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        SendMouse(window, QEvent::MouseMove, grab + QPoint(step, 0), Qt::LeftButton);
+        state.ResumeTiming();
+        SendMouse(window, QEvent::MouseButtonRelease, grab + QPoint(step, 0), Qt::NoButton);
+        SheetCommands().ProjectRefresh();
+        window.viewport()->repaint();
+        step = -step;
+    }
+    state.counters["elements"] = static_cast<double>(ObjList.size());
+    state.counters["moved"] = gate->X;
+    ObjList.Clear();
+}
+BENCHMARK(MoveOneGateOf10000Elements)->Unit(benchmark::kMillisecond);
 
 void SnapshotOf10000Elements(benchmark::State& state)
 {

@@ -88,6 +88,8 @@ int32_t GenBankOfVariable(const std::string& name);
 void GenPageSelect(int32_t target);
 // Sets CurPage (and the page bits) from a code address; writes nothing.
 void GenUpdatePage(int32_t address);
+// Forgets the tracked ROM page: a called routine left its own page selected.
+void GenForgetPage();
 // Starts code on ROM page n when the text has not reached it yet.
 void GenPageStart(uint32_t page);
 

@@ -91,6 +91,13 @@ void GenUpdatePage(int32_t address)
     }
 }
 
+void GenForgetPage()
+{
+    CurPage = -1;
+    CurPA0 = -1;
+    CurPA1 = -1;
+}
+
 void GenPageStart(uint32_t page)
 {
     // A page the device does not have is never started (it would only fill

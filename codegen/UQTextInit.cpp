@@ -183,7 +183,9 @@ void WriteOscAndAnalogOff()
         GenClrf("INTCON", 0);
         GenEmptyLine();
     }
-    if (ProjectInfo.InternalOsc) {
+    // Devices whose internal oscillator has no frequency register (12F509)
+    // run it as chosen in the configuration word alone.
+    if (ProjectInfo.InternalOsc && !ProjectInfo.InternalOscRegister.empty()) {
         const std::string& reg = ProjectInfo.InternalOscRegister;
         GenComment("Set internal oscillator");
         GenMovf(reg, 0, 0);

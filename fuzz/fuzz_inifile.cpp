@@ -1,47 +1,19 @@
 // Any bytes as a settings file: loading never crashes, a written key reads
 // back as written after the rewrite, and lines the engine does not know
 // survive it.
+#include "ScratchFile.h"
 #include "model/InfFiles.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// The scratch file and the lock file beside it, removed when the run ends.
-class TScratchFile {
-public:
-    TScratchFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovira-fuzz-ini-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        name_ = pattern;
-    }
-    ~TScratchFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(name_, ignored);
-        std::filesystem::remove(name_ + ".lock", ignored);
-    }
-    TScratchFile(const TScratchFile&) = delete;
-    TScratchFile& operator=(const TScratchFile&) = delete;
-
-    const std::string& Name() const { return name_; }
-
-private:
-    std::string name_;
-};
-
 const std::string& ScratchFile()
 {
-    static const TScratchFile file;
+    static const TScratchFile file("tovira-fuzz-ini");
     return file.Name();
 }
 

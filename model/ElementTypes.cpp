@@ -30,6 +30,14 @@
 #include "blocks/periph/OSleep.h"
 #include "blocks/periph/OShot.h"
 #include "blocks/periph/OBoot.h"
+#include "blocks/periph/OIIBase.h"
+#include "blocks/periph/OIIData.h"
+#include "blocks/periph/OSPIBase.h"
+#include "blocks/periph/OSPIData.h"
+#include "blocks/periph/OLCDBase.h"
+#include "blocks/periph/OLCDText.h"
+#include "blocks/periph/OExtObj.h"
+#include "blocks/periph/OUniCopy.h"
 #include "model/ObjList.h"
 
 #include <array>
@@ -90,18 +98,26 @@ TConstructor ConstructorOf(int type)
     case otVRZaehl: return Make<TOVRZaehl>;
     case otTabelle: return Make<TOTabelle>;
     case otCall: return Make<TOCall>;
+    case otLCDBase: return Make<TOLCDBase>;
+    case otLCDText: return Make<TOLCDText>;
     case otMux: return Make<TOMux>;
     case otGND: return Make<TOGND>;
     case otUart: return Make<TOUart>;
     case otUData: return Make<TOUData>;
     case otSleep: return Make<TOSleep>;
     case otShot: return Make<TOShot>;
+    case otEXTOBJ: return Make<TOExtObj>;
+    case otUNICOPY: return Make<TOUniCopy>;
     case otMacro: return NewMacro;
     case otMacroEingang: return NewMacroEingang;
     case otMacroAusgang: return NewMacroAusgang;
     case otLegacyObject: return Make<TOLegacyObject>;
     case otLegacyBlock: return Make<TOLegacyBlock>;
     case otBoot: return Make<TOBoot>;
+    case otIIBase: return Make<TOIIBase>;
+    case otIIData: return Make<TOIIData>;
+    case otSPIBase: return Make<TOSPIBase>;
+    case otSPIData: return Make<TOSPIData>;
     default: return nullptr;
     }
 }

@@ -174,10 +174,12 @@ void TInfFile::IniFlushAndFree()
     TRewriteLock lock(fileName);
     Parse(ReadText(fileName));
     for (const TChange& change : changes) {
-        if (change.Value)
-            SetValue(change.Section, change.Key, *change.Value);
+        if (!change.Key)
+            RemoveSections(change.Section);
+        else if (change.Value)
+            SetValue(change.Section, *change.Key, *change.Value);
         else
-            RemoveKey(change.Section, change.Key);
+            RemoveKey(change.Section, *change.Key);
     }
     const std::string text = Render();
     Free();

@@ -55,6 +55,8 @@ public:
     void IniWriteBool(std::string_view section, std::string_view key, bool value);
     // Removes the key; result: it was there.
     bool IniDeleteKey(std::string_view section, std::string_view key);
+    // Removes every section of that name with all its lines; result: one was there.
+    bool IniEraseSection(std::string_view section);
 
 private:
     // One line inside a section: a key with its value, or a line kept as read.
@@ -68,10 +70,11 @@ private:
         std::vector<TLine> Lines;
     };
 
-    // A write (Value set) or a deletion, replayed onto the file when it is rewritten.
+    // A write (Value set), a deletion of a key, or of a whole section (no
+    // Key), replayed onto the file when it is rewritten.
     struct TChange {
         std::string Section;
-        std::string Key;
+        std::optional<std::string> Key;
         std::optional<std::string> Value;
     };
 
@@ -79,6 +82,7 @@ private:
     void Parse(std::string_view text);
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
     bool RemoveKey(std::string_view section, std::string_view key);
+    bool RemoveSections(std::string_view section);
     std::string Render() const;
     TLine* FindKeyLine(std::string_view section, std::string_view key);
     void Free();

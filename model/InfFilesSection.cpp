@@ -28,3 +28,20 @@ std::vector<std::string> TInfFile::IniReadSectionKeys(std::string_view section)
     }
     return keys;
 }
+
+bool TInfFile::IniEraseSection(std::string_view section)
+{
+    changes_.push_back({std::string(section), std::nullopt, std::nullopt});
+    if (!RemoveSections(section))
+        return false;
+    dirty_ = true;
+    return true;
+}
+
+bool TInfFile::RemoveSections(std::string_view section)
+{
+    const size_t before = sections_.size();
+    std::erase_if(sections_, [&](const TSection& s) { return SameKey(s.Name, section); });
+    current_ = -1;
+    return sections_.size() != before;
+}

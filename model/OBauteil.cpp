@@ -223,6 +223,19 @@ void TOBauteil::Draw(TCanvas& canvas, int x, int y)
         child->Draw(canvas, x, y);
 }
 
+void TOBauteil::Place(TCanvas& canvas, int x, int y)
+{
+    if (SizedByDrawing()) {
+        Draw(canvas, x, y);
+        return;
+    }
+    DrawX = x;
+    DrawY = y;
+    AbsolutePos(DrawX, DrawY);
+    for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
+        child->Place(canvas, x, y);
+}
+
 void TOBauteil::SetName(const std::string& name)
 {
     const std::string oldName = Name;
@@ -234,8 +247,6 @@ void TOBauteil::SetName(const std::string& name)
     if (Name != oldName)
         BroadcastNameChanged(oldName, Name);
 }
-
-void TOBauteil::NameChanged(const std::string&, const std::string&) {}
 
 void TOBauteil::SetSignalName(const std::string& name)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TCanvas;
 class TPrjReader;
@@ -79,8 +80,14 @@ public:
     virtual void Edit();
     virtual void Renumber(uint32_t& counter);
     virtual void Draw(TCanvas& canvas, int x, int y);
+    // Instead of Draw for an element outside the visible part of the sheet:
+    // the position it would be drawn at (for hit tests) and whatever drawing
+    // works out about the element itself, on a canvas that draws nothing.
+    virtual void Place(TCanvas& canvas, int x, int y);
+    // Its size follows from its texts as drawn: placing it draws it on the
+    // canvas that draws nothing.
+    virtual bool SizedByDrawing() const { return false; }
     virtual void SetName(const std::string& name);
-    virtual void NameChanged(const std::string& oldName, const std::string& newName);
     virtual void SetSignalName(const std::string& name);
     std::string GetOperand(); // no type replaces it
     virtual void Unlink(TOBauteil* element);
@@ -166,6 +173,22 @@ protected:
     bool MatchesRecordType(uint8_t type) const;
     // The element named in messages about it: the owner block for a child.
     std::string MessageOwnerName() const;
+};
+
+// A top-level element that refers to other elements or signals by name and
+// follows their renames. Only these hear of a rename, so that renaming costs
+// the same in a plan of ten elements and of fifty thousand.
+class TNameListener {
+public:
+    virtual ~TNameListener() = default;
+    virtual void NameChanged(const std::string& oldName, const std::string& newName) = 0;
+    // The names it follows now: a rename from or to one of them reaches it.
+    // False: it hears of every rename.
+    virtual bool FollowedNames(std::vector<std::string>& names) const
+    {
+        (void)names;
+        return false;
+    }
 };
 
 // Cuts a name to the width of a name field.

@@ -18,6 +18,10 @@ TObjList::~TObjList() { Clear(); }
 
 TOBauteil* TObjList::Append(std::unique_ptr<TOBauteil> element)
 {
+    if (auto* listener = dynamic_cast<TNameListener*>(element.get())) {
+        listeners_.push_back(listener);
+        Forget();
+    }
     items_.push_back(std::move(element));
     return items_.back().get();
 }
@@ -30,6 +34,10 @@ std::unique_ptr<TOBauteil> TObjList::Extract(TOBauteil* element)
         return nullptr;
     std::unique_ptr<TOBauteil> taken = std::move(*it);
     items_.erase(it);
+    if (auto* listener = dynamic_cast<TNameListener*>(taken.get())) {
+        std::erase(listeners_, listener);
+        Forget();
+    }
     return taken;
 }
 
@@ -38,7 +46,88 @@ void TObjList::Clear()
     for (auto& element : items_)
         element->Done();
     items_.clear();
+    listeners_.clear();
+    Forget();
 }
+
+void TObjList::EndRenameBatch()
+{
+    if (--batchDepth_ == 0)
+        Forget();
+}
+
+void TObjList::Forget()
+{
+    indexed_ = false;
+    byName_.clear();
+    followed_.clear();
+    hearAll_.clear();
+}
+
+void TObjList::BuildIndex()
+{
+    Forget();
+    followed_.resize(listeners_.size());
+    for (size_t position = 0; position < listeners_.size(); ++position)
+        Index(position);
+    indexed_ = true;
+}
+
+void TObjList::Index(size_t position)
+{
+    std::vector<std::string>& names = followed_[position];
+    names.clear();
+    if (!listeners_[position]->FollowedNames(names)) {
+        names.clear();
+        hearAll_.push_back(position);
+        return;
+    }
+    for (const std::string& name : names)
+        byName_[name].push_back(position);
+}
+
+void TObjList::Unindex(size_t position)
+{
+    for (const std::string& name : followed_[position]) {
+        auto it = byName_.find(name);
+        if (it == byName_.end())
+            continue; // a name it follows twice
+        std::erase(it->second, position);
+        if (it->second.empty())
+            byName_.erase(it);
+    }
+    std::erase(hearAll_, position);
+}
+
+void TObjList::NameChanged(const std::string& oldName, const std::string& newName)
+{
+    if (batchDepth_ == 0) {
+        // By index: a listener may pass the rename on (a data block's further bytes).
+        for (size_t i = 0; i < listeners_.size(); ++i)
+            listeners_[i]->NameChanged(oldName, newName);
+        return;
+    }
+    if (!indexed_)
+        BuildIndex();
+    TPositions heard = hearAll_;
+    for (const std::string* name : {&oldName, &newName})
+        if (auto it = byName_.find(*name); it != byName_.end())
+            heard.insert(heard.end(), it->second.begin(), it->second.end());
+    std::sort(heard.begin(), heard.end());
+    heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
+    for (size_t position : heard) {
+        listeners_[position]->NameChanged(oldName, newName);
+        // What it follows may have changed with the rename.
+        if (indexed_) {
+            Unindex(position);
+            Index(position);
+        }
+    }
+}
+
+TRenameBatch::TRenameBatch() : list_(ObjList) { list_.BeginRenameBatch(); }
+
+TRenameBatch::~TRenameBatch() { list_.EndRenameBatch(); }
 
 TOBauteil* CreateObjectByType(int type, int x, int y)
 {
@@ -48,6 +137,7 @@ TOBauteil* CreateObjectByType(int type, int x, int y)
 
 void RenumberAll(uint32_t& counter)
 {
+    TRenameBatch batch;
     for (size_t i = 0; i < ObjList.size(); ++i)
         ObjList.at(i)->Renumber(counter);
 }
@@ -187,8 +277,7 @@ void ClearAllSelected()
 
 void BroadcastNameChanged(const std::string& oldName, const std::string& newName)
 {
-    for (size_t i = 0; i < ObjList.size(); ++i)
-        ObjList.at(i)->NameChanged(oldName, newName);
+    ObjList.NameChanged(oldName, newName);
 }
 
 void ClearProject()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TObjList {
@@ -33,9 +34,42 @@ public:
     TOBauteil* at(size_t i) const { return items_[i].get(); }
     Storage::const_iterator begin() const { return items_.begin(); }
     Storage::const_iterator end() const { return items_.end(); }
+    // The elements that follow renames learn of this one, in list order.
+    void NameChanged(const std::string& oldName, const std::string& newName);
+    // While a batch of renames runs (the tidy step, a renumbering) an index
+    // from name to the elements that follow it spares each rename the walk
+    // over them all. Nothing but renames changes the names they follow
+    // meanwhile. Batches nest.
+    void BeginRenameBatch() { ++batchDepth_; }
+    void EndRenameBatch();
 
 private:
+    // Positions in listeners_.
+    using TPositions = std::vector<size_t>;
+    void Forget();
+    void BuildIndex();
+    void Index(size_t position);
+    void Unindex(size_t position);
+
     Storage items_;
+    std::vector<TNameListener*> listeners_; // in list order
+    int batchDepth_ = 0;
+    bool indexed_ = false;
+    std::unordered_map<std::string, TPositions> byName_;
+    std::vector<std::vector<std::string>> followed_; // per position, as indexed
+    TPositions hearAll_;
+};
+
+// A batch of renames for the current list while it lives.
+class TRenameBatch {
+public:
+    TRenameBatch();
+    ~TRenameBatch();
+    TRenameBatch(const TRenameBatch&) = delete;
+    TRenameBatch& operator=(const TRenameBatch&) = delete;
+
+private:
+    TObjList& list_;
 };
 
 // The current element list; owned here.
@@ -87,5 +121,5 @@ public:
     virtual ~TDerivedSignalName() = default;
     virtual void RefreshDerivedName() = 0;
 };
-// Every element of the current list learns of a rename, in list order.
+// Every element of the current list that follows renames learns of this one, in list order.
 void BroadcastNameChanged(const std::string& oldName, const std::string& newName);

@@ -43,7 +43,7 @@ void ChannelTexts(F& f, size_t at, Table& texts)
 template <class Device, class F>
 void DeviceFields(Device& d, F& f)
 {
-    f.Text(0, 20, d.Name);
+    f.Text(0, DeviceNameFieldSize - 1, d.Name);
     f.Text(22, 20, d.IncludeFile);
     f.Word(43, d.CoreFamily);
     f.Flag(45, d.HasOscCal);
@@ -165,6 +165,8 @@ Record Decode(const uint8_t* p, Visit visit)
 }
 
 } // namespace
+
+std::string DecodeDeviceName(const uint8_t* p) { return ReadShortStringField(p, DeviceNameFieldSize - 1); }
 
 TPicDevice DecodeDeviceRecord(const uint8_t* p)
 {

@@ -21,6 +21,10 @@ struct TRamRangeRecord {
     uint32_t BankMask = 0;
 };
 
+// The device name at the start of a device record (its first
+// DeviceNameFieldSize bytes are enough).
+constexpr size_t DeviceNameFieldSize = 21;
+std::string DecodeDeviceName(const uint8_t* p);
 // Each Decode reads exactly one record of its size from p.
 TPicDevice DecodeDeviceRecord(const uint8_t* p);
 TDeviceOption DecodeDeviceOption(const uint8_t* p);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "model/DFehler.h"
+#include "model/PicDatIndex.h"
 #include "model/PicDatRecord.h"
 #include "model/ProjectHeaders.h"
 #include "model/RecordStream.h"
@@ -46,15 +47,6 @@ std::vector<Record> ReadRecords(TPrjReader& reader, size_t size, DecodeFn decode
     return records;
 }
 
-void SkipRecords(TPrjReader& reader, size_t size)
-{
-    const uint16_t count = reader.ReadWord();
-    const size_t bytes = static_cast<size_t>(count) * size;
-    if (bytes > reader.Remaining())
-        throw PrjIOError("PIC.DAT: record count beyond the end of the file");
-    reader.SkipBytes(static_cast<long>(bytes));
-}
-
 TPicDevice ReadDeviceRecord(TPrjReader& reader)
 {
     std::vector<uint8_t> record(PicDeviceRecordSize);
@@ -70,13 +62,6 @@ TDeviceEntry ReadEntryAfterRecord(TPrjReader& reader, TPicDevice device)
     entry.Registers = ReadRecords<TRegisterRecord>(reader, RegisterRecordSize, DecodeRegisterRecord);
     entry.Ranges = ReadRecords<TRamRangeRecord>(reader, RamRangeRecordSize, DecodeRamRangeRecord);
     return entry;
-}
-
-void SkipEntryAfterRecord(TPrjReader& reader)
-{
-    SkipRecords(reader, DeviceOptionRecordSize);
-    SkipRecords(reader, RegisterRecordSize);
-    SkipRecords(reader, RamRangeRecordSize);
 }
 
 std::optional<uint64_t> DecimalNumber(const std::string& text)
@@ -106,11 +91,11 @@ void ResetRamMap()
         entry = TRamMapEntry{};
 }
 
-void ApplyEntry(TDeviceEntry entry, size_t userFirst, size_t userLast)
+void ApplyEntry(const TDeviceEntry& entry, size_t userFirst, size_t userLast)
 {
     ResetRamMap();
-    PicDevice = std::move(entry.Device);
-    DeviceOptions = std::move(entry.Options);
+    PicDevice = entry.Device;
+    DeviceOptions = entry.Options;
     for (const TRegisterRecord& reg : entry.Registers) {
         const auto address = RamAddress(reg.Address);
         if (!address)
@@ -165,31 +150,6 @@ bool ForEachName(const std::string& text, Fn fn)
     return false;
 }
 
-// PIC.DAT's bytes, or why they cannot be used.
-struct TOpenedPicDat {
-    std::vector<uint8_t> Bytes;
-    int Result = ldLoaded;
-};
-
-TOpenedPicDat OpenPicDat()
-{
-    TOpenedPicDat opened;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(PicDatPath, error)) {
-        opened.Result = ldMissing;
-        return opened;
-    }
-    try {
-        opened.Bytes = ReadWholeFile(PicDatPath);
-    } catch (const PrjIOError&) {
-        opened.Result = ldMissing;
-        return opened;
-    }
-    if (opened.Bytes.size() < 2 || GetWordAt(opened.Bytes.data()) != PicDatVersion)
-        opened.Result = ldVersionMismatch;
-    return opened;
-}
-
 std::string ProgramFolderPicDat()
 {
     std::error_code error;
@@ -233,36 +193,59 @@ void ReadDeviceEntry(TPrjReader& reader)
                ProjectSettings.UserRamEnd);
 }
 
+namespace {
+
+TPicDatIndex picDat;
+// The last device read from the file, kept so that loading it again (every
+// RAM allocation does) neither reads nor decodes anything.
+std::optional<TDeviceEntry> lastEntry;
+uint64_t lastEntryGeneration = 0;
+
+// The named device's entry, read and decoded only when it is not the last one.
+const TDeviceEntry* DeviceEntry(const std::string& name)
+{
+    if (lastEntry && lastEntryGeneration == picDat.Generation() && lastEntry->Device.Name == name)
+        return &*lastEntry;
+    const TPicDatEntryPlace* place = picDat.Find(name);
+    if (!place)
+        return nullptr;
+    lastEntry.reset();
+    const std::vector<uint8_t> bytes = picDat.ReadEntry(*place);
+    TPrjReader reader(bytes);
+    TPicDevice device = ReadDeviceRecord(reader);
+    lastEntry = ReadEntryAfterRecord(reader, std::move(device));
+    lastEntryGeneration = picDat.Generation();
+    return &*lastEntry;
+}
+
+} // namespace
+
 int LoadDevice(const std::string& name)
 {
     PicDevice = TPicDevice{};
-    TOpenedPicDat file = OpenPicDat();
-    if (file.Result != ldLoaded)
-        return file.Result;
+    const int state = picDat.Refresh(PicDatPath);
+    if (state != ldLoaded)
+        return state;
     try {
-        TPrjReader reader(file.Bytes);
-        reader.SkipBytes(2);
-        const uint16_t count = reader.ReadWord();
-        for (uint16_t i = 0; i < count; ++i) {
-            TPicDevice device = ReadDeviceRecord(reader);
-            if (device.Name != name) {
-                SkipEntryAfterRecord(reader);
-                continue;
-            }
-            ApplyEntry(ReadEntryAfterRecord(reader, std::move(device)), ProjectSettings.UserRamStart,
-                       ProjectSettings.UserRamEnd);
+        if (const TDeviceEntry* entry = DeviceEntry(name)) {
+            ApplyEntry(*entry, ProjectSettings.UserRamStart, ProjectSettings.UserRamEnd);
             return ldLoaded;
         }
     } catch (const PrjIOError&) {
         PicDevice = TPicDevice{};
         return ldVersionMismatch;
     }
+    // A corrupt entry before the device's own hides it.
+    if (picDat.CutShort())
+        return ldVersionMismatch;
     // Loading some other device in its place would generate code for the wrong chip.
     ResetRamMap();
     FreeDeviceOptions();
     ShowError(DeviceNotFoundMessage, mkError, name);
     return ldNotFound;
 }
+
+uint64_t PicDatFileReads() { return picDat.FileReads(); }
 
 void LoadProjectDevice()
 {
@@ -325,20 +308,12 @@ void FillDeviceList(std::vector<std::string>& items, std::string& text)
 {
     items.clear();
     text = PicDevice.Name;
-    TOpenedPicDat file = OpenPicDat();
-    if (file.Result == ldMissing)
+    const int state = picDat.Refresh(PicDatPath);
+    if (state == ldMissing)
         return;
-    try {
-        if (file.Result != ldLoaded)
-            throw PrjIOError("PIC.DAT: wrong version");
-        TPrjReader reader(file.Bytes);
-        reader.SkipBytes(2);
-        const uint16_t count = reader.ReadWord();
-        for (uint16_t i = 0; i < count; ++i) {
-            items.push_back(ReadDeviceRecord(reader).Name);
-            SkipEntryAfterRecord(reader);
-        }
-    } catch (const PrjIOError&) {
+    if (state == ldLoaded)
+        items = picDat.Names();
+    if (state != ldLoaded || picDat.CutShort()) {
         items.push_back(VersionMismatchItem);
         text = VersionMismatchItem;
     }

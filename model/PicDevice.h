@@ -197,7 +197,11 @@ extern bool Core16Bit;
 extern std::string PicDatPath;
 
 // Loads the named device (exact name) from PicDatPath; a TLoadDeviceResult.
+// The file is read once: again only when it changes on disk, and then only
+// the entry of a device other than the last one.
 int LoadDevice(const std::string& name);
+// How often PIC.DAT was gone through so far: whole-file walks and single entries read.
+uint64_t PicDatFileReads();
 // Reads one device entry at the reader's position into PicDevice,
 // DeviceOptions and RamMap, excluding the project's user RAM range. Throws
 // PrjIOError on a short or corrupt entry and then leaves the globals as they were.

@@ -3,6 +3,7 @@
 #include "model/Paths.h"
 #include "model/Platform.h"
 #include "model/Settings.h"
+#include "model/Utils.h"
 
 #include <algorithm>
 #include <variant>
@@ -160,6 +161,8 @@ TEnv ReadEnvironment(TInfFile& ini)
         ReadEnvironmentKey(ini, entry, env);
     if (env.BasePath.empty())
         env.BasePath = userFolder;
+    // Read wider than its field, so a large number is limited instead of wrapped.
+    env.SimRate = ClampSimRate(ini.IniReadInteger(environmentSection, "SimRate", MinSimRate));
     return env;
 }
 
@@ -220,6 +223,14 @@ void UpdateSettingsFile(Change change)
 }
 
 } // namespace
+
+uint16_t ClampSimRate(int64_t ms) { return static_cast<uint16_t>(std::clamp<int64_t>(ms, MinSimRate, MaxSimRate)); }
+
+uint16_t SimRateFromText(std::string_view text)
+{
+    int64_t ms = 0;
+    return IsNumber(text, ms) ? ClampSimRate(ms) : static_cast<uint16_t>(MinSimRate);
+}
 
 std::string GetProgramIniName() { return GetAppDataFolder() + "Tovira.ini"; }
 

@@ -8,7 +8,9 @@
 
 #include "model/InfFiles.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // The user tools of the Tools menu are at most this many.
 constexpr int MaxTools = 10;
@@ -20,6 +22,13 @@ std::string GetProgramIniName();
 // "Tools" is written back; so is an IDE (mplab_ide) found on PATH while the
 // file names none, which also becomes the first tool of an empty list.
 void ReadSettingsFile();
+
+// The simulation's refresh time in ms is 10..65000; a text that is no
+// number gives 10.
+constexpr int MinSimRate = 10;
+constexpr int MaxSimRate = 65000;
+uint16_t ClampSimRate(int64_t ms);
+uint16_t SimRateFromText(std::string_view text);
 
 // All "Colors" keys, and "SimRate", "LCDFontName", "LCDFontHeight",
 // "LCDXOffset", "LCDYOffset" and "3D" of "Umgebung".

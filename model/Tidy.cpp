@@ -29,7 +29,12 @@ void ForEachMacro(const std::function<void()>& work)
         }
 }
 
-TOKnoten* NodeAt(size_t i) { return dynamic_cast<TOKnoten*>(ObjList.at(i)); }
+// By the type byte: the tidy step asks this of every element several times.
+TOKnoten* NodeAt(size_t i)
+{
+    TOBauteil* element = ObjList.at(i);
+    return element->Typ == otKnoten ? static_cast<TOKnoten*>(element) : nullptr;
+}
 
 bool SameY(const TOBauteil& a, const TOBauteil& b, const TOBauteil& c) { return a.Y == b.Y && b.Y == c.Y; }
 
@@ -116,6 +121,7 @@ void AssignAutoWireNames(uint16_t& byteNumber, uint8_t& bitNumber)
 
 void TidyProject()
 {
+    TRenameBatch batch;
     TidyNodes();
 
     ForEachMacro(RefreshDerivedNames);

@@ -23,13 +23,6 @@ constexpr int MinWidth = 90;
 constexpr uint32_t ByteIndexLimit = 256;
 constexpr int OldReservedBytes = 254;
 
-void SetPageUndetermined()
-{
-    CurPage = -1;
-    CurPA0 = -1;
-    CurPA1 = -1;
-}
-
 } // namespace
 
 TOCall::TOCall(int x, int y) : TOBauteil(nullptr, x, y)
@@ -115,6 +108,12 @@ void TOCall::Draw(TCanvas& canvas, int x, int y)
         TextOutPin(canvas, Width - 22, Height - 15, "8");
 }
 
+bool TOCall::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {Name};
+    return true;
+}
+
 void TOCall::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (Name != oldName)
@@ -135,7 +134,7 @@ void TOCall::GenMain()
     else
         GenAddressMidRange(in, out);
     // SYSTABJMP leaves the table's page selected.
-    SetPageUndetermined();
+    GenForgetPage();
     GenPageSelect(ProgramCounter);
 }
 
@@ -188,7 +187,7 @@ void TOCall::GenAddressMidRange(const std::string& in, const std::string& out)
         GenIncf("SYS_TMP1", 0, ToF);
         GenBtfsc("STATUS,ZERO");
         GenIncf("SYS_TMP2", 0, ToF);
-        SetPageUndetermined();
+        GenForgetPage();
         GenCall("SYSTABJMP");
         GenMovwf(out, 1);
     }
@@ -236,7 +235,7 @@ void TOCall::GenAddressPic18(const std::string& in, const std::string& out)
         GenMovlw(0, 0);
         GenAddwfc("SYS_TMP3", 0, ToF);
         GenEmptyLine();
-        SetPageUndetermined();
+        GenForgetPage();
         GenComment("get high value from table");
         GenCall("SYSTABJMP");
         GenMovwf(out, 1);

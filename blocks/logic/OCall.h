@@ -6,7 +6,7 @@
 
 class TOTabelle;
 
-class TOCall : public TOBauteil {
+class TOCall : public TOBauteil, public TNameListener {
 public:
     TOCall(int x, int y);
 
@@ -17,7 +17,9 @@ public:
     void LoadOld(TPrjReader& in) override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void GenMain() override;
     void AllocateVars() override;
     void SimStep() override;

@@ -123,6 +123,12 @@ void TOData::Draw(TCanvas& canvas, int x, int y)
 }
 
 // References to the further bytes (name_1, ...) follow a rename of the block.
+bool TOData::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {Name};
+    return true;
+}
+
 void TOData::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (newName != Name || oldName == newName || ByteLength < 2)

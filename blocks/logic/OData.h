@@ -9,7 +9,7 @@
 
 enum TDataType : uint8_t { dt8 = 0, dt16 = 1, dt24 = 2, dt32 = 3, dtUser = 4 };
 
-class TOData : public TOBauteil, public TDerivedSignalName, public TSimValueSource {
+class TOData : public TOBauteil, public TNameListener, public TDerivedSignalName, public TSimValueSource {
 public:
     // The most bytes a user-defined block may take: the largest RAM map.
     static constexpr uint32_t MaxByteLength = 4096;
@@ -22,7 +22,9 @@ public:
     void Edit() override;
     void Renumber(uint32_t& counter) override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;

@@ -31,6 +31,7 @@ public:
     void LoadOld(TPrjReader& in) override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     void GenDefinitions() override;
     void GenInterrupt() override;
     void GenSubroutines() override;

@@ -181,6 +181,12 @@ void TOKnoten::Draw(TCanvas& c, int x, int y)
     }
 }
 
+void TOKnoten::Place(TCanvas& canvas, int x, int y)
+{
+    CentreBetweenPins();
+    TOBauteil::Place(canvas, x, y);
+}
+
 void TOKnoten::DrawSegment(TCanvas& c, const TOBauteil& link, TColor netColor, int x, int y)
 {
     int endX = 0, endY = 0;

@@ -20,6 +20,7 @@ public:
     void Done() override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    void Place(TCanvas& canvas, int x, int y) override;
     void SetSignalName(const std::string& name) override;
     void Unlink(TOBauteil* element) override;
     void GenMain() override;

@@ -113,6 +113,12 @@ void TOLimit::Draw(TCanvas& canvas, int x, int y)
 }
 
 // A limit that names a variable follows the variable's new name.
+bool TOLimit::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {UpperLimit, LowerLimit};
+    return true;
+}
+
 void TOLimit::NameChanged(const std::string& oldName, const std::string& newName)
 {
     int64_t number = 0;

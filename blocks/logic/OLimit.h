@@ -6,7 +6,7 @@
 #include "blocks/logic/BlockCode.h"
 #include "model/OAnschluss.h"
 
-class TOLimit : public TOBauteil {
+class TOLimit : public TOBauteil, public TNameListener {
 public:
     static constexpr uint8_t WidthCount = 4; // 8, 16, 24, 32 bits
 
@@ -20,6 +20,7 @@ public:
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;

@@ -120,6 +120,12 @@ void TOPuls::Draw(TCanvas& canvas, int x, int y)
     TextOut3D(canvas, 15, 20, LengthText());
 }
 
+bool TOPuls::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {LengthName};
+    return true;
+}
+
 void TOPuls::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (Mode == pmVariable && LengthName == oldName)

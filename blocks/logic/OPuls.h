@@ -20,7 +20,7 @@ enum TDelayKind : uint8_t { dkOnDelay = 0, dkOffDelay = 1 };
 // frequency (16382 at 4 MHz), at most 65534.
 int PulsMaxLengthMs();
 
-class TOPuls : public TOBauteil {
+class TOPuls : public TOBauteil, public TNameListener {
 public:
     TOPuls(int x, int y);
 
@@ -31,6 +31,7 @@ public:
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void GenTimerTick() override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;

@@ -41,6 +41,7 @@ public:
     void LoadOld(TPrjReader& in) override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     // A source takes its targets along to the new name.
     void SetName(const std::string& name) override;
     // Every target of this name, and this label, carry the signal name s.

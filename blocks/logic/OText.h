@@ -37,6 +37,7 @@ public:
     void Edit() override;
     // Writes the text and takes its drawn size.
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     void SetName(const std::string& name) override;
     void GenMain() override;
 

@@ -111,6 +111,12 @@ void TOTimer::Draw(TCanvas& canvas, int x, int y)
         LineTo(canvas, point[0], point[1], ColorSettings.ObjectDesignColor);
 }
 
+bool TOTimer::FollowedNames(std::vector<std::string>& names) const
+{
+    names = {PeriodName};
+    return true;
+}
+
 void TOTimer::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (Mode == tmVariable && PeriodName == oldName)

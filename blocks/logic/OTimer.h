@@ -17,7 +17,7 @@ enum TTimerMode : uint8_t { tmFixed = 0, tmVariable = 1 };
 // frequency (32760 at 4 MHz), at most 65534.
 int TimerMaxPeriodMs();
 
-class TOTimer : public TOBauteil {
+class TOTimer : public TOBauteil, public TNameListener {
 public:
     TOTimer(int x, int y);
 
@@ -27,7 +27,9 @@ public:
     void LoadOld(TPrjReader& in) override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    bool SizedByDrawing() const override { return true; }
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void GenTimerTick() override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;

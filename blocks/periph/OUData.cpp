@@ -99,6 +99,12 @@ void TOUData::Draw(TCanvas& canvas, int x, int y)
     TextOutText(canvas, 15, 20, Function == udTransmit ? "Func=TxD" : "Func=RxD");
 }
 
+bool TOUData::FollowedNames(std::vector<std::string>& names) const
+{
+    names = Items;
+    return true;
+}
+
 void TOUData::NameChanged(const std::string& oldName, const std::string& newName)
 {
     if (IsAutoSignalName(newName))

@@ -18,7 +18,7 @@ enum TUDataFunction : uint8_t { udTransmit = 0, udReceive = 1 };
 // Refused when the interface names no UART block.
 constexpr int NoUartBlockMessage = 270;
 
-class TOUData : public TOBauteil {
+class TOUData : public TOBauteil, public TNameListener {
 public:
     TOUData(int x, int y);
 
@@ -30,6 +30,7 @@ public:
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;

@@ -2,6 +2,8 @@
 
 #include "SheetTestSupport.h"
 
+#include "support/TestBlock.h"
+
 #include "model/InfFiles.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
@@ -276,6 +278,53 @@ TEST_F(RenderTest, ElementsOutsideTheWindowFollowTheScrollForHitTests)
     ASSERT_GT(w.ScrollOffset().x(), 1000);
     EXPECT_EQ(gate->DrawX, 100 - w.ScrollOffset().x());
     EXPECT_EQ(FindElementAt(125, 110, 0), nullptr);
+}
+
+// Counts how often it is drawn.
+class TCountingBlock : public TTestBlock {
+public:
+    using TTestBlock::TTestBlock;
+    void Draw(TCanvas& canvas, int x, int y) override
+    {
+        ++Draws;
+        TTestBlock::Draw(canvas, x, y);
+    }
+    int Draws = 0;
+};
+
+TCountingBlock* AddCountingBlock(int x, int y)
+{
+    return static_cast<TCountingBlock*>(ObjList.Append(std::make_unique<TCountingBlock>(x, y)));
+}
+
+// A redraw costs what the window shows, not what the page holds; yet the
+// elements outside keep their hit rectangles, and a node between two pins
+// outside still moves to the middle of its wire as a drawn one does.
+TEST_F(RenderTest, ElementsOutsideTheWindowAreOnlyPlaced)
+{
+    TCountingBlock* seen = AddCountingBlock(100, 100);
+    TCountingBlock* left = AddCountingBlock(3000, 3000);
+    TCountingBlock* right = AddCountingBlock(3400, 3000);
+    TOKnoten* node = AddNode(3100, 3005);
+    NodeConnect(node, left->Pin(1));
+    NodeConnect(node, right->Pin(0));
+    Window().PageImage();
+    EXPECT_EQ(seen->Draws, 1);
+    EXPECT_EQ(left->Draws + right->Draws, 0);
+    EXPECT_EQ(left->DrawX, 3000);
+    EXPECT_EQ(left->Pin(1)->DrawY, 3000 + left->Pin(1)->Y);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    left->Pin(1)->AbsolutePos(x0, y0);
+    right->Pin(0)->AbsolutePos(x1, y1);
+    ASSERT_EQ(y0, y1);
+    ASSERT_LT(x0, x1);
+    EXPECT_EQ(node->X, (x0 + (x1 - x0) / 2 + 5) / 10 * 10 + 5);
+
+    Window().CentreOn(3200, 3000);
+    Window().PageImage();
+    EXPECT_EQ(seen->Draws, 1);
+    EXPECT_EQ(left->Draws, 1);
+    EXPECT_EQ(FindElementAt(left->DrawX + 15, left->DrawY + 2, 0), left);
 }
 
 } // namespace

@@ -9,29 +9,9 @@ set -euo pipefail
 
 tovira=$1
 plan=$2
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_CONFIG_HOME=$work/config HOME=$work
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/smoke_support.sh"
 cp "$plan" "$work/gates.pic"
 settings=$XDG_CONFIG_HOME/Tovira.ini
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits for a window whose title matches the pattern; prints its id.
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
-
-# Focuses the window and sends it keys.
-keys() {
-    xdotool windowfocus --sync "$1"
-    xdotool key --clearmodifiers "${@:2}"
-}
 
 # Waits for the program to end by itself.
 ended() {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class ElementList : public ::testing::Test {
@@ -132,3 +134,70 @@ TEST_F(ElementList, CheckStopsWhenTheBuildIsAborted)
     EXPECT_EQ(blocks[0]->Value, 0); // checked elements lose their selection
     EXPECT_EQ(blocks[4]->Value, 1);
 }
+
+namespace {
+
+// Follows one name and remembers every rename it hears of.
+class TFollowingBlock : public TTestBlock {
+public:
+    TFollowingBlock(std::string followed) : TTestBlock(0, 0), Followed(std::move(followed)) {}
+    bool FollowedNames(std::vector<std::string>& names) const override
+    {
+        names = {Followed};
+        return true;
+    }
+    void NameChanged(const std::string& oldName, const std::string& newName) override
+    {
+        TTestBlock::NameChanged(oldName, newName);
+        if (oldName == Followed)
+            Followed = newName;
+    }
+    std::string Followed;
+};
+
+struct TRenameCase {
+    const char* Name;
+    bool Batched;
+};
+
+class RenameBroadcast : public ::testing::TestWithParam<TRenameCase> {
+protected:
+    void SetUp() override { ClearProject(); }
+    void TearDown() override { ClearProject(); }
+};
+
+// A rename reaches the elements that follow the old or the new name, also
+// one whose followed name came from an earlier rename of the same batch;
+// the others hear nothing; an element that follows no names hears it all.
+TEST_P(RenameBroadcast, ReachesEveryFollowerOfTheNameInOrder)
+{
+    auto add = [](const std::string& followed) {
+        return static_cast<TFollowingBlock*>(ObjList.Append(std::make_unique<TFollowingBlock>(followed)));
+    };
+    TFollowingBlock* a = add("A");
+    auto* all = static_cast<TTestBlock*>(ObjList.Append(std::make_unique<TTestBlock>(0, 0)));
+    TFollowingBlock* b = add("B");
+    TFollowingBlock* x = add("X");
+    TFollowingBlock* z = add("Z");
+    const std::vector<std::pair<std::string, std::string>> renames = {{"A", "B"}, {"B", "C"}, {"X", "Y"}, {"C", "D"}};
+    {
+        std::optional<TRenameBatch> batch;
+        if (GetParam().Batched)
+            batch.emplace();
+        for (const auto& [from, to] : renames)
+            BroadcastNameChanged(from, to);
+    }
+    EXPECT_EQ(a->Followed, "D");
+    EXPECT_EQ(b->Followed, "D");
+    EXPECT_EQ(x->Followed, "Y");
+    EXPECT_EQ(z->Followed, "Z");
+    EXPECT_EQ(all->Renames, renames);
+    if (GetParam().Batched)
+        EXPECT_TRUE(z->Renames.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ElementList, RenameBroadcast,
+                         ::testing::Values(TRenameCase{"OneByOne", false}, TRenameCase{"InABatch", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -108,11 +109,9 @@ protected:
         ErrorCount = 0;
         BuildAborted = 0;
     }
-    void WriteDat(const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream(PicDatPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
-    }
+    // Written beside and renamed into place, as an installer does, so that
+    // each version is a file of its own even within one tick of the clock.
+    void WriteDat(const std::vector<uint8_t>& bytes) { WriteFileAtomic(PicDatPath, bytes); }
     static size_t CountFree()
     {
         return static_cast<size_t>(std::count_if(RamMap.begin(), RamMap.end(), [](const TRamMapEntry& e) { return e.Free == 1; }));
@@ -290,6 +289,63 @@ TEST_F(PicDeviceTest, ProjectDeviceSetsCoreAndSwitchingFlags)
     EXPECT_FALSE(Core14Bit);
     EXPECT_FALSE(BankSwitching);
     EXPECT_TRUE(PageSwitching);
+}
+
+TEST_F(PicDeviceTest, TheFileIsReadOnceAndOnlyAnotherDevicesEntryAfterwards)
+{
+    WriteDat(PicDatBytes({MidRangeDevice("PIC16FA"), MidRangeDevice("PIC16FB")}));
+    ASSERT_EQ(LoadDevice("PIC16FA"), ldLoaded);
+    const uint64_t reads = PicDatFileReads();
+    // Every RAM allocation loads the device again, on a map it has used up.
+    for (int i = 0; i < 3; ++i) {
+        RamMap[0x30].Free = 0;
+        ASSERT_EQ(LoadDevice("PIC16FA"), ldLoaded);
+        EXPECT_EQ(CountFree(), 80u);
+        EXPECT_EQ(PicDevice.Name, "PIC16FA");
+    }
+    std::vector<std::string> items;
+    std::string text;
+    FillDeviceList(items, text);
+    EXPECT_EQ(items, (std::vector<std::string>{"PIC16FA", "PIC16FB"}));
+    EXPECT_EQ(PicDatFileReads(), reads);
+    ASSERT_EQ(LoadDevice("PIC16FB"), ldLoaded);
+    EXPECT_EQ(PicDevice.Name, "PIC16FB");
+    EXPECT_EQ(PicDatFileReads(), reads + 1);
+}
+
+TEST_F(PicDeviceTest, AFileChangedOnDiskIsReadAgain)
+{
+    TTestEntry device = MidRangeDevice("PIC16FTEST");
+    WriteDat(PicDatBytes({device}));
+    ASSERT_EQ(LoadDevice("PIC16FTEST"), ldLoaded);
+    device.Device.ProgramSize = 8192;
+    device.Ranges = {{"32", "63", 1}};
+    WriteDat(PicDatBytes({device}));
+    ASSERT_EQ(LoadDevice("PIC16FTEST"), ldLoaded);
+    EXPECT_EQ(PicDevice.ProgramSize, 8192u);
+    EXPECT_EQ(CountFree(), 32u);
+    WriteDat(PicDatBytes({device}, 1050));
+    EXPECT_EQ(LoadDevice("PIC16FTEST"), ldVersionMismatch);
+    std::filesystem::remove(PicDatPath);
+    EXPECT_EQ(LoadDevice("PIC16FTEST"), ldMissing);
+}
+
+// Devices ahead of a corrupt entry still load; the corrupt one and those
+// after it are a version mismatch, as is the list.
+TEST_F(PicDeviceTest, ACorruptEntryHidesOnlyTheDevicesFromItOn)
+{
+    std::vector<uint8_t> bytes = PicDatBytes({MidRangeDevice("PIC16FA"), MidRangeDevice("PIC16FB")});
+    bytes.pop_back();
+    WriteDat(bytes);
+    EXPECT_EQ(LoadDevice("PIC16FA"), ldLoaded);
+    EXPECT_EQ(LoadDevice("PIC16FB"), ldVersionMismatch);
+    EXPECT_EQ(LoadDevice("PIC16FZ"), ldVersionMismatch);
+    EXPECT_TRUE(sink_.Messages.empty());
+    std::vector<std::string> items;
+    std::string text;
+    FillDeviceList(items, text);
+    EXPECT_EQ(items, (std::vector<std::string>{"PIC16FA", "PIC16FB", "PIC.DAT version mismatch"}));
+    EXPECT_EQ(text, "PIC.DAT version mismatch");
 }
 
 // The offsets that code generation reads must not move.

@@ -128,7 +128,7 @@ std::vector<TKeyCase> KeyCases(const std::string& userFolder)
         {"Umgebung", "DragDir", [&] { return Num(e.DragDir); }, "0", "258", "2"}, // kept in a byte
         {"Umgebung", "SingleNumbering", [&] { return Flag(e.SingleNumbering); }, "0", "1", "1"},
         {"Umgebung", "Optimize", [&] { return Flag(e.Optimize); }, "1", "0", "0"},
-        {"Umgebung", "SimRate", [&] { return Num(e.SimRate); }, "10", "65537", "1"}, // kept in 16 bits
+        {"Umgebung", "SimRate", [&] { return Num(e.SimRate); }, "10", "65537", "65000"}, // limited like the dialog's value
         {"Umgebung", "LastFile", [&] { return e.LastFile; }, "", "/p/last.pic", "/p/last.pic"},
         {"Umgebung", "SimAnalogX", [&] { return Num(e.SimAnalogX); }, "10", "20", "20"},
         {"Umgebung", "SimAnalogY", [&] { return Num(e.SimAnalogY); }, "10", "30", "30"},
@@ -260,6 +260,17 @@ TEST_F(SettingsFileTest, EqualSimulationLevelsFallBackToTheirDefaults)
     ReadSettingsFile();
     EXPECT_EQ(ColorSettings.ColorHigh, 0xFFu);
     EXPECT_EQ(ColorSettings.ColorLow, 0xFF972Fu);
+}
+
+TEST_F(SettingsFileTest, RefreshTimeIsLimitedInsteadOfWrapped)
+{
+    const std::pair<const char*, int> rows[] = {{"70000", 65000}, {"65536", 65000}, {"5", 10}, {"-3", 10},
+                                                {"abc", 10},      {"300", 300}};
+    for (const auto& [stored, read] : rows) {
+        WriteIni(std::string("[Umgebung]\nSimRate=") + stored + "\n");
+        ReadSettingsFile();
+        EXPECT_EQ(EnvSettings.SimRate, read) << stored;
+    }
 }
 
 TEST_F(SettingsFileTest, EmptyProjectFolderFallsBackToTheUserFolder)

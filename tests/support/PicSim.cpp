@@ -1,9 +1,13 @@
 #include "support/FileText.h"
 #include "support/PicSim.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -85,8 +89,32 @@ std::string GpsimProcessor(const std::string& deviceName)
     return "p" + name;
 }
 
+namespace {
+
+// With TOVIRA_RECORD_SOURCES set to a folder, every source a test assembles is
+// kept there under the test's name, so that two builds' generated code can be
+// compared file by file (tools/compare-plan-sources.sh).
+void RecordSource(const std::string& source)
+{
+    const char* folder = std::getenv("TOVIRA_RECORD_SOURCES");
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (!folder || !*folder || !test)
+        return;
+    static std::map<std::string, int> assembled;
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    name += "." + std::to_string(++assembled[name]) + ".asm";
+    std::filesystem::create_directories(folder);
+    std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << source;
+}
+
+} // namespace
+
 TAssembly TPicSim::Assemble(const std::string& source)
 {
+    RecordSource(source);
     TAssembly result;
     const std::string asmFile = dir_.File("test.asm");
     std::ofstream(asmFile, std::ios::binary) << source;

@@ -1,5 +1,7 @@
 #include "support/RecordingSink.h"
 
+#include "model/MessageCatalogue.h"
+
 namespace {
 void ResetMessageState() {
     ErrorCount = 0;
@@ -28,4 +30,12 @@ int TRecordingSink::ShowDialog(int kind, const std::string& heading, const std::
 
 void TRecordingSink::AppendToMessageWindow(int kind, const std::string& heading, const std::string& line) {
     Messages.push_back({true, kind, heading, line});
+}
+
+bool TRecordingSink::Shows(int n) const {
+    const std::string text = MessageText(n);
+    for (const TRecordedMessage& message : Messages)
+        if (message.Text.ends_with(text))
+            return true;
+    return false;
 }

@@ -26,6 +26,9 @@ public:
     int ShowDialog(int kind, const std::string& heading, const std::string& text) override;
     void AppendToMessageWindow(int kind, const std::string& heading, const std::string& line) override;
 
+    // Whether message n of the catalogue was shown, in the current language.
+    bool Shows(int n) const;
+
     // Buttons the dialogs return, first to last; OK once they run out.
     std::deque<int> Answers;
     std::vector<TRecordedMessage> Messages;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-class TTestBlock : public TOBauteil {
+class TTestBlock : public TOBauteil, public TNameListener {
 public:
     // inputs/outputs: the kinds of the pins on the left and right edge.
     TTestBlock(int x, int y, std::vector<uint8_t> inputs = {pkBit}, std::vector<uint8_t> outputs = {pkBit});

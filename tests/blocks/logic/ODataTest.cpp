@@ -18,7 +18,7 @@
 namespace {
 
 // Writes down every rename it hears of.
-class TRenameListener : public TOBauteil {
+class TRenameListener : public TOBauteil, public TNameListener {
 public:
     TRenameListener() : TOBauteil(nullptr, 0, 0) {}
     void NameChanged(const std::string& oldName, const std::string& newName) override

@@ -1,0 +1,35 @@
+#pragma once
+// What the I2C and SPI data dialogs share: name, interface (a base block of
+// the plan), device and function from the device file, and bus address.
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QVBoxLayout;
+class TOBusData;
+
+class TDlgBusData : public QDialog {
+    Q_OBJECT
+public:
+    // kind: TBusKind of the device list; baseType: the interface blocks' type.
+    TDlgBusData(TOBusData& block, int kind, int baseType, QWidget* parent);
+
+    QLineEdit* Edit1;     // name
+    QComboBox* ComboBox1; // interface
+    QComboBox* ComboBox2; // device
+    QComboBox* ComboBox3; // function
+    QLineEdit* Edit2;     // bus address
+
+public slots:
+    void accept() override;
+
+protected:
+    QVBoxLayout* layout_;
+
+private:
+    void DeviceChanged();
+
+    TOBusData& block_;
+    int kind_;
+};

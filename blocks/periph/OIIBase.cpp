@@ -1,0 +1,248 @@
+#include "blocks/periph/OIIBase.h"
+
+#include "blocks/periph/BusCode.h"
+#include "codegen/GEN.h"
+#include "model/Canvas.h"
+#include "model/OAnschluss.h"
+#include "model/PicDevice.h"
+#include "model/RamAlloc.h"
+#include "model/RecordStream.h"
+#include "model/Requirements.h"
+
+namespace {
+
+// One bus line: its port bit and its direction bit. Low drives the pin low;
+// high releases it to the pull-up, except on the baseline core, whose
+// direction register cannot be set bit by bit: there the latch drives it.
+class TBusLine {
+public:
+    TBusLine(const std::string& pin, const char* name)
+        : port_(PortRegisterName(pin).Operand), direction_(DirectionOperand(pin)), name_(name)
+    {
+    }
+
+    void Low() const
+    {
+        GenComment(name_ + " low");
+        GenBcf(port_);
+        if (!Core12Bit)
+            GenBcf(direction_);
+    }
+    void High() const
+    {
+        GenComment(name_ + " high");
+        GenBsf(Core12Bit ? port_ : direction_);
+    }
+    // Selects the bank of what High writes, so a skip in front of it skips
+    // only that one instruction.
+    void SelectHighBank() const
+    {
+        if (!Core12Bit)
+            GenBankSelect(direction_);
+    }
+    const std::string& Port() const { return port_; }
+
+private:
+    std::string port_;
+    std::string direction_;
+    std::string name_;
+};
+
+constexpr uint8_t BitTime = 4; // microseconds per half clock
+
+// Puts the carry on the data line and gives it one clock pulse.
+void GenClockCarryOut(const TBusLine& data, const TBusLine& clock)
+{
+    data.Low();
+    data.SelectHighBank();
+    GenBtfsc("STATUS,CARRY");
+    data.High();
+    GenDelay(BitTime);
+    clock.High();
+    GenDelay(BitTime);
+    clock.Low();
+}
+
+} // namespace
+
+TOIIBase::TOIIBase(int x, int y) : TOBusBase(x, y, otIIBase, "IB")
+{
+    Width = 110;
+    Height = 60;
+    SdaPin = PicDevice.SdaPin;
+    SclPin = PicDevice.SclPin;
+}
+
+void TOIIBase::Save(TPrjWriter& out)
+{
+    TOBauteil::Save(out);
+    out.WriteByte(Mode);
+    out.WriteShortString(CutName(SclPin));
+    out.WriteShortString(CutName(SdaPin));
+    out.WriteLongInt(0);
+}
+
+void TOIIBase::Load(TPrjReader& in)
+{
+    TOBauteil::Load(in);
+    const uint8_t mode = in.ReadByte();
+    if (mode > imHardware)
+        throw PrjIOError("Corrupt I2C base record: mode");
+    Mode = mode;
+    SclPin = CutName(in.ReadShortString());
+    SdaPin = CutName(in.ReadShortString());
+    in.ReadLongInt();
+}
+
+void TOIIBase::Draw(TCanvas& canvas, int x, int y)
+{
+    const std::string clock = "SCL = " + SclPin;
+    Width = canvas.TextWidth(clock) + 30;
+    TOBauteil::Draw(canvas, x, y);
+    DrawName(canvas);
+    TextOut3D(canvas, 15, 5, "I2C-Base");
+    TextOut3D(canvas, 15, 20, clock);
+    TextOut3D(canvas, 15, 35, "SDA = " + SdaPin);
+}
+
+void TOIIBase::CollectRequirements(uint16_t& tempBytes)
+{
+    tempBytes = 3;
+    NeedDelay = true;
+}
+
+// The baseline core sets its port directions once at the start only: the
+// bus pins must be outputs there, idle high, or the bus never moves.
+void TOIIBase::AllocateVars()
+{
+    if (!Core12Bit)
+        return;
+    DeclareSignal(SclPin, 1, true, otOutput);
+    DeclareSignal(SdaPin, 1, true, otOutput);
+}
+
+void TOIIBase::GenSubroutines()
+{
+    TOBauteil::GenSubroutines();
+    GenComment("");
+    GenComment(Name);
+    GenComment("");
+    GenEmptyLine();
+    GenStart();
+    GenStop();
+    GenSend();
+    GenReceive();
+}
+
+void TOIIBase::GenStart()
+{
+    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    GenRoutineTitle("I2C START");
+    GenSetBank(-1);
+    GenOwnLabel("IISTART");
+    data.High();
+    clock.High();
+    GenDelay(BitTime);
+    data.Low();
+    GenDelay(BitTime);
+    clock.Low();
+    GenDelay(BitTime);
+    GenSelectBank0();
+    GenReturn();
+    GenEmptyLine();
+}
+
+void TOIIBase::GenStop()
+{
+    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    GenRoutineTitle("I2C STOP");
+    GenSetBank(-1);
+    GenOwnLabel("IISTOP");
+    GenComment("be shure data is low");
+    data.Low();
+    GenDelay(BitTime);
+    clock.High();
+    GenDelay(BitTime);
+    data.High();
+    GenDelay(BitTime);
+    GenSelectBank0();
+    GenReturn();
+    GenEmptyLine();
+}
+
+void TOIIBase::GenSend()
+{
+    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    GenRoutineTitle("I2C SEND");
+    GenComment("SYS_TMP1   = Data");
+    GenComment("SYS_TMP2   = Counter");
+    GenComment("SYS_TMP2,0 = Device acknowledged // High = no // Low = yes");
+    GenComment("");
+    GenEmptyLine();
+    GenSetBank(-1);
+    GenOwnLabel("IISEND");
+    GenMovwf("SYS_TMP1", 0);
+    GenMovlw(8, 0);
+    GenMovwf("SYS_TMP2", 0);
+    GenSetBank(-1); // the loop comes back with the direction register's bank
+    GenOwnLabelIndexed(0);
+    GenComment("set data");
+    GenRlf("SYS_TMP1", 0, 1);
+    GenClockCarryOut(data, clock);
+    GenDecfsz("SYS_TMP2", 0, 1);
+    GenGoto(Name + "_0");
+    GenComment("");
+    GenComment("read ack");
+    GenComment("");
+    data.High();
+    GenDelay(BitTime);
+    clock.High();
+    GenDelay(BitTime);
+    GenBtfss(data.Port());
+    GenGoto(Name + "_1");
+    GenBsf("SYS_TMP2,0");
+    GenSetBank(-1);
+    GenOwnLabelIndexed(1);
+    clock.Low();
+    GenSelectBank0();
+    GenReturn();
+}
+
+void TOIIBase::GenReceive()
+{
+    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    GenEmptyLine();
+    GenRoutineTitle("I2C RECEIVE");
+    GenComment("SYS_TMP1   = Data");
+    GenComment("SYS_TMP2   = Counter");
+    GenComment("SYS_TMP3,0 = Send acknowledge // High = no // Low = yes");
+    GenComment("");
+    GenSetBank(-1);
+    GenOwnLabel("IIREC");
+    data.High();
+    GenMovlw(8, 0);
+    GenMovwf("SYS_TMP2", 0);
+    GenSetBank(-1);
+    GenOwnLabelIndexed(2);
+    clock.High();
+    GenDelay(BitTime);
+    GenComment("check data");
+    GenBcf("STATUS,CARRY");
+    GenBtfsc(data.Port());
+    GenBsf("STATUS,CARRY");
+    GenRlf("SYS_TMP1", 0, 1);
+    clock.Low();
+    GenDelay(BitTime);
+    GenDecfsz("SYS_TMP2", 0, 1);
+    GenGoto(Name + "_2");
+    GenComment("");
+    GenComment("handle ACK");
+    GenComment("");
+    GenRrf("SYS_TMP3", 0, 1);
+    GenClockCarryOut(data, clock);
+    GenMovf("SYS_TMP1", 0, 0);
+    GenSelectBank0();
+    GenEmptyLine();
+    GenReturn();
+    GenEmptyLine();
+}

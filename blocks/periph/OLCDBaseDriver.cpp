@@ -1,0 +1,419 @@
+// The display driver that an LCD module writes into the subroutines: 4-bit
+// initialisation, instruction and character output with the output delay,
+// cursor positioning, and hexadecimal, decimal and ROM string output.
+
+#include "blocks/periph/OLCDBase.h"
+
+#include "blocks/periph/OLCDText.h"
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/ProjectHeaders.h"
+#include "model/RamAlloc.h"
+
+#include <array>
+
+namespace {
+
+const std::string Zero = "STATUS,ZERO";
+const std::string Carry = "STATUS,CARRY";
+
+std::string Tmp(int n) { return "SYS_TMP" + std::to_string(n); }
+
+class TLCDDriverWriter {
+public:
+    explicit TLCDDriverWriter(const TOLCDBase& module)
+        : m_(module), e_(PortRegisterName(module.EPin).Operand), rs_(PortRegisterName(module.RSPin).Operand),
+          port_(PortRegisterName(module.Port).Register)
+    {
+    }
+
+    void Write()
+    {
+        GenComment("");
+        GenComment("Subroutines for " + m_.Name);
+        GenComment("");
+        GenEmptyLine();
+        GenSetBank(-1);
+        WriteInit();
+        WriteClear();
+        WriteCharacterOutput();
+        WriteInstructionOutput();
+        WriteNibbleOutput();
+        WriteGotoXY();
+        WriteHex();
+        WriteString();
+        WriteDecimal();
+    }
+
+private:
+    // Every label of the driver is entered by calls and jumps from code
+    // whose bank is not known here.
+    void Label(const std::string& suffix)
+    {
+        GenLabel(Own(suffix));
+        GenSetBank(-1);
+    }
+    std::string Own(const std::string& suffix) const { return m_.Name + "_" + suffix; }
+    void Goto(const std::string& suffix) { GenGoto(Own(suffix)); }
+    void Call(const std::string& suffix) { GenCall(Own(suffix)); }
+    void Section(const std::string& title)
+    {
+        GenComment("");
+        GenComment(title);
+        GenComment("");
+    }
+
+    void PulseE()
+    {
+        GenBsf(e_);
+        GenDelay(1);
+        GenBcf(e_);
+    }
+
+    // 256 output delays; SYS_TMP1 is 0 on entry unless it is cleared first.
+    void WaitLong(const std::string& suffix, bool clearFirst = false)
+    {
+        GenComment("wait long");
+        if (clearFirst)
+            GenClrf(Tmp(1), 0);
+        Label(suffix);
+        Call("OUT4");
+        GenDecfsz(Tmp(1), 0, 1);
+        Goto(suffix);
+    }
+
+    void WriteInit()
+    {
+        Label("INIT");
+        WaitLong("INIT1", true);
+
+        GenComment("Maybe the worst case. The display is already in 4-Bit mode and waits for the second nibble !!");
+        GenComment("So we have to reset it back to the 8-Bit mode - three times");
+        GenEmptyLine();
+        GenComment("IR-Register");
+        GenBcf(rs_);
+        GenNop();
+        GenMovfW(port_, 0);
+        GenAndlw(m_.HighNibble ? 15 : 240, 0);
+        GenIorlw(m_.HighNibble ? 48 : 3, 0);
+        GenMovwf(port_, 0);
+        GenNop();
+        GenEmptyLine();
+
+        constexpr std::array<const char*, 3> counts = {"1st", "2nd", "3rd"};
+        for (size_t i = 0; i < counts.size(); ++i) {
+            GenComment(counts[i]);
+            PulseE();
+            WaitLong("INIT" + std::to_string(i + 2));
+        }
+        GenComment("function set 4-bit, this is the last 8-Bit command");
+        GenBcf(port_ + (m_.HighNibble ? ",4" : ",0"));
+        GenNop();
+        PulseE();
+        WaitLong("INIT5");
+
+        if (m_.Controller == lcKS0073) {
+            Instruction("Function Set 4-Bit, RE-ON = 00100100", 36);
+            Instruction("extended Function Set, 4-Lines = 00001001", 9);
+            Instruction("Function Set 4-Bit, RE-OFF = 00100000", 32);
+        } else {
+            Instruction("function set 4-bit,2-lines = 00101000", 40);
+        }
+        Instruction("display on, cursor off, blink off = 00001100", 12);
+        Instruction("entrymode set = 00000110\"", 6);
+    }
+
+    void Instruction(const std::string& comment, uint32_t code)
+    {
+        GenComment(comment);
+        GenMovlw(code, 0);
+        Call("OUT");
+    }
+
+    void WriteClear()
+    {
+        GenComment("entrypoint display clear = 00000001");
+        Label("CLR");
+        GenMovlw(1, 0);
+        Call("WRITE_IR");
+        WaitLong("INIT6", true);
+        Goto("OUT4");
+    }
+
+    // A one-line HD44780 display is addressed as two half lines: the
+    // character after the first half goes to address 64.
+    void WriteCharacterOutput()
+    {
+        const bool halfLines = m_.Controller == lcHD44780 && m_.Lines == 1;
+        Section(halfLines ? "LCD Write DDRAM or CGRAM for 1 Line-Displays" : "LCD Write DDRAM or CGRAM");
+        Label("WRITE_DDRAM");
+        if (!halfLines) {
+            GenComment("DDRAM or CGRAM");
+        } else {
+            GenComment("save char");
+            GenMovwf(Tmp(13), 0);
+            GenComment("increment copy of XPOS");
+            GenIncf(Tmp(12), 0, 1);
+            GenComment("check for middle of the line");
+            GenMovlw(m_.Characters / 2 + 1, 0);
+            GenSubwf(Tmp(12), 0, 0);
+            GenBtfss(Zero);
+            Goto("OUTZ1");
+            GenComment("switch to second line");
+            GenMovlw(64, 0);
+            Call("SET_DDRAM");
+            Label("OUTZ1");
+            GenComment("get saved char");
+            GenMovfW(Tmp(13), 0);
+        }
+        GenBsf(rs_);
+        Goto("OUT");
+        GenEmptyLine();
+    }
+
+    void WriteInstructionOutput()
+    {
+        Section("LCD Set CGRAM");
+        Label("SET_CGRAM");
+        GenIorlw(64, 0);
+        Goto("WRITE_IR");
+        Section("LCD Set DDRAM");
+        Label("SET_DDRAM");
+        GenIorlw(128, 0);
+        Section("LCD Write IR");
+        Label("WRITE_IR");
+        GenComment("IR-Register");
+        GenBcf(rs_);
+    }
+
+    // Bits 7..4 first; the port's other bits keep their levels.
+    void WriteNibbleOutput()
+    {
+        GenComment("");
+        GenComment("LCD Out Bit-7...4 first");
+        GenComment("W-Register contains the byte to be written");
+        GenComment("");
+        GenEmptyLine();
+        Label("OUT");
+        GenMovwf(Tmp(1), 0);
+        Label("OUT1");
+        GenClrf(Tmp(3), 0);
+        Label("OUT2");
+        if (m_.HighNibble)
+            GenMovfW(Tmp(1), 0);
+        else
+            GenSwapf(Tmp(1), 0);
+        Label("OUT3");
+        GenAndlw(m_.HighNibble ? 240 : 15, 0);
+        GenMovwf(Tmp(2), 0);
+        GenMovfW(port_, 0);
+        GenAndlw(m_.HighNibble ? 15 : 240, 0);
+        GenIorwf(Tmp(2), 0);
+        GenMovwf(port_, 0);
+        GenNop();
+        GenEmptyLine();
+        PulseE();
+        GenEmptyLine();
+        GenBtfsc(Tmp(3) + ",0");
+        Goto("OUT4");
+        GenBsf(Tmp(3) + ",0");
+        if (m_.HighNibble)
+            GenSwapf(Tmp(1), 0);
+        else
+            GenMovfW(Tmp(1), 0);
+        Goto("OUT3");
+
+        GenEmptyLine();
+        Label("OUT4");
+        // DECFSZ from 0 runs 256 passes.
+        GenMovlw(static_cast<uint32_t>(TOLCDBase::OutputDelayPasses(ProjectSettings.OscFrequency, m_.DelayFactor)) & 0xFF, 0);
+        GenMovwf(Tmp(3), 0);
+        Label("OUT5");
+        GenDecfsz(Tmp(3), 0, 1);
+        Goto("OUT5");
+        if (ProjectSettings.Watchdog)
+            GenClrwdt();
+        GenReturn();
+        GenEmptyLine();
+    }
+
+    // Display address of (X, Y): HD44780 X + 64 * Y.0 + characters * Y.1,
+    // KS0073 X + 32 * Y.0 + 64 * Y.1.
+    void WriteGotoXY()
+    {
+        GenComment("");
+        GenComment("GOTOXY - Set Cursor Position");
+        GenComment("SYS_TMP1  = X");
+        GenComment("SYS_TMP2  = Y");
+        GenComment("SYS_TMP12 = copy of X (only if a 1 Line-Display is used)");
+        GenComment("");
+        Label("GOTOXY");
+        const bool ks0073 = m_.Controller == lcKS0073;
+        GenComment("Ypos bit-0");
+        GenMovlw(ks0073 ? 32 : 64, 0);
+        GenBtfsc(Tmp(2) + ",0");
+        GenAddwf(Tmp(1), 0, 1);
+        if (ks0073 || m_.Lines > 2) {
+            GenMovlw(ks0073 ? 64 : m_.Characters, 0);
+            GenComment("Ypos bit-1");
+            GenBtfsc(Tmp(2) + ",1");
+            GenAddwf(Tmp(1), 0, 1);
+        }
+        GenMovfW(Tmp(1), 0);
+        if (!ks0073 && m_.Lines == 1)
+            GenMovwf(Tmp(12), 0);
+        Goto("SET_DDRAM");
+        GenEmptyLine();
+    }
+
+    void WriteHex()
+    {
+        GenComment("");
+        GenEmptyLine();
+        Label("CONVERTHEX");
+        GenComment("only lower nibble");
+        GenAndlw(15, 0);
+        GenMovwf(Tmp(1), 0);
+        GenComment("add asc'0', if greater or equal 10 add asc'7'");
+        GenMovlw(10, 0);
+        GenSubwf(Tmp(1), 0, 0);
+        GenMovlw(55, 0);
+        GenBtfss(Carry);
+        GenMovlw(48, 0);
+        GenAddwf(Tmp(1), 0, 1);
+        GenMovfW(Tmp(1), 0);
+        Goto("WRITE_DDRAM");
+    }
+
+    // The string is a run of RETLW characters ending in 0 at the program
+    // address SYS_TMP6:SYS_TMP5.
+    void WriteString()
+    {
+        Section("Write String");
+        GenEmptyLine();
+        Label("WRITESTR");
+        Call("GETROMCHAR");
+        // The table jump left its own page in PCLATH.
+        GenForgetPage();
+        GenPageSelect(ProgramCounter);
+        GenComment("last is zero");
+        GenAndlw(255, 0);
+        GenBtfsc(Zero);
+        GenReturn();
+        GenEmptyLine();
+        Call("WRITE_DDRAM");
+        GenComment("next char");
+        if (Core16Bit)
+            GenIncf(Tmp(5), 0, 1);
+        GenIncfsz(Tmp(5), 0, 1);
+        Goto("WRITESTR");
+        GenComment("next page");
+        GenIncf(Tmp(6), 0, 1);
+        Goto("WRITESTR");
+        GenComment("direct jump into the table");
+        Label("GETROMCHAR");
+        GenMovfW(Tmp(6), 0);
+        GenMovwf("PCLATH", 0);
+        GenMovfW(Tmp(5), 0);
+        GenMovwf("PCL", 0);
+    }
+
+    void WriteDecimal()
+    {
+        GenComment("");
+        GenEmptyLine();
+        Label("WRITE_DEZ");
+        GenComment("test zero");
+        GenAndlw(255, 0);
+        GenBtfss(Zero);
+        GenBcf(Tmp(9) + ",0");
+        GenBtfss(Tmp(9) + ",0");
+        GenAddlw(48, 0);
+        GenBtfsc(Tmp(9) + ",0");
+        GenAddlw(32, 0);
+        Goto("WRITE_DDRAM");
+
+        GenComment("");
+        GenEmptyLine();
+        Label("CONVERTDEZ");
+        GenMovf(Tmp(10), 0, 1);
+        GenBtfss(Zero);
+        GenDecf(Tmp(10), 0, 1);
+        GenClrf(Tmp(11), 0);
+        Label("CONVERTDEZ2");
+        GenIncf(Tmp(11), 0, 1);
+        Subtract32();
+        GenBtfsc(Carry);
+        Goto("CONVERTDEZ2");
+        AddBack32();
+        GenDecf(Tmp(11), 0, 0);
+        // A digit that is not printed still ends the leading zeros: a fixed
+        // length shows the last digits of the number, not blanks for its zeros.
+        GenBtfss(Zero);
+        GenBcf(Tmp(9) + ",0");
+        GenReturn();
+
+        GenComment("");
+        GenLabel(Own("1000000000"));
+        GenSetBank(-1);
+        for (uint32_t decade = 1000000000; decade >= 10; decade /= 10) {
+            GenEmptyLine();
+            for (uint8_t k = 0; k < 4; ++k) {
+                GenMovlw(decade, k);
+                GenMovwf(Tmp(k + 1), 0);
+            }
+            GenEmptyLine();
+            Call("CONVERTDEZ");
+            GenMovf(Tmp(10), 0, 1);
+            GenBtfss(Zero);
+            Goto(std::to_string(decade / 10));
+            Call("WRITE_DEZ");
+            Label(std::to_string(decade / 10));
+        }
+        GenBcf(Tmp(9) + ",0");
+        GenMovfW(Tmp(5), 0);
+        Goto("WRITE_DEZ");
+    }
+
+    // SYS_TMP8..5 -= SYS_TMP4..1; carry clear on a borrow out of the top byte.
+    void Subtract32()
+    {
+        GenMovfW(Tmp(1), 0);
+        GenSubwf(Tmp(5), 0, 1);
+        for (int k = 1; k < 4; ++k) {
+            GenMovfW(Tmp(k + 1), 0);
+            GenBtfss(Carry);
+            GenIncfsz(Tmp(k + 1), 0, 0);
+            GenSubwf(Tmp(k + 5), 0, 1);
+        }
+    }
+
+    void AddBack32()
+    {
+        GenMovfW(Tmp(1), 0);
+        GenAddwf(Tmp(5), 0, 1);
+        for (int k = 1; k < 4; ++k) {
+            GenMovfW(Tmp(k + 1), 0);
+            GenBtfsc(Carry);
+            GenIncfsz(Tmp(k + 1), 0, 0);
+            GenAddwf(Tmp(k + 5), 0, 1);
+        }
+    }
+
+    const TOLCDBase& m_;
+    std::string e_, rs_, port_;
+};
+
+} // namespace
+
+void TOLCDBase::GenSubroutines()
+{
+    TOBauteil::GenSubroutines();
+    for (const auto& element : ObjList)
+        if (auto* text = dynamic_cast<TOLCDText*>(element.get()); text && text->DisplayName == Name) {
+            text->Lines = Lines;
+            text->Characters = Characters;
+        }
+    TLCDDriverWriter(*this).Write();
+}

@@ -1,0 +1,246 @@
+#include "blocks/periph/OLCDBase.h"
+
+#include "LCDCode.h"
+#include "blocks/periph/OLCDText.h"
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/ProjectHeaders.h"
+#include "model/RecordStream.h"
+#include "support/EmitterDevice.h"
+#include "support/OldRecordBytes.h"
+#include "support/PlanFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int OldReservedBytesOfModule = 251;
+
+class LCDModule : public TPlanTest {
+protected:
+    void SetUp() override
+    {
+        TPlanTest::SetUp();
+        savedSettings_ = ProjectSettings;
+    }
+    void TearDown() override
+    {
+        ProjectSettings = savedSettings_;
+        TPlanTest::TearDown();
+    }
+
+    TOLCDBase* NewModule(uint8_t lines, uint8_t characters, uint8_t controller = lcHD44780)
+    {
+        auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 100));
+        module->Name = "LCD";
+        module->Lines = lines;
+        module->Characters = characters;
+        module->Controller = controller;
+        return module;
+    }
+    static std::vector<std::string> Driver(TOLCDBase& module)
+    {
+        StartEmitterPass();
+        module.GenSubroutines();
+        return LCDCodeLines();
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    TProjectSettings savedSettings_;
+};
+
+} // namespace
+
+TEST_F(LCDModule, OutputDelayFollowsTheClockAndNeverWrapsShort)
+{
+    TEmitterDevice device("PIC16F887", false);
+    ASSERT_TRUE(device.Loaded());
+    struct Row {
+        uint32_t Hz;
+        uint8_t Factor;
+        int Passes;
+        const char* Line;
+    } rows[] = {
+        {4000000, 1, 17, "MOVLW 17"},  {4000000, 3, 51, "MOVLW 51"},  {20000000, 3, 249, "MOVLW 249"},
+        {32000000, 2, 256, "MOVLW 0"}, {32000000, 3, 256, "MOVLW 0"}, {1000000, 1, 4, "MOVLW 4"},
+        {32768, 1, 1, "MOVLW 1"},
+    };
+    TOLCDBase* module = NewModule(2, 16);
+    for (const Row& row : rows) {
+        EXPECT_EQ(TOLCDBase::OutputDelayPasses(row.Hz, row.Factor), row.Passes) << row.Hz << " x" << int(row.Factor);
+        ProjectSettings.OscFrequency = row.Hz;
+        module->DelayFactor = row.Factor;
+        Driver(*module);
+        const std::vector<std::string> delay = LCDCodeSection("LCD_OUT4", "RETURN");
+        ASSERT_GE(delay.size(), 2u);
+        EXPECT_EQ(delay[1], row.Line) << row.Hz << " x" << int(row.Factor);
+    }
+}
+
+TEST_F(LCDModule, CursorAddressAddsTheLineStartsOfTheController)
+{
+    TEmitterDevice device("PIC16F887", false);
+    ASSERT_TRUE(device.Loaded());
+    struct Row {
+        uint8_t Lines, Characters, Controller;
+        std::vector<std::string> Code;
+    } rows[] = {
+        {4, 20, lcHD44780,
+         {"LCD_GOTOXY:", "MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVLW 20", "BTFSC SYS_TMP2,1",
+          "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "GOTO LCD_SET_DDRAM"}},
+        {2, 16, lcHD44780,
+         {"LCD_GOTOXY:", "MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "GOTO LCD_SET_DDRAM"}},
+        {1, 16, lcHD44780,
+         {"LCD_GOTOXY:", "MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "MOVWF SYS_TMP12",
+          "GOTO LCD_SET_DDRAM"}},
+        {4, 20, lcKS0073,
+         {"LCD_GOTOXY:", "MOVLW 32", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVLW 64", "BTFSC SYS_TMP2,1",
+          "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "GOTO LCD_SET_DDRAM"}},
+    };
+    for (const Row& row : rows) {
+        ObjList.Clear();
+        TOLCDBase* module = NewModule(row.Lines, row.Characters, row.Controller);
+        Driver(*module);
+        std::vector<std::string> code = LCDCodeSection("LCD_GOTOXY", "LCD_CONVERTHEX");
+        code.resize(std::min(code.size(), row.Code.size()));
+        EXPECT_EQ(code, row.Code) << int(row.Lines) << "x" << int(row.Characters);
+    }
+}
+
+TEST_F(LCDModule, OneLineDisplaySwitchesToAddress64AtItsMiddle)
+{
+    TEmitterDevice device("PIC16F887", false);
+    ASSERT_TRUE(device.Loaded());
+    TOLCDBase* module = NewModule(1, 16);
+    Driver(*module);
+    const std::vector<std::string> write = LCDCodeSection("LCD_WRITE_DDRAM", "LCD_SET_CGRAM");
+    const std::vector<std::string> expected = {"MOVWF SYS_TMP13", "INCF SYS_TMP12,F", "MOVLW 9", "SUBWF SYS_TMP12,W",
+                                               "BTFSS STATUS,ZERO", "GOTO LCD_OUTZ1", "MOVLW 64"};
+    EXPECT_NE(std::search(write.begin(), write.end(), expected.begin(), expected.end()), write.end());
+
+    ObjList.Clear();
+    Driver(*NewModule(2, 16));
+    EXPECT_FALSE(Has(LCDCodeLines(), "MOVWF SYS_TMP13")) << "only one-line displays count the column";
+}
+
+TEST_F(LCDModule, OutputBlocksGetTheModuleSizeBeforeGeneration)
+{
+    TEmitterDevice device("PIC16F887", false);
+    ASSERT_TRUE(device.Loaded());
+    TOLCDBase* module = NewModule(4, 20);
+    auto* mine = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 100, 300));
+    auto* other = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 100, 400));
+    mine->DisplayName = "LCD";
+    other->DisplayName = "OTHER";
+    Driver(*module);
+    EXPECT_EQ(mine->Lines, 4u);
+    EXPECT_EQ(mine->Characters, 20u);
+    EXPECT_EQ(other->Lines, 1u);
+}
+
+TEST_F(LCDModule, RecordRoundTripKeepsTheFieldsAndClampsTheDisplaySize)
+{
+    TOLCDBase* module = NewModule(2, 24, lcKS0073);
+    module->EPin = "RD.6";
+    module->RSPin = "RD.7";
+    module->Port = "RD";
+    module->DelayFactor = 3;
+    module->HighNibble = true;
+    module->WindowLeft = 300;
+    module->WindowTop = 200;
+    TPrjWriter out;
+    module->Save(out);
+    const std::vector<uint8_t> bytes = out.Bytes();
+
+    TOLCDBase copy(0, 0);
+    TPrjReader in(bytes);
+    copy.Load(in);
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(copy.Lines, 2);
+    EXPECT_EQ(copy.Characters, 24);
+    EXPECT_EQ(copy.Controller, lcKS0073);
+    EXPECT_EQ(copy.DelayFactor, 3);
+    EXPECT_TRUE(copy.HighNibble);
+    EXPECT_EQ(copy.WindowLeft, 300);
+    EXPECT_EQ(copy.WindowTop, 200);
+    EXPECT_EQ(copy.EPin, "RD.6");
+    EXPECT_EQ(copy.RSPin, "RD.7");
+    EXPECT_EQ(copy.Port, "RD");
+    EXPECT_EQ(copy.DataBit(0), "RD.4");
+
+    // Lines, characters and delay factor come right after the base record.
+    const size_t fields = bytes.size() - 13 - 4 - 2 - 3; // before the strings, window, flags
+    struct Row {
+        uint8_t Lines, Characters, Factor;
+        uint8_t WantLines, WantCharacters, WantFactor;
+    } rows[] = {{0, 7, 0, 1, 8, 1}, {9, 200, 4, 4, 40, 3}, {3, 40, 2, 3, 40, 2}};
+    for (const Row& row : rows) {
+        std::vector<uint8_t> changed = bytes;
+        changed[fields] = row.Lines;
+        changed[fields + 1] = row.Characters;
+        changed[fields + 2] = row.Factor;
+        TOLCDBase target(0, 0);
+        TPrjReader again(changed);
+        target.Load(again);
+        EXPECT_EQ(target.Lines, row.WantLines);
+        EXPECT_EQ(target.Characters, row.WantCharacters);
+        EXPECT_EQ(target.DelayFactor, row.WantFactor);
+    }
+}
+
+TEST_F(LCDModule, RenamingOrDeletingTheModuleReachesItsOutputBlocks)
+{
+    TOLCDBase* module = NewModule(2, 16);
+    auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 100, 300));
+    text->DisplayName = "LCD";
+    text->Trigger->Name = "RB.0";
+    module->SetName("DISPLAY");
+    EXPECT_EQ(text->DisplayName, "DISPLAY");
+    text->Check();
+    EXPECT_FALSE(Shown(95));
+
+    DeleteObject(module);
+    EXPECT_EQ(text->DisplayName, "NOT_CONNECTED");
+    text->Check();
+    EXPECT_TRUE(Shown(95));
+}
+
+TEST_F(LCDModule, OldRecordTakesRegisterSelectFromThePortAndRepairsTheFactor)
+{
+    struct Row {
+        uint8_t Lines, Characters, Factor;
+        uint8_t WantLines, WantCharacters, WantFactor;
+    } rows[] = {{2, 16, 0, 2, 16, 1}, {4, 20, 2, 4, 20, 2}, {0, 99, 7, 1, 40, 3}};
+    for (const Row& row : rows) {
+        TPrjWriter out;
+        WriteOldBase(out, otLCDBase, 100, "LB2");
+        out.WriteByte(3); // page
+        out.WriteByte(row.Lines);
+        out.WriteByte(row.Characters);
+        out.WriteShortString("RA.2");
+        out.WriteShortString("RD");
+        out.WriteWord(70);
+        out.WriteWord(80);
+        out.WriteByte(row.Factor);
+        WriteOldTail(out, 0, OldReservedBytesOfModule - 1);
+        TOLCDBase module(0, 0);
+        TPrjReader in(out.Bytes());
+        module.LoadOld(in);
+        EXPECT_EQ(in.Remaining(), 0u);
+        EXPECT_EQ(module.Page, 3);
+        EXPECT_EQ(module.EPin, "RA.2");
+        EXPECT_EQ(module.Port, "RD");
+        EXPECT_EQ(module.RSPin, "RD.4");
+        EXPECT_EQ(module.WindowLeft, 70);
+        EXPECT_EQ(module.WindowTop, 80);
+        EXPECT_EQ(module.Width, 100);
+        EXPECT_EQ(module.Lines, row.WantLines);
+        EXPECT_EQ(module.Characters, row.WantCharacters);
+        EXPECT_EQ(module.DelayFactor, row.WantFactor);
+    }
+}

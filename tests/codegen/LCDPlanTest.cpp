@@ -1,0 +1,251 @@
+// LCD plans compiled by the compile driver, assembled by gpasm and run in
+// gpsim: every write to the LCD port is fed to a display controller model,
+// and the characters it ends up showing at each position equal what the
+// simulated display shows for the same plan. Texts, multi-line texts,
+// decimal, hexadecimal and binary values, constant and variable positions,
+// on 1-, 2- and 4-line displays.
+
+#include "PlanCompile.h"
+#include "SourceProject.h"
+
+#include "blocks/periph/OLCDBase.h"
+#include "blocks/periph/OLCDText.h"
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/RamAlloc.h"
+#include "model/Simulation.h"
+#include "support/HD44780Model.h"
+#include "support/PicSim.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TVariable {
+    const char* Name;
+    int Bytes;
+    uint32_t Value;
+};
+
+// One output block: a mode with its options, a text or a value variable,
+// a constant or variable position.
+struct TOutput {
+    uint8_t Mode;
+    const char* Text = "";
+    const char* Value = "";
+    uint8_t X = 0, Y = 0;
+    const char* XVariable = "";
+    const char* YVariable = "";
+    bool ShowZeros = false;
+    bool FixedLength = false;
+    uint8_t Digits = 3;
+    std::vector<const char*> MoreTexts = {};
+};
+
+struct TDisplayRow {
+    const char* Name;
+    uint8_t Lines, Characters;
+    uint8_t Controller;
+    std::vector<TOutput> Outputs;
+    std::vector<std::string> Expected; // what the display shows, line by line
+};
+
+const std::vector<TVariable> variables = {
+    {"V8", 1, 7}, {"V8B", 1, 0x05}, {"V8C", 1, 0xA5}, {"V8D", 1, 0x3C}, {"V16", 2, 0x1A2B},
+    {"V16B", 2, 1007}, {"V32", 4, 4000000123u}, {"XPOS", 1, 14}, {"YPOS", 1, 2}, {"XHALF", 1, 7},
+};
+
+const std::vector<TDisplayRow> displayRows = {
+    {"4x20",
+     4,
+     20,
+     lcHD44780,
+     {
+         {lmMultiText, "Tovira LCD", "", 0, 0, "", "", false, false, 3, {"Line 2", "Line 3", "Line 4"}},
+         {lmDecimal, "", "V32", 10, 0},
+         {lmHex, "", "V16", 8, 1},
+         {lmDecimal, "", "V8", 17, 1, "", "", true},
+         {lmBinary, "", "V8B", 8, 2, "", "", false, true, 4},
+         {lmText, "T=#223#", "", 0, 0, "XPOS", "YPOS"},
+         {lmDecimal, "", "V8", 17, 2},
+         {lmDecimal, "", "V16B", 7, 3, "", "", false, true, 3},
+         {lmBinary, "", "V8C", 12, 3, "", "", true, true, 8},
+     },
+     {"Tovira LCD4000000123", "Line 2  1A2B     007", "Line 3   101  T=\xDF  7", "Line 4 007  10100101"}},
+    {"KS0073 4x20",
+     4,
+     20,
+     lcKS0073,
+     {
+         {lmMultiText, "KS0073", "", 0, 0, "", "", false, false, 3, {"second", "third", "fourth"}},
+         {lmHex, "", "V32", 12, 3},
+         {lmBinary, "", "V8D", 10, 1},
+         {lmDecimal, "", "V8", 8, 2, "", "", false, true, 2},
+     },
+     {"KS0073              ", "second      111100  ", "third    7          ", "fourth      EE6B287B"}},
+    {"2x16",
+     2,
+     16,
+     lcHD44780,
+     {
+         {lmMultiText, "Tovira 2x16", "", 0, 0, "", "", false, false, 3, {"Line 2"}},
+         {lmHex, "", "V16", 12, 0},
+         {lmBinary, "", "V8B", 0, 1, "", "", false, true, 4},
+         {lmDecimal, "", "V8", 7, 1},
+         {lmDecimal, "", "V8", 13, 1, "", "", true},
+     },
+     {"Tovira 2x16 1A2B", " 101 2   7   007"}},
+    {"1x16",
+     1,
+     16,
+     lcHD44780,
+     {
+         {lmMultiText, "Tovira 1x16 LCD!"},
+         {lmDecimal, "", "V8", 10, 0},
+         {lmText, "AB", "", 0, 0, "XHALF"},
+         {lmHex, "", "V8D", 14, 0},
+     },
+     {"Tovira AB1  7C3C"}},
+};
+
+const char* const devices[] = {"PIC16F887", "PIC18F4520"};
+
+constexpr uint64_t RunCycles = 600000; // start-up, the display's initialisation and every output
+
+class LCDPlan : public ::testing::TestWithParam<std::tuple<int, int>> {
+protected:
+    void SetUp() override
+    {
+        project_ = std::make_unique<TSourceProject>(Device());
+        ASSERT_TRUE(project_->Loaded()) << Device();
+        CurrentPage = 0;
+    }
+    void TearDown() override { project_.reset(); }
+
+    const char* Device() const { return devices[std::get<0>(GetParam())]; }
+    const TDisplayRow& Row() const { return displayRows[static_cast<size_t>(std::get<1>(GetParam()))]; }
+
+    // Each variable gets its value on every main loop pass, before the
+    // output blocks read it.
+    void BuildPlan()
+    {
+        for (const TVariable& variable : variables) {
+            TDeclaringElement& element = AddElement(variable.Name, variable.Bytes);
+            element.MainCode = [variable] {
+                for (uint8_t k = 0; k < variable.Bytes; ++k) {
+                    GenMovlw(variable.Value, k);
+                    GenMovwf(variable.Name, k);
+                }
+            };
+        }
+        module_ = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 100));
+        module_->SetName("LCD");
+        module_->Lines = Row().Lines;
+        module_->Characters = Row().Characters;
+        module_->Controller = Row().Controller;
+        int y = 200;
+        for (const TOutput& spec : Row().Outputs) {
+            auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 100, y += 100));
+            text->DisplayName = "LCD";
+            text->Mode = spec.Mode;
+            text->Texts = {spec.Text, "", "", ""};
+            for (size_t i = 0; i < spec.MoreTexts.size(); ++i)
+                text->Texts[i + 1] = spec.MoreTexts[i];
+            text->X = spec.X;
+            text->Y = spec.Y;
+            text->XVariable = spec.XVariable;
+            text->YVariable = spec.YVariable;
+            text->ShowZeros = spec.ShowZeros ? 1 : 0;
+            text->FixedLength = spec.FixedLength;
+            text->Digits = spec.Digits;
+            text->Layout();
+            text->Trigger->SetSignalName("RC.0");
+            if (*spec.Value)
+                text->Val->SetSignalName(spec.Value);
+            texts_.push_back(text);
+        }
+        TidyProject();
+    }
+
+    // The plan's own simulation: one tick with CF high prints every block.
+    std::vector<std::string> Simulated()
+    {
+        SimResetAll();
+        for (const TVariable& variable : variables)
+            if (uint32_t* signal = FindSignal(variable.Name))
+                *signal = variable.Value;
+        for (TOLCDText* text : texts_)
+            text->Trigger->Value = 1;
+        SimTick();
+        SimTick();
+        std::vector<std::string> lines;
+        for (int y = 0; y < Row().Lines; ++y)
+            lines.push_back(module_->Display->Visible(y, Row().Characters));
+        SimClearAll();
+        return lines;
+    }
+
+    TOLCDBase* module_ = nullptr;
+    std::vector<TOLCDText*> texts_;
+    std::unique_ptr<TSourceProject> project_;
+    TTempDir dir_;
+};
+
+// E, RS and the data nibble from the port's writes: a nibble is taken on
+// each falling edge of E, with the levels the port had while E was high.
+THD44780Model Decode(const std::vector<TRamWrite>& writes, const TDisplayRow& row)
+{
+    constexpr uint8_t e = 1 << 5, rs = 1 << 4;
+    THD44780Model model(row.Lines, row.Characters, row.Controller == lcKS0073);
+    for (const TRamWrite& write : writes)
+        if ((write.Was & e) && !(write.Value & e))
+            model.Strobe((write.Was & rs) != 0, write.Was & 0x0F);
+    return model;
+}
+
+} // namespace
+
+TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
+{
+    BuildPlan();
+    const std::string source = CompilePlanSource(dir_.File("lcd.asm"));
+    for (const auto& m : project_->Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    ASSERT_FALSE(source.empty());
+    TPicSim sim;
+    const TAssembly assembly = sim.Assemble(source);
+    ASSERT_TRUE(assembly.Ok) << assembly.Errors;
+
+    TSimRequest request;
+    request.Processor = GpsimProcessor(Device());
+    request.Pins = {{"portc0", true}};
+    request.MaxCycles = RunCycles;
+    const auto portb = static_cast<uint32_t>(assembly.Symbols.at("PORTB"));
+    request.LogWrites = {portb};
+    const TSimResult result = sim.Run(request);
+    ASSERT_TRUE(result.Ran) << result.Log;
+    EXPECT_FALSE(result.InvalidAccess) << result.Log;
+    const THD44780Model display = Decode(result.Writes, Row());
+    EXPECT_TRUE(display.FourBitMode());
+
+    const std::vector<std::string> simulated = Simulated();
+    for (int y = 0; y < Row().Lines; ++y) {
+        EXPECT_EQ(display.VisibleLine(y), simulated[static_cast<size_t>(y)]) << "line " << y;
+        EXPECT_EQ(simulated[static_cast<size_t>(y)], Row().Expected[static_cast<size_t>(y)]) << "line " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, 4)),
+                         [](const auto& info) {
+                             std::string name = std::string(devices[std::get<0>(info.param)]) + "_" +
+                                                displayRows[static_cast<size_t>(std::get<1>(info.param))].Name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
