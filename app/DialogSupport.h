@@ -13,6 +13,11 @@ class QLineEdit;
 class TOBauteil;
 
 inline QString Text(const TCaption& caption) { return QString::fromStdString(Caption(caption)); }
+// The same in the given language (a dialog previewing another one).
+inline QString Text(const TCaption& caption, int language)
+{
+    return QString::fromStdString(Caption(caption, language));
+}
 
 // Shows the message for a refused input. The dialog stays open, so the
 // message is shown even while an aborted build silences others.

@@ -62,8 +62,6 @@ constexpr const char* languageItems[] = {"Deutsch", "English", "Italiano"};
 constexpr int smallestFontSize = 6;
 constexpr int largestFontSize = 20;
 
-QString Text(const TCaption& caption, int language) { return QString::fromStdString(Caption(caption, language)); }
-
 QFont EnvironmentFont()
 {
     QFont font(QString::fromStdString(EnvSettings.Font));

@@ -202,8 +202,7 @@ TEST_F(TSettingsActionsTest, EveryMenuAndToolBarActionDoesSomething)
     const std::string seen = Signature(*form);
     // Features that other work brings; each must still do nothing here, so
     // this list is shortened as they arrive.
-    const std::set<QString> pending = {"AcPrint", "AcMicro", "AcProject", "AcColors", "AcSimulation",
-        "AcEditDevice", "AcContent"};
+    const std::set<QString> pending = {"AcPrint", "AcContent"};
 
     std::vector<QAction*> actions;
     for (QAction* menu : form->menuBar()->actions())
