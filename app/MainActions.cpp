@@ -225,7 +225,6 @@ void TMainForm::AcToggleNamesExecute()
 }
 
 // The actions below are filled in by the features they start.
-void TMainForm::AcPrintExecute() {}
 void TMainForm::AcEnvironmentExecute() {}
 void TMainForm::AcColorsExecute()
 {
