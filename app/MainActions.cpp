@@ -4,6 +4,8 @@
 
 #include "app/Main.h"
 
+#include "link/HelpSystem.h"
+
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
 #include "app/DEditDevice.h"
@@ -248,4 +250,8 @@ void TMainForm::AcEditDeviceExecute()
     dialog.exec();
     ProjectRefresh();
 }
-void TMainForm::AcContentExecute() {}
+void TMainForm::AcContentExecute()
+{
+    if (helpHook_)
+        helpHook_->HelpForFocus();
+}
