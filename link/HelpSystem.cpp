@@ -5,6 +5,7 @@
 #include "model/PlanGlobals.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -16,12 +17,12 @@
 
 namespace {
 
-// The window classes and their context numbers.
+// The context numbers of the window classes that do not carry their own.
 const std::map<QString, int>& ClassContexts()
 {
     static const std::map<QString, int> contexts = {
-        {"TDlgObRf", 9},        {"TDlgUART", 36},      {"TDlgIIBase", 38},   {"TDlgIIData", 39},
-        {"TDlgBoot", 44},       {"TDlgSPIBase", 45},   {"TDlgEditDevice", 108}, {"TDlgDiverse", 200},
+        {"TDlgObRf", 9},        {"TDlgIIBase", 38},    {"TDlgIIData", 39},
+        {"TDlgSPIBase", 45},    {"TDlgEditDevice", 108}, {"TDlgDiverse", 200},
         {"TDlgPIC", 201},       {"TDlgProjekt", 202},  {"TDlgTools", 204},   {"TDlgTools2", 205},
     };
     return contexts;
@@ -73,7 +74,7 @@ QString HelpFolder(const QString& helpFile)
 int HelpContextOf(const QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget()) {
-        const QVariant own = widget->property("helpContext");
+        const QVariant own = widget->property("HelpContext");
         if (own.isValid())
             return own.toInt();
         if (const auto* sheet = qobject_cast<const TWorkWin*>(widget))
@@ -171,8 +172,15 @@ void THookHelpSystem::HelpForFocus()
     HelpHook(HELP_CONTEXT, HelpContextOf(widget));
 }
 
+void THookHelpSystem::HelpButtonClicked() { HelpHook(HELP_CONTEXT, HelpContextOf(qobject_cast<QWidget*>(sender()))); }
+
 bool THookHelpSystem::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every dialog's help button asks for the context of its dialog.
+    if (event->type() == QEvent::Show && watched->isWidgetType())
+        for (auto* box : watched->findChildren<QDialogButtonBox*>())
+            connect(box, &QDialogButtonBox::helpRequested, this, &THookHelpSystem::HelpButtonClicked,
+                    Qt::UniqueConnection);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1
         && watched->isWidgetType() && watched != helpWindow) {
         HelpForFocus();

@@ -27,7 +27,7 @@ QString HelpCommandName(unsigned command);
 
 // The topic folder of a help file: "TOVIRADE.CHM" is German, any other English.
 QString HelpFolder(const QString& helpFile);
-// The context number of a widget: its own "helpContext" property, else that
+// The context number of a widget: its own "HelpContext" property, else that
 // of its window class, else its parent's; 0 (the index) when none has one.
 int HelpContextOf(const QWidget* widget);
 // Every context number windows carry.
@@ -58,6 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void HelpButtonClicked();
+
     QString folder_;
     QString windowDefinition_;
     int mode_;

@@ -6,7 +6,9 @@
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,11 +26,12 @@ const QString sourceHelp = QStringLiteral(TOVIRA_SOURCE_DIR "/resources/help/");
 
 QString PageName(int context) { return context == 0 ? "index.html" : QString::number(context) + ".html"; }
 
-// Context numbers written into the sources: the window table and any widget's own property.
+// Context numbers written into the sources: the window table, the widgets' own
+// property and the named context constants the dialogs set it from.
 std::set<int> ContextsInCode()
 {
     std::set<int> contexts(KnownHelpContexts().begin(), KnownHelpContexts().end());
-    const QRegularExpression property(R"re("helpContext",\s*(\d+))re");
+    const QRegularExpression property(R"re(("HelpContext",\s*|constexpr int \w*Help\w* = )(\d+))re");
     for (const char* folder : {"app", "blocks", "link"}) {
         QDirIterator files(QStringLiteral(TOVIRA_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
                            QDirIterator::Subdirectories);
@@ -36,7 +39,7 @@ std::set<int> ContextsInCode()
             QFile file(files.next());
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             for (const auto& match : property.globalMatch(QString::fromUtf8(file.readAll())))
-                contexts.insert(match.captured(1).toInt());
+                contexts.insert(match.captured(2).toInt());
         }
     }
     return contexts;
@@ -45,7 +48,7 @@ std::set<int> ContextsInCode()
 TEST(HelpTopics, EveryContextNumberOfTheCodeHasATopicInEnglishAndGerman)
 {
     const std::set<int> contexts = ContextsInCode();
-    ASSERT_TRUE(contexts.count(201) && contexts.count(202) && contexts.count(41));
+    ASSERT_TRUE(contexts.count(36) && contexts.count(43) && contexts.count(201) && contexts.count(41));
     for (const QString lang : {"en", "de"})
         for (int context : contexts) {
             EXPECT_TRUE(QFile::exists(sourceHelp + lang + "/" + PageName(context))) << lang.toStdString() << " " << context;
@@ -152,6 +155,22 @@ TEST_F(HelpWindow, F1InTheProjectDialogOpensItsTopic)
         ASSERT_NE(HelpBrowser(), nullptr);
         EXPECT_TRUE(HelpBrowser()->source().toString().endsWith("/en/202.html"));
         EXPECT_EQ(HelpBrowser()->documentTitle(), "Project settings");
+        static_cast<QDialog*>(dialog)->reject();
+    }));
+}
+
+TEST_F(HelpWindow, HelpButtonOfTheObjectOrderDialogOpensItsTopic)
+{
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcObjectOrder")->trigger(); }, [](QWidget* dialog) {
+        QAbstractButton* help = nullptr;
+        for (auto* box : dialog->findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::HelpRole)
+                    help = button;
+        ASSERT_NE(help, nullptr);
+        QTest::mouseClick(help, Qt::LeftButton);
+        ASSERT_NE(HelpBrowser(), nullptr);
+        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith("/en/9.html"));
         static_cast<QDialog*>(dialog)->reject();
     }));
 }
