@@ -146,6 +146,30 @@ TEST(HelpDebugLog, OnlyTheOptionOrTheSwitchFileTurnTheLogOn)
     EXPECT_TRUE(byDash.On());
 }
 
+TEST(HelpDebugLog, EveryHelpRequestLeavesItsTrailInTheLog)
+{
+    TTempDir program;
+    HelpLog().Start(program.Path().string(), {"-debug"});
+    {
+        THookHelpSystem hook(":/help/en", "", 0);
+        hook.HelpHook(HELP_CONTEXT, 202);
+        EXPECT_FALSE(hook.HelpHook(HELP_QUIT, 0));
+    }
+    const QStringList lines = LogLines(HelpLog().Path());
+    HelpLog().Start(program.Path().string(), {});
+    const QStringList expected = {
+        R"(THookHelpSystem.Create(":/help/en","", 0))",
+        "THookHelpSystem.HelpHook(HELP_CONTEXT (1), 202)",
+        R"(HHHelpContext(":/help/en", 202, "", 0))",
+        R"(ShowContext(":/help/en/202.html", 202))",
+        "  returned - 0",
+        "THookHelpSystem.HelpHook(HELP_QUIT (2), 0)",
+        "THookHelpSystem.Destroy",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(lines.mid(lines.size() - expected.size()), expected);
+}
+
 class HelpWindow : public TMainFormTest {};
 
 TEST_F(HelpWindow, F1InTheProjectDialogOpensItsTopic)

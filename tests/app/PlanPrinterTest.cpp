@@ -2,21 +2,34 @@
 
 #include "app/DialogSupport.h"
 
+#include "MainFormFixture.h"
 #include "SheetTestSupport.h"
+#include "app/PrinterSetup.h"
 #include "app/WorkWin.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
+
+int PdfPageCount(const QString& file)
+{
+    QFile pdf(file);
+    EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray data = pdf.readAll();
+    static const QRegularExpression page(R"(/Type\s*/Page\b)");
+    return int(QString::fromLatin1(data).count(page));
+}
 
 class PlanPrinting : public TSheetTest {
 public:
@@ -43,11 +56,7 @@ public:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         EXPECT_TRUE(PrintPlan(printer, job));
-        QFile pdf(file);
-        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
-        const QByteArray data = pdf.readAll();
-        return int(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page/")
-                   + data.count("/Type /Page>") + data.count("/Type /Page "));
+        return PdfPageCount(file);
     }
 
 private:
@@ -184,6 +193,25 @@ TEST_F(PlanPrinting, PrintedPageShowsTheScreenDrawingAtTheSamePlaces)
     EXPECT_GT(Matched(mapped, printed, area), 0.9);
     EXPECT_EQ(layout.Frame, QRect(QPoint(74, 37), QPoint(794 - 37, 1123 - 37)));
     EXPECT_EQ(layout.HeaderBox.bottomRight(), QPoint(794 - 37, 1123 - 37) - QPoint(1, 1));
+}
+
+class PrintAction : public TMainFormTest {};
+
+TEST_F(PrintAction, PrintMenuWritesAPdfOfTheNonEmptyPages)
+{
+    AddGate(0, 100, 100);
+    AddGate(3, 300, 200);
+    const QString file = QString::fromStdString((folder.Path() / "menu.pdf").string());
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcPrint")->trigger(); }, [](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), "PrintDialog");
+        static_cast<QDialog*>(dialog)->accept();
+    }));
+    printer.setOutputFileName(QString());
+    EXPECT_EQ(PdfPageCount(file), 2);
+    EXPECT_FALSE(Printing);
 }
 
 } // namespace
