@@ -177,7 +177,7 @@ void THookHelpSystem::HelpButtonClicked() { HelpHook(HELP_CONTEXT, HelpContextOf
 bool THookHelpSystem::eventFilter(QObject* watched, QEvent* event)
 {
     // Every dialog's help button asks for the context of its dialog.
-    if (event->type() == QEvent::Show && watched->isWidgetType())
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
         for (auto* box : watched->findChildren<QDialogButtonBox*>())
             connect(box, &QDialogButtonBox::helpRequested, this, &THookHelpSystem::HelpButtonClicked,
                     Qt::UniqueConnection);
