@@ -195,6 +195,22 @@ TEST_F(PlanPrinting, PrintedPageShowsTheScreenDrawingAtTheSamePlaces)
     EXPECT_EQ(layout.HeaderBox.bottomRight(), QPoint(794 - 37, 1123 - 37) - QPoint(1, 1));
 }
 
+TEST_F(PlanPrinting, DrawingThatWouldReachUnderTheHeaderBoxEndsAboveIt)
+{
+    // Nearly the page's proportions: at full width the corner would lie under the header box.
+    AddGate(100, 100);
+    TOBauteil* far = AddGate(3000, 2000);
+    const QSize landscape(1123, 794);
+    QImage image(landscape, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const TPageLayout layout = PrintSheets(painter, landscape, 96, 96, true, 1);
+    painter.end();
+    const QPointF corner = layout.Sheet.map(QPointF(far->X + far->Width + 10, far->Y + far->Height + 10));
+    EXPECT_LE(corner.y(), layout.HeaderBox.top() + 1.0);
+    EXPECT_LT(corner.x(), layout.Frame.right() - 50); // narrowed to keep the proportions
+    EXPECT_EQ(layout.Frame.topLeft(), QPoint(37, 74)); // landscape: 2 cm at the top
+}
+
 class PrintAction : public TMainFormTest {};
 
 TEST_F(PrintAction, PrintMenuWritesAPdfOfTheNonEmptyPages)
