@@ -5,6 +5,7 @@
 #include "model/OBauteil.h"
 
 #include <QLineEdit>
+#include <QLocale>
 
 void RefuseInput(int message, const std::string& elementName)
 {
@@ -28,3 +29,11 @@ std::optional<int> BoundedNumber(const QLineEdit* edit, int min, int max)
         return std::nullopt;
     return value;
 }
+
+QDateTime FromDays(double days)
+{
+    const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
+    return origin.addMSecs(static_cast<qint64>(days * 86400000.0 + 0.5));
+}
+
+QString DateText(double days) { return QLocale::system().toString(FromDays(days).date(), QLocale::ShortFormat); }

@@ -4,6 +4,7 @@
 
 #include "model/Captions.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -29,3 +30,8 @@ bool NameAccepted(const TOBauteil& element, const std::string& name);
 
 // The edit's text as a whole number within min..max, or nothing.
 std::optional<int> BoundedNumber(const QLineEdit* edit, int min, int max);
+
+// A project time stamp (days since 30 December 1899, time as fraction) as date and time.
+QDateTime FromDays(double days);
+// Its date in the user's short date format.
+QString DateText(double days);

@@ -4,6 +4,7 @@
 
 #include "app/FileDialogs.h"
 #include "app/NewProjectDialog.h"
+#include "app/PlanPrinter.h"
 #include "app/PrinterSetup.h"
 #include "app/SheetWindows.h"
 #include "app/UndoRing.h"
@@ -202,3 +203,12 @@ void TMainForm::AcMacSaveExecute()
 }
 
 void TMainForm::AcPrinterSettingsExecute() { ShowPrinterSetup(this); }
+
+void TMainForm::AcPrintExecute()
+{
+    TPrintJob job;
+    if (!ShowPrintDialog(this, job))
+        return;
+    PrintPlan(ProgramPrinter(), job);
+    ProjectRefresh();
+}

@@ -18,6 +18,8 @@
 #include "app/VarWindow.h"
 #include "app/VersionLabel.h"
 #include "blocks/logic/OMacro.h"
+#include "link/HelpLog.h"
+#include "link/HelpSystem.h"
 #include "link/KCOMPort.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
@@ -161,6 +163,7 @@ void TMainForm::Start(const std::string& programFolder, const std::vector<std::s
 {
     QCoreApplication::setApplicationName("Tovira");
     QCoreApplication::setApplicationVersion(FromUtf8(ProgramVersionText()));
+    HelpLog().Start(programFolder, args);
     connect(sheetArea_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateActionStates);
 
     LoadProgramSettings(programFolder, args);
@@ -186,6 +189,11 @@ void TMainForm::Start(const std::string& programFolder, const std::vector<std::s
 void TMainForm::SelectHelpFile()
 {
     helpFile_ = Language == 1 ? "TOVIRADE.CHM" : "TOVIRAEN.CHM";
+    const QString folder = HelpFolder(QString::fromStdString(helpFile_));
+    if (helpHook_)
+        helpHook_->SetFolder(folder);
+    else
+        helpHook_ = new THookHelpSystem(folder, QString(), 0, this);
 }
 
 void TMainForm::ShowSplash()

@@ -25,6 +25,7 @@ class TCOMPort;
 class TOBauteil;
 class TWorkWin;
 class QTimer;
+class THookHelpSystem;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -59,6 +60,8 @@ public:
     // The help file of the chosen language.
     const std::string& HelpFile() const { return helpFile_; }
     TQtMessageSink* MessageSink() const { return messageSink_; }
+    // Context help for F1 and the help buttons; nil before the start-up.
+    THookHelpSystem* HelpHook() const { return helpHook_; }
 
     // The simulation: Esc on a sheet asks for the stop at the next tick; a
     // click on a sheet while it runs toggles the pin or node hit, or shows
@@ -171,6 +174,7 @@ private:
     TQtLCDViewHost* lcdViewHost_;
     TMainSheetCommands* sheetCommands_;
     std::string helpFile_;
+    THookHelpSystem* helpHook_ = nullptr;
     // The last seen ProjectUnchanged, for the Save action's state.
     uint8_t seenProjectUnchanged_ = 0;
     // Timer2: the simulation's tick.

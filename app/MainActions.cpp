@@ -4,6 +4,8 @@
 
 #include "app/Main.h"
 
+#include "link/HelpSystem.h"
+
 #include "app/AboutBox.h"
 #include "app/BootPanel.h"
 #include "app/DEditDevice.h"
@@ -226,8 +228,6 @@ void TMainForm::AcToggleNamesExecute()
     ProjectRefresh();
 }
 
-// The actions below are filled in by the features they start.
-void TMainForm::AcPrintExecute() {}
 void TMainForm::AcColorsExecute()
 {
     TDlgFarbenEinstellen dialog(this);
@@ -248,4 +248,8 @@ void TMainForm::AcEditDeviceExecute()
     dialog.exec();
     ProjectRefresh();
 }
-void TMainForm::AcContentExecute() {}
+void TMainForm::AcContentExecute()
+{
+    if (helpHook_)
+        helpHook_->HelpForFocus();
+}

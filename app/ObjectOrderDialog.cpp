@@ -29,7 +29,7 @@ TDlgObRf::TDlgObRf(QWidget* parent)
     setWindowTitle(Text(windowCaption));
     numbers_->setSelectionMode(QAbstractItemView::NoSelection);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->addButton(Text(helpCaption), QDialogButtonBox::HelpRole)->setEnabled(false);
+    buttons->addButton(Text(helpCaption), QDialogButtonBox::HelpRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(names_, &QListWidget::currentRowChanged, this, [this](int row) { numbers_->setCurrentRow(row); });
     connect(toTop_, &QPushButton::clicked, this, [this] { Move(true); });

@@ -32,19 +32,13 @@ constexpr TCaption cancelCaption{"&Abbruch", "&Cancel", "&Annulla"};
 constexpr int onlyNumbersMessage = 12;
 constexpr int versionMaximum = 255;
 
-QDateTime FromDays(double days)
-{
-    const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
-    return origin.addMSecs(static_cast<qint64>(days * 86400000.0 + 0.5));
-}
-
 // A read-only group with the date and time of one time stamp.
 QGroupBox* StampGroup(QWidget* parent, const TCaption& title, double stamp, QLineEdit*& date, QLineEdit*& time)
 {
     auto* group = new QGroupBox(Text(title), parent);
     auto* layout = new QGridLayout(group);
     const QDateTime when = FromDays(stamp);
-    date = new QLineEdit(QLocale::system().toString(when.date(), QLocale::ShortFormat), group);
+    date = new QLineEdit(DateText(stamp), group);
     time = new QLineEdit(when.time().toString("hh:mm"), group);
     date->setReadOnly(true);
     time->setReadOnly(true);

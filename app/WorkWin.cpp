@@ -92,14 +92,6 @@ QString Caption(int language, int page)
     return QString::fromUtf8(text) + ' ' + QString::number(page + 1);
 }
 
-TFont SheetFont()
-{
-    TFont font;
-    font.Name = EnvSettings.Font;
-    font.Size = PixelsToPoints(EnvSettings.FontHeight);
-    return font;
-}
-
 // The core draws simulated levels and info labels into the open windows at once.
 class TWorkWindowsHost : public TSheetHost {
 public:
@@ -136,6 +128,14 @@ public:
 TWorkWindowsHost workWindowsHost;
 
 } // namespace
+
+TFont SheetFont()
+{
+    TFont font;
+    font.Name = EnvSettings.Font;
+    font.Size = PixelsToPoints(EnvSettings.FontHeight);
+    return font;
+}
 
 // ---- the window -------------------------------------------------------------
 

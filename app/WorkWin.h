@@ -16,6 +16,7 @@
 
 class QPainter;
 class TCanvas;
+struct TFont;
 class TQtCanvas;
 
 class TWorkWin : public QAbstractScrollArea {
@@ -164,3 +165,6 @@ void RepaintAllSheets();
 void SheetZoomIn();
 void SheetZoomOut();
 void SheetZoomOneToOne();
+
+// The font elements draw their texts in, from the environment settings.
+TFont SheetFont();

@@ -200,10 +200,6 @@ TEST_F(TSettingsActionsTest, EveryMenuAndToolBarActionDoesSomething)
 {
     OpenExample();
     const std::string seen = Signature(*form);
-    // Features that other work brings; each must still do nothing here, so
-    // this list is shortened as they arrive.
-    const std::set<QString> pending = {"AcPrint", "AcContent"};
-
     std::vector<QAction*> actions;
     for (QAction* menu : form->menuBar()->actions())
         for (QAction* action : menu->menu()->actions())
@@ -243,7 +239,6 @@ TEST_F(TSettingsActionsTest, EveryMenuAndToolBarActionDoesSomething)
     form->show();
 
     std::vector<std::string> silent;
-    std::vector<std::string> pendingButActive;
     for (QAction* action : actions) {
         if (!action->isEnabled())
             continue;
@@ -268,18 +263,12 @@ TEST_F(TSettingsActionsTest, EveryMenuAndToolBarActionDoesSomething)
         action->trigger();
         QTest::qWait(20);
         poll.stop();
-        const bool changed = windowShown || Signature(*form) != before;
-        if (pending.contains(name)) {
-            if (changed)
-                pendingButActive.push_back(name.toStdString());
-        } else if (!changed) {
+        if (!windowShown && Signature(*form) == before)
             silent.push_back(name.toStdString());
-        }
         if (SimRunning)
             form->AcSimExecute();
     }
     EXPECT_EQ(silent, std::vector<std::string>{});
-    EXPECT_EQ(pendingButActive, std::vector<std::string>{}) << "remove them from the pending list";
     EXPECT_NE(seen, Signature(*form));
 }
 

@@ -1,0 +1,211 @@
+#include "link/HelpLog.h"
+#include "link/HelpSystem.h"
+
+#include "BuildPaths.h"
+#include "MainFormFixture.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+const QString sourceHelp = QStringLiteral(TOVIRA_SOURCE_DIR "/resources/help/");
+
+QString PageName(int context) { return context == 0 ? "index.html" : QString::number(context) + ".html"; }
+
+// Context numbers written into the sources: the window table, the widgets' own
+// property and the named context constants the dialogs set it from.
+std::set<int> ContextsInCode()
+{
+    std::set<int> contexts(KnownHelpContexts().begin(), KnownHelpContexts().end());
+    const QRegularExpression property(R"re(("HelpContext",\s*|constexpr int \w*Help\w* = )(\d+))re");
+    for (const char* folder : {"app", "blocks", "link"}) {
+        QDirIterator files(QStringLiteral(TOVIRA_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            for (const auto& match : property.globalMatch(QString::fromUtf8(file.readAll())))
+                contexts.insert(match.captured(2).toInt());
+        }
+    }
+    return contexts;
+}
+
+TEST(HelpTopics, EveryContextNumberOfTheCodeHasATopicInEnglishAndGerman)
+{
+    const std::set<int> contexts = ContextsInCode();
+    ASSERT_TRUE(contexts.count(36) && contexts.count(43) && contexts.count(201) && contexts.count(41));
+    for (const QString lang : {"en", "de"})
+        for (int context : contexts) {
+            EXPECT_TRUE(QFile::exists(sourceHelp + lang + "/" + PageName(context))) << lang.toStdString() << " " << context;
+            EXPECT_TRUE(QFile::exists(":/help/" + lang + "/" + PageName(context))) << "built in: " << context;
+        }
+}
+
+TEST(HelpTopics, EveryLinkBetweenTopicsLeadsToAPageOfTheSameLanguage)
+{
+    const QRegularExpression link(R"re(href="([^"]+)")re");
+    for (const QString lang : {"en", "de"}) {
+        const QDir folder(sourceHelp + lang);
+        for (const QString& name : folder.entryList({"*.html"})) {
+            QFile page(folder.filePath(name));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            for (const auto& match : link.globalMatch(QString::fromUtf8(page.readAll())))
+                EXPECT_TRUE(folder.exists(match.captured(1))) << name.toStdString() << " -> " << match.captured(1).toStdString();
+        }
+    }
+}
+
+TEST(HelpTopics, ItalianUsesTheEnglishPagesAndGermanItsOwn)
+{
+    EXPECT_EQ(HelpFolder("TOVIRADE.CHM"), ":/help/de");
+    EXPECT_EQ(HelpFolder("TOVIRAEN.CHM"), ":/help/en");
+}
+
+TEST(HelpTopics, MissingTopicShowsTheIndexWithALineSayingSo)
+{
+    EXPECT_EQ(HHHelpContext(":/help/en", 999, "", 0), 0);
+    ASSERT_NE(HelpBrowser(), nullptr);
+    const QString text = HelpBrowser()->toPlainText();
+    EXPECT_TRUE(text.contains("No help topic 999 exists")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Processor settings")); // the index's list of topics
+    EXPECT_EQ(HHHelpContext(":/nowhere", 201, "", 0), 1);
+    HHCloseAll();
+    EXPECT_EQ(HelpBrowser(), nullptr);
+}
+
+TEST(HelpTopics, CommandNamesCarryTheirNumbers)
+{
+    EXPECT_EQ(HelpCommandName(1), "HELP_CONTEXT (1)");
+    EXPECT_EQ(HelpCommandName(3), "HELP_INDEX or HELP_CONTENTS (3)");
+    EXPECT_EQ(HelpCommandName(515), "HELP_SETWINPOS (515)");
+    EXPECT_EQ(HelpCommandName(77), "?? (77)");
+}
+
+QStringList LogLines(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(HelpDebugLog, DebugOptionStartsAFreshLogInTheProgramFolder)
+{
+    TTempDir program;
+    const std::string expected = (program.Path() / "HHDebug.txt").string();
+    {
+        QFile stale(QString::fromStdString(expected));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("old run\n");
+    }
+    TDLogFile log;
+    log.Start(program.Path().string(), {"plan.pic", "/DEBUG"});
+    ASSERT_TRUE(log.On());
+    EXPECT_EQ(log.Path(), expected);
+    log.Line("THookHelpSystem.Create(\":/help/en\",\"\", 0)");
+    const QStringList lines = LogLines(expected);
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], QString(80, '='));
+    EXPECT_EQ(lines[1], "!Log File:             " + QString::fromStdString(expected));
+    EXPECT_TRUE(lines[2].startsWith("!Date:                 "));
+    EXPECT_TRUE(lines[3].startsWith("!Operating System:      "));
+    EXPECT_FALSE(lines.contains("old run"));
+    EXPECT_EQ(lines.last(), "THookHelpSystem.Create(\":/help/en\",\"\", 0)");
+}
+
+TEST(HelpDebugLog, OnlyTheOptionOrTheSwitchFileTurnTheLogOn)
+{
+    TTempDir program;
+    TDLogFile off;
+    off.Start(program.Path().string(), {"plan.pic", "debug"});
+    EXPECT_FALSE(off.On());
+    off.Line("nothing");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString((program.Path() / "HHDebug.txt").string())));
+
+    QFile(QString::fromStdString((program.Path() / "debug.debug").string())).open(QIODevice::WriteOnly);
+    TDLogFile bySwitch;
+    bySwitch.Start(program.Path().string(), {});
+    EXPECT_TRUE(bySwitch.On());
+    TDLogFile byDash;
+    byDash.Start(program.Path().string(), {"-Debug"});
+    EXPECT_TRUE(byDash.On());
+}
+
+TEST(HelpDebugLog, EveryHelpRequestLeavesItsTrailInTheLog)
+{
+    TTempDir program;
+    HelpLog().Start(program.Path().string(), {"-debug"});
+    {
+        THookHelpSystem hook(":/help/en", "", 0);
+        hook.HelpHook(HELP_CONTEXT, 202);
+        EXPECT_FALSE(hook.HelpHook(HELP_QUIT, 0));
+    }
+    const QStringList lines = LogLines(HelpLog().Path());
+    HelpLog().Start(program.Path().string(), {});
+    const QStringList expected = {
+        R"(THookHelpSystem.Create(":/help/en","", 0))",
+        "THookHelpSystem.HelpHook(HELP_CONTEXT (1), 202)",
+        R"(HHHelpContext(":/help/en", 202, "", 0))",
+        R"(ShowContext(":/help/en/202.html", 202))",
+        "  returned - 0",
+        "THookHelpSystem.HelpHook(HELP_QUIT (2), 0)",
+        "THookHelpSystem.Destroy",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(lines.mid(lines.size() - expected.size()), expected);
+}
+
+class HelpWindow : public TMainFormTest {};
+
+TEST_F(HelpWindow, F1InTheProjectDialogOpensItsTopic)
+{
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcProject")->trigger(); }, [](QWidget* dialog) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+        ASSERT_NE(HelpBrowser(), nullptr);
+        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith("/en/202.html"));
+        EXPECT_EQ(HelpBrowser()->documentTitle(), "Project settings");
+        static_cast<QDialog*>(dialog)->reject();
+    }));
+}
+
+TEST_F(HelpWindow, HelpButtonOfTheObjectOrderDialogOpensItsTopic)
+{
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcObjectOrder")->trigger(); }, [](QWidget* dialog) {
+        QAbstractButton* help = nullptr;
+        for (auto* box : dialog->findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::HelpRole)
+                    help = button;
+        ASSERT_NE(help, nullptr);
+        QTest::mouseClick(help, Qt::LeftButton);
+        ASSERT_NE(HelpBrowser(), nullptr);
+        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith("/en/9.html"));
+        static_cast<QDialog*>(dialog)->reject();
+    }));
+}
+
+TEST_F(HelpWindow, HelpContentsOfTheMainWindowShowTheIndex)
+{
+    form->activateWindow();
+    form->Action("AcContent")->trigger();
+    ASSERT_NE(HelpBrowser(), nullptr);
+    EXPECT_TRUE(HelpBrowser()->isVisible());
+    EXPECT_EQ(HelpBrowser()->documentTitle(), "Tovira help");
+}
+
+} // namespace
