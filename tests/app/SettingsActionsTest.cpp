@@ -188,6 +188,9 @@ std::string Signature(const TMainForm& form)
     }
     if (form.SheetArea()->activeSubWindow())
         out << "active:" << form.SheetArea()->activeSubWindow()->windowTitle().toStdString();
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window != &form && window->isVisible())
+            out << "|window:" << window->windowTitle().toStdString();
     std::error_code error;
     out << '|' << fs::exists(ClipboardFileName(), error);
     if (!ProjectFileName.empty())
