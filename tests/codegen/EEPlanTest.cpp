@@ -1,0 +1,211 @@
+// EEPROM blocks compiled by the compile driver, assembled by gpasm and run
+// in gpsim: a PRG edge stores the variables in the data EEPROM (or in a
+// 24-series EEPROM on the I2C bus), the next start reads them back, and a
+// damaged checksum leaves them at their initial values.
+
+#include "GpsimAnswers.h"
+#include "PlanCompile.h"
+#include "SourceProject.h"
+
+#include "blocks/periph/OEE.h"
+#include "blocks/periph/OIIBase.h"
+#include "codegen/GEN.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "support/PicSim.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr uint64_t StartedCycles = 400000;  // start-up and read-back are over
+constexpr uint64_t WrittenCycles = 1200000; // five EEPROM writes and a checksum are over
+
+const uint8_t seeded[] = {0x11, 0x22, 0x33, 0x44, 0x55};
+const uint8_t written[] = {0xA1, 0xB2, 0xC3, 0xD4, 0xE5};
+
+uint8_t Sum(const uint8_t* bytes, size_t n)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += bytes[i];
+    return static_cast<uint8_t>(sum);
+}
+
+class EEPlan : public ::testing::Test {
+protected:
+    void TearDown() override { project_.reset(); }
+
+    void Open(const std::string& device)
+    {
+        device_ = device;
+        project_ = std::make_unique<TSourceProject>(device);
+        ASSERT_TRUE(project_->Loaded()) << device;
+        CurrentPage = 0;
+        for (const char* name : {"VA", "VB", "VC", "VD", "VE", "CTRL"})
+            AddElement(name);
+    }
+
+    TOEE* Block(const std::string& name, bool checksum, std::initializer_list<const char*> items, int y)
+    {
+        auto* block = static_cast<TOEE*>(CreateObjectByType(otEE, 300, y));
+        block->Name = name;
+        block->Checksum = checksum ? 1 : 0;
+        for (const char* item : items)
+            block->AddItem(item);
+        block->Prg->Name = "CTRL.0";
+        return block;
+    }
+
+    bool Build(TAssembly& assembly)
+    {
+        TidyProject();
+        const std::string source = CompilePlanSource(dir_.File("ee.asm"));
+        for (const auto& m : project_->Sink.Messages)
+            ADD_FAILURE() << m.Heading << ": " << m.Text;
+        if (source.empty())
+            return false;
+        assembly = sim_.Assemble(source);
+        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+        return assembly.Ok;
+    }
+
+    std::string Reg(const TAssembly& assembly, const std::string& name) const
+    {
+        const auto it = assembly.Symbols.find(name);
+        EXPECT_NE(it, assembly.Symbols.end()) << name;
+        return "reg(" + Hex(it == assembly.Symbols.end() ? 0 : static_cast<uint32_t>(it->second)) + ")";
+    }
+
+    std::string Cpu() const { return GpsimProcessor(device_); }
+
+    std::string device_;
+    std::unique_ptr<TSourceProject> project_;
+    TTempDir dir_;
+    TPicSim sim_;
+};
+
+// Where the two blocks' bytes lie: checksum cells and data cells.
+struct TLayout {
+    bool Checksum;
+    int FirstSum = -1, SecondSum = -1;
+    int FirstData, SecondData;
+};
+
+TLayout LayoutOf(bool checksum)
+{
+    if (checksum)
+        return {true, 0, 4, 1, 5};
+    return {false, -1, -1, 0, 3};
+}
+
+// The script of one life of the plan: the EEPROM is seeded, the program
+// starts and reads it; the variables get new values and a PRG edge stores
+// them; after a reset they are read back. cell(i) names EEPROM byte i;
+// prefix loads the modules an external EEPROM needs. damage: the first
+// block's checksum is spoiled before the reset.
+std::string LifeScript(const TAssembly& assembly, const TLayout& layout, const std::function<std::string(int)>& cell,
+                       const std::string& prefix, bool damage,
+                       const std::function<std::string(const TAssembly&, const std::string&)>& reg)
+{
+    std::ostringstream s;
+    s << prefix;
+    auto seed = [&](int first, const uint8_t* bytes, size_t n, int sumCell) {
+        for (size_t i = 0; i < n; ++i)
+            s << cell(first + static_cast<int>(i)) << " = " << Hex(bytes[i]) << "\n";
+        if (sumCell >= 0)
+            s << cell(sumCell) << " = " << Hex(Sum(bytes, n)) << "\n";
+    };
+    seed(layout.FirstData, seeded, 3, layout.FirstSum);
+    seed(layout.SecondData, seeded + 3, 2, layout.SecondSum);
+    s << "break c " << StartedCycles << "\nrun\n";
+    const char* names[] = {"VA", "VB", "VC", "VD", "VE"};
+    s << "echo RESULTS\n";
+    for (const char* name : names)
+        s << reg(assembly, name) << "\n";
+    for (int i = 0; i < 5; ++i)
+        s << reg(assembly, names[i]) << " = " << Hex(written[i]) << "\n";
+    s << reg(assembly, "CTRL") << " = 1\n";
+    s << "break c " << WrittenCycles << "\nrun\n";
+    for (int i = 0; i < 7; ++i)
+        s << cell(i) << "\n";
+    for (const char* name : names)
+        s << reg(assembly, name) << " = 0\n";
+    s << reg(assembly, "CTRL") << " = 0\n";
+    if (damage)
+        s << cell(layout.FirstSum) << " = " << Hex(Sum(written, 3) ^ 0x01) << "\n";
+    s << "reset\nbreak c " << WrittenCycles + StartedCycles << "\nrun\n";
+    for (const char* name : names)
+        s << reg(assembly, name) << "\n";
+    return s.str();
+}
+
+// The expected answers of LifeScript, in order; gpsim answers a register
+// write with the new value too.
+std::vector<uint32_t> LifeAnswers(const TLayout& layout, bool damage)
+{
+    std::vector<uint32_t> answers(seeded, seeded + 5);
+    answers.insert(answers.end(), written, written + 5);
+    answers.push_back(1);
+    std::vector<uint32_t> cells(7, 0);
+    for (int i = 0; i < 3; ++i)
+        cells[layout.FirstData + i] = written[i];
+    for (int i = 0; i < 2; ++i)
+        cells[layout.SecondData + i] = written[3 + i];
+    if (layout.Checksum) {
+        cells[layout.FirstSum] = Sum(written, 3);
+        cells[layout.SecondSum] = Sum(written + 3, 2);
+    }
+    answers.insert(answers.end(), cells.begin(), cells.end());
+    answers.insert(answers.end(), 6, 0u);
+    for (int i = 0; i < 5; ++i)
+        answers.push_back(damage && i < 3 ? 0u : written[i]);
+    return answers;
+}
+
+struct TInternalRow {
+    const char* Device;
+    bool Checksum;
+    bool Damage;
+};
+
+const TInternalRow internalRows[] = {
+    {"PIC16F887", false, false}, {"PIC16F887", true, false},   {"PIC16F887", true, true},
+    {"PIC16F1825", false, false}, {"PIC16F1825", true, true},  {"PIC18F4520", false, false},
+    {"PIC18F4520", true, false},  {"PIC18F4520", true, true},
+};
+
+class InternalEEPlan : public EEPlan, public ::testing::WithParamInterface<TInternalRow> {};
+
+// Two blocks on the data EEPROM: with checksums the first keeps its sum at 0
+// and data at 1..3, the second its sum at 4 and data at 5..6.
+TEST_P(InternalEEPlan, StoresOnPrgAndReadsBackAtTheNextStart)
+{
+    const TInternalRow& row = GetParam();
+    Open(row.Device);
+    TOEE* first = Block("EE1", row.Checksum, {"VA", "VB", "VC"}, 100);
+    TOEE* second = Block("EE2", row.Checksum, {"VD", "VE"}, 300);
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+    const TLayout layout = LayoutOf(row.Checksum);
+    EXPECT_EQ(first->StartAddress, layout.FirstData);
+    EXPECT_EQ(second->StartAddress, layout.SecondData);
+
+    const std::string cpu = Cpu();
+    auto cell = [&](int i) { return cpu + ".eeData[" + std::to_string(i) + "]"; };
+    auto reg = [this](const TAssembly& a, const std::string& name) { return Reg(a, name); };
+    const std::string log = RunGpsim(assembly.CodFile, LifeScript(assembly, layout, cell, "", row.Damage, reg));
+    EXPECT_EQ(ResultValues(log), LifeAnswers(layout, row.Damage)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, InternalEEPlan, ::testing::ValuesIn(internalRows), [](const auto& info) {
+    return std::string(info.param.Device) + (info.param.Checksum ? "_checksum" : "") +
+           (info.param.Damage ? "_damaged" : "");
+});
+
+} // namespace
