@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -176,7 +177,7 @@ struct TInternalRow {
 
 const TInternalRow internalRows[] = {
     {"PIC16F887", false, false}, {"PIC16F887", true, false},   {"PIC16F887", true, true},
-    {"PIC16F1825", false, false}, {"PIC16F1825", true, true},  {"PIC18F4520", false, false},
+    {"PIC16F1823", false, false}, {"PIC16F1823", true, true},  {"PIC18F4520", false, false},
     {"PIC18F4520", true, false},  {"PIC18F4520", true, true},
 };
 
@@ -207,5 +208,110 @@ INSTANTIATE_TEST_SUITE_P(Devices, InternalEEPlan, ::testing::ValuesIn(internalRo
     return std::string(info.param.Device) + (info.param.Checksum ? "_checksum" : "") +
            (info.param.Damage ? "_damaged" : "");
 });
+
+// ---- external 24-series EEPROM ----
+
+struct TExternalRow {
+    const char* Device;
+    const char* Module; // gpsim module
+    uint32_t Size;
+    bool Checksum;
+    bool Damage;
+};
+
+const TExternalRow externalRows[] = {
+    {"PIC16F887", "e24xx024", 256, true, false},     {"PIC16F887", "e24xx16b", 2048, true, true},
+    {"PIC16F1823", "e24xx024", 256, false, false},   {"PIC18F4520", "e24xx256", 32768, true, false},
+    {"PIC18F4520", "e24xx16b", 2048, false, false},
+};
+
+class ExternalEEPlan : public EEPlan, public ::testing::WithParamInterface<TExternalRow> {
+protected:
+    void AddBus()
+    {
+        auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 100, 500));
+        base->Name = "BUS";
+        base->SdaPin = "RC.4";
+        base->SclPin = "RC.3";
+    }
+
+    void MakeExternal(TOEE& block, uint32_t size)
+    {
+        block.Kind = eeExternal;
+        block.InterfaceName = "BUS";
+        block.Size = size;
+    }
+
+    // The EEPROM on the base's pins RC.4 (SDA) and RC.3 (SCL), with pull-ups.
+    static std::string BusModules(const std::string& cpu, const std::string& module)
+    {
+        return cpu + ".frequency = 4000000\nmodule library libgpsim_modules\nmodule load " + module +
+               " ee\nmodule load pullup pusda\nmodule load pullup puscl\n"
+               "pusda.resistance = 4700\npuscl.resistance = 4700\nnode sda\nnode scl\n"
+               "attach sda portc4 ee.SDA pusda.pin\nattach scl portc3 ee.SCL puscl.pin\n";
+    }
+};
+
+TEST_P(ExternalEEPlan, StoresOnPrgAndReadsBackAtTheNextStart)
+{
+    const TExternalRow& row = GetParam();
+    Open(row.Device);
+    AddBus();
+    TOEE* first = Block("EE1", row.Checksum, {"VA", "VB", "VC"}, 100);
+    TOEE* second = Block("EE2", row.Checksum, {"VD", "VE"}, 300);
+    MakeExternal(*first, row.Size);
+    MakeExternal(*second, row.Size);
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+    const TLayout layout = LayoutOf(row.Checksum);
+
+    auto cell = [](int i) { return "ee.eeData[" + std::to_string(i) + "]"; };
+    auto reg = [this](const TAssembly& a, const std::string& name) { return Reg(a, name); };
+    const std::string script = LifeScript(assembly, layout, cell, BusModules(Cpu(), row.Module), row.Damage, reg);
+    const std::string log = RunGpsim(assembly.CodFile, script);
+    EXPECT_EQ(ResultValues(log), LifeAnswers(layout, row.Damage)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ExternalEEPlan, ::testing::ValuesIn(externalRows), [](const auto& info) {
+    return std::string(info.param.Device) + "_" + info.param.Module + (info.param.Checksum ? "_checksum" : "") +
+           (info.param.Damage ? "_damaged" : "");
+});
+
+// A 2048-byte part takes address bits 10..8 in the control byte and one
+// address byte; a 32K part two address bytes. The write routine is called
+// with an address above 256 that the plan's own layout never reaches.
+TEST_F(ExternalEEPlan, HighAddressesReachTheirCell)
+{
+    for (const auto& [module, size, address] :
+         {std::tuple{"e24xx16b", 2048u, 0x534u}, std::tuple{"e24xx256", 32768u, 0x1234u}}) {
+        SCOPED_TRACE(module);
+        Open("PIC16F887");
+        AddBus();
+        TOEE* block = Block("EX", false, {"VA"}, 100);
+        MakeExternal(*block, size);
+        AddElement("DONE").MainCode = [address] {
+            GenBtfsc("DONE,0");
+            GenGoto("HIGH_DONE");
+            GenMovlw(address & 0xFF, 0);
+            GenMovwf("SYS_TMP4", 0);
+            GenMovlw(address >> 8, 0);
+            GenMovwf("SYS_TMP5", 0);
+            GenMovlw(0x77, 0);
+            GenCall("EX_WR");
+            GenBsf("DONE,0");
+            GenSetBank(-1);
+            GenLabel("HIGH_DONE");
+        };
+        TAssembly assembly;
+        ASSERT_TRUE(Build(assembly));
+        const std::string script = BusModules(Cpu(), module) + "break c " + std::to_string(StartedCycles) +
+                                   "\nrun\necho RESULTS\nee.eeData[" + std::to_string(address) + "]\nee.eeData[" +
+                                   std::to_string(address & 0xFF) + "]\n";
+        const std::string log = RunGpsim(assembly.CodFile, script);
+        EXPECT_EQ(ResultValues(log), (std::vector<uint32_t>{0x77, 0})) << log;
+        TearDown();
+        ObjList.Clear();
+    }
+}
 
 } // namespace
