@@ -209,6 +209,66 @@ INSTANTIATE_TEST_SUITE_P(Devices, InternalEEPlan, ::testing::ValuesIn(internalRo
            (info.param.Damage ? "_damaged" : "");
 });
 
+// A cell that already holds its value is not written: with VA = 5 and VB
+// left 0 on a blank EEPROM, a PRG edge starts exactly one write.
+TEST_F(EEPlan, OnlyChangedCellsAreWritten)
+{
+    Open("PIC16F887");
+    Block("EE1", false, {"VA", "VB"}, 100);
+    AddElement("SETUP").MainCode = [] {
+        GenMovlw(5, 0);
+        GenMovwf("VA", 0);
+        GenBsf("CTRL,0");
+    };
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+    const auto eecon1 = assembly.Symbols.find("EECON1");
+    ASSERT_NE(eecon1, assembly.Symbols.end());
+    TSimRequest request;
+    request.Processor = Cpu();
+    request.MaxCycles = StartedCycles;
+    request.LogWrites = {static_cast<uint32_t>(eecon1->second)};
+    const TSimResult result = sim_.Run(request);
+    ASSERT_TRUE(result.Ran) << result.Log;
+    int writes = 0;
+    for (const TRamWrite& write : result.Writes)
+        if ((write.Value & 0x02) && !(write.Was & 0x02))
+            ++writes;
+    EXPECT_EQ(writes, 1);
+}
+
+// No items: no code at all; a device without data EEPROM refuses the
+// internal kind with a hint and the program still assembles.
+TEST_F(EEPlan, EmptyBlocksAndMissingEepromsWriteNoCode)
+{
+    for (const char* device : {"PIC16F887", "PIC12F509"}) {
+        SCOPED_TRACE(device);
+        Open(device);
+        Block("EE1", true, {}, 100);
+        const bool hasEeprom = std::string(device) == "PIC16F887";
+        if (!hasEeprom)
+            Block("EE2", true, {"VA"}, 300);
+        TidyProject();
+        const std::string source = CompilePlanSource(dir_.File("ee.asm"));
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(source.find("INTERNAL_"), std::string::npos);
+        EXPECT_EQ(source.find("EE1"), std::string::npos);
+        EXPECT_EQ(project_->Shown(101), !hasEeprom);
+        EXPECT_TRUE(sim_.Assemble(source).Ok);
+        TearDown();
+        ObjList.Clear();
+    }
+}
+
+TEST_F(EEPlan, UnknownItemsAreReported)
+{
+    Open("PIC18F4520");
+    Block("EE1", false, {"VA", "NOSUCH"}, 100);
+    TidyProject();
+    CompilePlanSource(dir_.File("ee.asm"));
+    EXPECT_TRUE(project_->Shown(68));
+}
+
 // ---- external 24-series EEPROM ----
 
 struct TExternalRow {
