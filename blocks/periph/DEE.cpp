@@ -2,6 +2,7 @@
 
 #include "app/DialogSupport.h"
 #include "blocks/logic/DChoice.h"
+#include "blocks/periph/DListTransfer.h"
 #include "blocks/periph/OEE.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -133,9 +134,7 @@ void TDlgEE::ShowFree()
 
 void TDlgEE::AddSelected()
 {
-    for (int row = 0; row < VariableList->count(); ++row)
-        if (VariableList->item(row)->isSelected())
-            DataList->addItem(VariableList->item(row)->text());
+    AppendSelectedItems(*VariableList, *DataList);
     ShowFree();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DialogSupport.h"
 #include "blocks/logic/DChoice.h"
+#include "blocks/periph/DListTransfer.h"
 #include "blocks/periph/OUData.h"
 #include "blocks/periph/OUart.h"
 #include "model/ObjList.h"
@@ -105,9 +106,7 @@ void TDlgUData::ShowCount()
 
 void TDlgUData::AddSelected()
 {
-    for (int row = 0; row < VariableList->count(); ++row)
-        if (VariableList->item(row)->isSelected())
-            DataList->addItem(VariableList->item(row)->text());
+    AppendSelectedItems(*VariableList, *DataList);
     ShowCount();
 }
 

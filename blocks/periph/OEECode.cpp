@@ -49,6 +49,19 @@ void GenHighAddress(const TEERegisters& regs)
     }
 }
 
+// SYS_TMP4 (and SYS_TMP5) into the address registers.
+void GenAddressRegisters(const TEERegisters& regs, bool wide)
+{
+    if (!Core16Bit)
+        GenHighAddress(regs);
+    GenMovf("SYS_TMP4", 0, 0);
+    GenMovwf(regs.Address, 0);
+    if (wide) {
+        GenMovf("SYS_TMP5", 0, 0);
+        GenMovwf("EEADRH", 0);
+    }
+}
+
 void GenDataMemorySelect(const TEERegisters& regs)
 {
     if (Core16Bit) {
@@ -134,14 +147,7 @@ void GenInternalWrite(const TEERegisters& regs, bool wide)
     GenEmptyLine();
     if (regs.ProgramAccess && !Core16Bit)
         GenClrf("EEDATH", 0);
-    if (!Core16Bit)
-        GenHighAddress(regs);
-    GenMovf("SYS_TMP4", 0, 0);
-    GenMovwf(regs.Address, 0);
-    if (wide) {
-        GenMovf("SYS_TMP5", 0, 0);
-        GenMovwf("EEADRH", 0);
-    }
+    GenAddressRegisters(regs, wide);
     GenDataMemorySelect(regs);
     GenVerifiedWrite(regs);
     GenSetBank(-1);
@@ -163,14 +169,7 @@ void GenInternalRead(const TEERegisters& regs, bool wide)
         GenRoutineHead({"SYS_TMP4 = Address", Core16Bit ? "W-REG    = readed data" : "W-REG    = Readed-data"});
     GenSetBank(-1);
     GenLabel("INTERNAL_RD");
-    if (!Core16Bit)
-        GenHighAddress(regs);
-    GenMovf("SYS_TMP4", 0, 0);
-    GenMovwf(regs.Address, 0);
-    if (wide) {
-        GenMovf("SYS_TMP5", 0, 0);
-        GenMovwf("EEADRH", 0);
-    }
+    GenAddressRegisters(regs, wide);
     GenIncrementAddress(wide);
     GenDataMemorySelect(regs);
     GenReadCell(regs);

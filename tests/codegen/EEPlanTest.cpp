@@ -63,18 +63,7 @@ protected:
         return block;
     }
 
-    bool Build(TAssembly& assembly)
-    {
-        TidyProject();
-        const std::string source = CompilePlanSource(dir_.File("ee.asm"));
-        for (const auto& m : project_->Sink.Messages)
-            ADD_FAILURE() << m.Heading << ": " << m.Text;
-        if (source.empty())
-            return false;
-        assembly = sim_.Assemble(source);
-        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
-        return assembly.Ok;
-    }
+    bool Build(TAssembly& assembly) { return BuildPlanProgram(project_->Sink, dir_.File("ee.asm"), sim_, assembly); }
 
     std::string Reg(const TAssembly& assembly, const std::string& name) const
     {
