@@ -2,11 +2,10 @@
 
 #include "app/DialogSupport.h"
 #include "blocks/logic/DChoice.h"
-#include "blocks/periph/DListTransfer.h"
+#include "blocks/periph/DVariableLists.h"
 #include "blocks/periph/OEE.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
-#include "model/RamAlloc.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -73,12 +72,7 @@ TDlgEE::TDlgEE(TOEE& block, QWidget* parent) : QDialog(parent), block_(block)
     auto* lists = new QHBoxLayout(memory);
     auto* ramColumn = new QVBoxLayout;
     ramColumn->addWidget(new QLabel(Text({"im RAM", "inside RAM", "nella RAM"})));
-    VariableList = new QListWidget;
-    VariableList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    std::vector<std::string> variables;
-    FillVariableList(variables);
-    for (const std::string& name : variables)
-        VariableList->addItem(QString::fromStdString(name));
+    VariableList = NewVariableList();
     ramColumn->addWidget(VariableList);
     lists->addLayout(ramColumn);
     auto* buttons = new QVBoxLayout;
