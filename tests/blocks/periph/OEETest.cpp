@@ -99,17 +99,8 @@ TEST_F(EE, TailFollowsTheRecordVersion)
     block->Size = 0x01020304;
     block->BusAddress = 3;
     std::vector<uint8_t> bytes = Saved(*block);
-    const size_t versionAt = [&] {
-        TOEE probe(0, 0);
-        TPrjWriter out;
-        probe.Flag = 0x5A;
-        static_cast<TOBauteil&>(probe).TOBauteil::Save(out);
-        const std::vector<uint8_t> base = out.Bytes();
-        for (size_t i = 0; i < base.size(); ++i)
-            if (base[i] == 0x5A)
-                return i;
-        return size_t(0);
-    }();
+    // Type byte, name, number, then the version.
+    const size_t versionAt = 1 + 1 + block->Name.size() + 4;
     ASSERT_EQ(bytes[versionAt], 8);
 
     struct TRow {
