@@ -2,6 +2,8 @@
 // internal and external choice show and lock, the free bytes, what OK
 // writes; and a renamed or deleted I2C base followed by its EEPROM blocks.
 
+#include "SheetTestSupport.h"
+
 #include "app/QtDialogOpener.h"
 #include "blocks/periph/DEE.h"
 #include "blocks/periph/OEE.h"
@@ -143,6 +145,25 @@ TEST_F(EEDialog, ExternalOffersTheBaseBlocksAndWritesSizeBaseAndAddress)
     EXPECT_EQ(block->InterfaceName, "EEBUS");
     DeleteObject(base);
     EXPECT_EQ(block->InterfaceName, "NOT CONNECTED");
+}
+
+class EEOnSheet : public TSheetTest {};
+
+// The palette's EEPROM choice places the block on the sheet, and a
+// right-button release over it asks for its dialog.
+TEST_F(EEOnSheet, PlacedFromThePaletteChoiceAndEditedByRightClick)
+{
+    Window();
+    InsertType = otEE;
+    Press({203, 207});
+    Release({203, 207});
+    InsertType = 0;
+    ASSERT_EQ(ObjList.size(), 1u);
+    ASSERT_EQ(ObjList.at(0)->Typ, otEE);
+    Press({230, 230}, Qt::RightButton);
+    Release({230, 230}, Qt::RightButton);
+    ASSERT_EQ(opener.Edited.size(), 1u);
+    EXPECT_EQ(opener.Edited[0], ObjList.at(0));
 }
 
 } // namespace
