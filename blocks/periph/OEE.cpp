@@ -52,6 +52,15 @@ bool TOEE::WritesCode() const { return !Items.empty() && (Kind == eeExternal || 
 
 uint32_t TOEE::EepromBytes() const { return Kind == eeExternal ? Size : PicDevice.EepromSize; }
 
+// The external routines call the I2C base's; an SPI base or a missing one has none.
+bool TOEE::HasBus() const
+{
+    for (const auto& element : ObjList)
+        if (element->Typ == otIIBase && element->Name == InterfaceName)
+            return true;
+    return false;
+}
+
 uint16_t TOEE::CalcStartAddress() const
 {
     uint32_t address = 0;
@@ -73,6 +82,8 @@ void TOEE::Check()
 {
     if (Prg->Name == ".")
         ShowError(18, mkError, Name, Prg->Description);
+    if (Kind == eeExternal && !HasBus())
+        ShowError(EENoBusMessage, mkError, Name, InterfaceName);
     if (Kind == eeInternal && !InternalAvailable()) {
         ShowError(101, mkHint, Name);
         return;

@@ -17,6 +17,8 @@ enum TEEKind : uint8_t { eeInternal = 0, eeExternal = 1 };
 constexpr const char* InternalEEName = "INTERNAL";
 // Refused when the blocks on one EEPROM need more bytes than it has.
 constexpr int EEOverflowMessage = 300;
+// Refused when an external EEPROM names no I2C base block.
+constexpr int EENoBusMessage = 301;
 
 class TOEE : public TOBauteil, public TNameListener {
 public:
@@ -61,6 +63,7 @@ public:
 
 private:
     void ReadItems(TPrjReader& in, uint16_t count);
+    bool HasBus() const;
     // There is code to write: items, and an EEPROM to keep them in.
     bool WritesCode() const;
     // The routines' name stem: "INTERNAL" or the block's name.

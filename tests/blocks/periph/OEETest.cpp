@@ -192,6 +192,19 @@ TEST_F(EE, CheckReportsOpenPrgMissingEepromAndOverflow)
     EXPECT_NE(sink.Messages[0].Text.find("EE9"), std::string::npos);
 }
 
+TEST_F(EE, ExternalBlocksNeedAnI2cBase)
+{
+    CreateObjectByType(otSPIBase, 0, 0)->Name = "SPI";
+    TOEE* block = NewBlock(false, {"A"}, "SPI");
+    block->Check();
+    EXPECT_TRUE(sink.Shows(EENoBusMessage));
+    sink.Messages.clear();
+    CreateObjectByType(otIIBase, 0, 200)->Name = "BUS";
+    block->InterfaceName = "BUS";
+    block->Check();
+    EXPECT_TRUE(sink.Messages.empty());
+}
+
 TEST_F(EE, RenamesReachItemsAndTheBaseName)
 {
     TOEE* internal = NewBlock(false, {"A", "B", "A"});
