@@ -48,7 +48,12 @@ TOEE::TOEE(int x, int y) : TOBauteil(nullptr, x, y)
 
 bool TOEE::InternalAvailable() { return PicDevice.EepromSize > 0 && !Core12Bit; }
 
-bool TOEE::WritesCode() const { return !Items.empty() && (Kind == eeExternal || InternalAvailable()); }
+bool TOEE::ExternalAvailable() { return !Core12Bit; }
+
+bool TOEE::WritesCode() const
+{
+    return !Items.empty() && (Kind == eeExternal ? ExternalAvailable() : InternalAvailable());
+}
 
 uint32_t TOEE::EepromBytes() const { return Kind == eeExternal ? Size : PicDevice.EepromSize; }
 
@@ -82,7 +87,9 @@ void TOEE::Check()
 {
     if (Prg->Name == ".")
         ShowError(18, mkError, Name, Prg->Description);
-    if (Kind == eeExternal && !HasBus())
+    if (Kind == eeExternal && !ExternalAvailable())
+        ShowError(EEStackMessage, mkError, Name);
+    else if (Kind == eeExternal && !HasBus())
         ShowError(EENoBusMessage, mkError, Name, InterfaceName);
     if (Kind == eeInternal && !InternalAvailable()) {
         ShowError(101, mkHint, Name);

@@ -19,6 +19,9 @@ constexpr const char* InternalEEName = "INTERNAL";
 constexpr int EEOverflowMessage = 300;
 // Refused when an external EEPROM names no I2C base block.
 constexpr int EENoBusMessage = 301;
+// Refused on the baseline core: its two-level call stack cannot hold the
+// block's routine, the bus routine and the delay that one calls.
+constexpr int EEStackMessage = 302;
 
 class TOEE : public TOBauteil, public TNameListener {
 public:
@@ -48,6 +51,8 @@ public:
     uint16_t CalcStartAddress() const;
     // The device has a data EEPROM that the internal routines reach.
     static bool InternalAvailable();
+    // The device's call stack holds the external routines' calls.
+    static bool ExternalAvailable();
     // Bytes of the EEPROM the block uses: the device's own or its size field.
     uint32_t EepromBytes() const;
 

@@ -249,6 +249,20 @@ TEST_F(EEPlan, EmptyBlocksAndMissingEepromsWriteNoCode)
     }
 }
 
+// The baseline core's two-level stack cannot hold block routine, bus
+// routine and delay: the external kind is refused and writes no calls.
+TEST_F(EEPlan, ExternalEepromIsRefusedOnTheBaselineCore)
+{
+    Open("PIC12F509");
+    CreateObjectByType(otIIBase, 100, 500)->Name = "BUS";
+    TOEE* block = Block("EE1", false, {"VA"}, 100);
+    block->Kind = eeExternal;
+    block->InterfaceName = "BUS";
+    TidyProject();
+    CompilePlanSource(dir_.File("ee.asm"));
+    EXPECT_TRUE(project_->Shown(EEStackMessage));
+}
+
 TEST_F(EEPlan, UnknownItemsAreReported)
 {
     Open("PIC18F4520");
