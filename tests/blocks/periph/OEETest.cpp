@@ -19,11 +19,14 @@ protected:
     {
         TElementTest::SetUp();
         savedSize_ = PicDevice.EepromSize;
+        savedBaseline_ = Core12Bit;
         PicDevice.EepromSize = 256;
+        Core12Bit = false; // a mid-range device: both kinds are allowed
     }
     void TearDown() override
     {
         PicDevice.EepromSize = savedSize_;
+        Core12Bit = savedBaseline_;
         TElementTest::TearDown();
     }
 
@@ -49,6 +52,7 @@ protected:
     }
 
     uint16_t savedSize_ = 0;
+    bool savedBaseline_ = false;
 };
 
 } // namespace
