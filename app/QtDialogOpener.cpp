@@ -26,6 +26,7 @@
 #include "blocks/logic/DCall.h"
 #include "blocks/periph/DIIBase.h"
 #include "blocks/periph/DIIData.h"
+#include "blocks/periph/DEE.h"
 #include "blocks/periph/DSPIBase.h"
 #include "blocks/periph/DSPIData.h"
 #include "blocks/periph/DLCDBase.h"
@@ -112,6 +113,7 @@ const std::vector<TDialogEntry> elementDialogs = {
     {otLCDText, EditLCDText},
     {otEXTOBJ, EditExtObj},
     {otUNICOPY, EditUniCopy},
+    {otEE, EditEE},
 };
 
 TEditDialog DialogOf(int type)

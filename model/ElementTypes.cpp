@@ -32,6 +32,7 @@
 #include "blocks/periph/OBoot.h"
 #include "blocks/periph/OIIBase.h"
 #include "blocks/periph/OIIData.h"
+#include "blocks/periph/OEE.h"
 #include "blocks/periph/OSPIBase.h"
 #include "blocks/periph/OSPIData.h"
 #include "blocks/periph/OLCDBase.h"
@@ -118,6 +119,7 @@ TConstructor ConstructorOf(int type)
     case otIIData: return Make<TOIIData>;
     case otSPIBase: return Make<TOSPIBase>;
     case otSPIData: return Make<TOSPIData>;
+    case otEE: return Make<TOEE>;
     default: return nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/DialogSupport.h"
 #include "blocks/logic/DChoice.h"
+#include "blocks/periph/DVariableLists.h"
 #include "blocks/periph/OUData.h"
 #include "blocks/periph/OUart.h"
 #include "model/ObjList.h"
@@ -44,12 +45,7 @@ TDlgUData::TDlgUData(TOUData& block, QWidget* parent) : QDialog(parent), block_(
     layout->addWidget(FunctionLabel);
 
     auto* lists = new QHBoxLayout;
-    VariableList = new QListWidget;
-    VariableList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    std::vector<std::string> variables;
-    FillVariableList(variables);
-    for (const std::string& name : variables)
-        VariableList->addItem(QString::fromStdString(name));
+    VariableList = NewVariableList();
     lists->addWidget(VariableList);
     auto* buttons = new QVBoxLayout;
     AddButton = new QPushButton(Text({"Hinzu >>", "Add >>", "Aggiungi >>"}));
@@ -105,9 +101,7 @@ void TDlgUData::ShowCount()
 
 void TDlgUData::AddSelected()
 {
-    for (int row = 0; row < VariableList->count(); ++row)
-        if (VariableList->item(row)->isSelected())
-            DataList->addItem(VariableList->item(row)->text());
+    AppendSelectedItems(*VariableList, *DataList);
     ShowCount();
 }
 

@@ -3,6 +3,7 @@
 // pull-ups, and on SPI a recorder on clock, data and chip select (decoded
 // here) and a 74HC595 shift register whose outputs are read back.
 
+#include "GpsimAnswers.h"
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
@@ -102,28 +103,6 @@ protected:
     TTempDir dir_;
     TPicSim sim_;
 };
-
-// The values gpsim printed after "RESULTS": "reg(..)" answers "... = $a5 =
-// 0b..", an EEPROM cell "ee.eeData[$5d] = $a5".
-std::vector<uint32_t> ResultValues(const std::string& log)
-{
-    std::vector<uint32_t> values;
-    const size_t results = log.find("RESULTS");
-    if (results == std::string::npos)
-        return values;
-    const std::string after = log.substr(results);
-    const std::regex answer(R"(= \$([0-9a-fA-F]+))");
-    for (std::sregex_iterator it(after.begin(), after.end(), answer), end; it != end; ++it)
-        values.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
-    return values;
-}
-
-std::string Hex(uint32_t value)
-{
-    std::ostringstream text;
-    text << "0x" << std::hex << value;
-    return text.str();
-}
 
 // ---- I2C ----
 
