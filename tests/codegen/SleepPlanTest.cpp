@@ -2,6 +2,7 @@
 // in gpsim: while IN is 1 the PIC executes SLEEP and the main loop stands
 // still; each enabled wake-up event runs exactly one more pass; an output
 // keeps its level while the PIC sleeps although its gate's input changes.
+// With the watchdog on, each time-out wakes the PIC for one pass.
 
 #include "PlanCompile.h"
 #include "SourceProject.h"
@@ -19,6 +20,10 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -45,19 +50,26 @@ const TWakeRow wakeRows[] = {
     {"PIC18F4520", false, true, "portb6", {true, false, true}, {1, 1, 1}},
 };
 
-// SLP sleeps on RC.0; the gate copies RB.2 to RC.5; PASSES counts the passes.
-void BuildPlan(const TWakeRow& row)
+// The plan's pins: SLP sleeps while In is 1; a gate copies GateIn to GateOut.
+struct TSleepPins {
+    TPlanPort In, GateIn, GateOut;
+};
+
+const TSleepPins PortPins{{"RC.0", "portc0"}, {"RB.2", "portb2"}, {"RC.5", "portc5"}};
+
+// PASSES counts the passes.
+void BuildPlan(bool onInt, bool onChange, const TSleepPins& pins = PortPins)
 {
     CurrentPage = 0;
     auto* sleep = static_cast<TOSleep*>(CreateObjectByType(otSleep, 100, 100));
     sleep->Name = "SLP";
-    sleep->WakeOnInt = row.OnInt ? 1 : 0;
-    sleep->WakeOnChange = row.OnChange ? 1 : 0;
-    sleep->Input->SetSignalName("RC.0");
+    sleep->WakeOnInt = onInt ? 1 : 0;
+    sleep->WakeOnChange = onChange ? 1 : 0;
+    sleep->Input->SetSignalName(pins.In.Signal);
     auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 300));
-    gate->Inputs[0]->SetSignalName("RB.2");
-    gate->Inputs[1]->SetSignalName("RB.2");
-    gate->Output->SetSignalName("RC.5");
+    gate->Inputs[0]->SetSignalName(pins.GateIn.Signal);
+    gate->Inputs[1]->SetSignalName(pins.GateIn.Signal);
+    gate->Output->SetSignalName(pins.GateOut.Signal);
     AddElement("PASSES").MainCode = [] { GenIncf("PASSES", 0, 1); };
     TidyProject();
 }
@@ -72,7 +84,7 @@ TEST_P(SleepPlan, EachWakeUpRunsOnePassAndOutputsHoldWhileAsleep)
     const std::string where = std::string(row.Device) + (row.OnInt ? " INT" : "") + (row.OnChange ? " change" : "");
     TSourceProject project(row.Device);
     ASSERT_TRUE(project.Loaded()) << row.Device;
-    BuildPlan(row);
+    BuildPlan(row.OnInt, row.OnChange);
     TTempDir dir;
     TPicSim sim;
     TAssembly assembly;
@@ -111,3 +123,95 @@ TEST_P(SleepPlan, EachWakeUpRunsOnePassAndOutputsHoldWhileAsleep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SleepPlan, ::testing::Range(0, static_cast<int>(std::size(wakeRows))));
+
+namespace {
+
+// The address gpsim breaks at for the first instruction of the listing
+// written as text (bytes on PIC18, as in the listing).
+std::optional<uint32_t> InstructionAddress(const std::string& listing, const std::string& text)
+{
+    const std::regex row("^([0-9A-F]{4,6}) +[0-9A-F]{4} +\\d+\\s+" + text + "\\s*$");
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, row))
+            return static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+    }
+    return std::nullopt;
+}
+
+// The watchdog on, with the shortest period the configuration word offers
+// where it has one (the 16F887's period lies in WDTCON and OPTION_REG).
+struct TWatchdogRow {
+    const char* Device;
+    const char* Period; // WDTPS option, or nullptr
+    bool OnInt, OnChange;
+};
+
+const TWatchdogRow watchdogRows[] = {
+    {"PIC16F887", nullptr, false, false},
+    {"PIC16F887", nullptr, false, true},
+    {"PIC18F4520", "1:1", false, false},
+    {"PIC18F4520", "1:1", true, false},
+};
+
+constexpr int WatchdogWakeUps = 4;
+constexpr uint64_t WatchdogRunLimit = 3000000;
+// Far longer than a pass: the PIC slept between two SLEEPs.
+constexpr uint64_t SleptAtLeast = 5000;
+
+class SleepWatchdog : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST_P(SleepWatchdog, EachWatchdogTimeOutWakesThePicForOnePass)
+{
+    const TWatchdogRow& row = watchdogRows[GetParam()];
+    const std::string where = std::string(row.Device) + (row.OnInt ? " INT" : "") + (row.OnChange ? " change" : "");
+    TSourceProject project(row.Device);
+    ASSERT_TRUE(project.Loaded()) << row.Device;
+    ASSERT_TRUE(project.SwitchWatchdog(true)) << where;
+    if (row.Period) {
+        ASSERT_TRUE(project.ChooseConfigOption("WDTPS", row.Period)) << where;
+    }
+    BuildPlan(row.OnInt, row.OnChange);
+    TTempDir dir;
+    TPicSim sim;
+    TAssembly assembly;
+    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("sleep.asm"), sim, assembly)) << where;
+    const std::optional<uint32_t> sleepAt = InstructionAddress(assembly.Listing, "SLEEP");
+    ASSERT_TRUE(sleepAt) << where;
+    const uint32_t passes = static_cast<uint32_t>(assembly.Symbols.at("PASSES"));
+
+    // IN rises and stays high; no pin wakes the PIC. A reading at every
+    // SLEEP; the cycle breaks end a run that would sleep for ever.
+    const std::string processor = GpsimProcessor(row.Device);
+    std::ostringstream script;
+    script << processor << ".BreakOnInvalidRegisterRead = true\n"
+           << processor << ".BreakOnInvalidRegisterWrite = true\n"
+           << "stimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ " << SleepCycle
+           << ",1 }\nname in\nend\nnode n_in\nattach n_in in portc0\n";
+    for (int k = 0; k <= WatchdogWakeUps; ++k)
+        script << "break c " << WatchdogRunLimit + k << "\n";
+    script << "break e " << *sleepAt << "\necho RESULTS\n";
+    for (int k = 0; k <= WatchdogWakeUps; ++k)
+        script << "run\nreg(" << passes << ")\ncycles\n";
+    const std::string log = RunGpsim(assembly.CodFile, script.str());
+    const std::vector<uint32_t> values = GpsimValues(log);
+    ASSERT_EQ(values.size(), 2u * (WatchdogWakeUps + 1)) << where << "\n" << log;
+    EXPECT_EQ(log.find("invalid file register"), std::string::npos) << where << "\n" << log;
+
+    for (int k = 0; k <= WatchdogWakeUps; ++k) {
+        const uint32_t count = values[2 * k];
+        const uint64_t cycle = values[2 * k + 1];
+        ASSERT_LT(cycle, WatchdogRunLimit) << where << ": SLEEP " << k << " not reached\n" << log;
+        if (k == 0) {
+            EXPECT_GE(cycle, SleepCycle) << where << ": the first SLEEP follows the rise of IN";
+            continue;
+        }
+        EXPECT_EQ((count - values[2 * (k - 1)]) & 0xFF, 1u) << where << " wake-up " << k;
+        EXPECT_GT(cycle - values[2 * (k - 1) + 1], SleptAtLeast) << where << " wake-up " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SleepWatchdog, ::testing::Range(0, static_cast<int>(std::size(watchdogRows))));
