@@ -51,6 +51,11 @@ void WriteSourceEpilogue();
 void WriteObjectDefinitions();
 // Internal oscillator and A/D-off initialisation.
 void WriteOscAndAnalogOff();
+// The initialisation of what every reset sets back while RAM and the port
+// latches keep their contents: oscillator and analogue inputs, port
+// directions, timer 0 and OPTION, the device's registers. A baseline device
+// restarts when it wakes up from sleep and needs them again.
+void WriteResetRegisters();
 
 // Starts the text of a pass.
 bool OpenSourceFile();

@@ -174,7 +174,22 @@ void WriteInterruptEnable()
     GenEmptyLine();
 }
 
+void WriteDirectionsAndRegisters()
+{
+    WritePortDirections();
+    GenComment("init some registers");
+    GenEmptyLine();
+    WriteTimer0Setup();
+    WriteDeviceRegisterInits();
+}
+
 } // namespace
+
+void WriteResetRegisters()
+{
+    WriteOscAndAnalogOff();
+    WriteDirectionsAndRegisters();
+}
 
 void WriteOscAndAnalogOff()
 {
@@ -227,11 +242,7 @@ void WriteInitialisation()
     RunElementPhase(&TOBauteil::GenInitStart, &TOBauteil::PageInitStart);
     WriteOscAndAnalogOff();
     WritePortOutputs();
-    WritePortDirections();
-    GenComment("init some registers");
-    GenEmptyLine();
-    WriteTimer0Setup();
-    WriteDeviceRegisterInits();
+    WriteDirectionsAndRegisters();
     WriteClearRam();
     CurBank = -1;
     WriteVariableInits();

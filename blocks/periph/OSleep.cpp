@@ -3,6 +3,7 @@
 #include "codegen/GEN.h"
 #include "codegen/Interrupt.h"
 #include "codegen/SysRoutines.h"
+#include "codegen/UQText.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
@@ -157,9 +158,17 @@ void TOSleep::GenInitStart()
     GenEmptyLine();
     if (!Core12Bit)
         return;
-    // Waking up restarts a baseline device; NOT_PD tells it from a power-up.
-    GenBtfss("STATUS,NOT_PD");
+    // Waking up restarts a baseline device (NOT_PD tells it from a power-up)
+    // with its pins switched to inputs and OPTION set back: set them again,
+    // leave RAM and the output latches alone and go on behind the SLEEP.
+    const int32_t bank = CurBank;
+    GenBtfsc("STATUS,NOT_PD");
+    GenGotoOwnLabel("POWERUP");
+    GenComment("woken up from sleep");
+    WriteResetRegisters();
     GenGotoOwnLabel("END");
+    CurBank = bank;
+    GenOwnLabel("POWERUP");
 }
 
 void TOSleep::GenInitEnd()

@@ -2,7 +2,8 @@
 // The sleep block: the PIC powers down while IN is 1 and wakes on the
 // external interrupt pin and/or on a change of RB4..RB7 (GP0, GP1, GP3 on a
 // GPIO port). On a baseline device waking up restarts the program, and a
-// test at the start of the initialisation sends it back behind its SLEEP.
+// test at the start of the initialisation sets the port directions and
+// OPTION again and sends it back behind its SLEEP.
 // Outputs keep their levels while the PIC sleeps.
 
 #include "model/OAnschluss.h"

@@ -1,5 +1,5 @@
 // The sleep block's lines in the generated source on each core: the
-// baseline restart test, the short and the long sleep sequence, the wake-up
+// baseline restart test and its wake-up path, the short and the long sleep sequence, the wake-up
 // enables and flag names each device's header knows, the interrupt routine
 // a wake-up source asks for, and the refusal where a port change cannot
 // wake the device. Every source that is built also assembles.
@@ -113,9 +113,18 @@ TEST(SleepCode, BaselineRestartsBehindItsSleepWithoutInterruptRegisters)
     const TSleepBuild build = BuildSleep(project, false, true, "GP.4");
     EXPECT_TRUE(build.Assembled) << build.Errors;
     EXPECT_TRUE(project.Sink.Messages.empty());
-    const auto test = std::find(build.Init.begin(), build.Init.end(), "BTFSS STATUS,NOT_PD");
+    const auto test = std::find(build.Init.begin(), build.Init.end(), "BTFSC STATUS,NOT_PD");
     ASSERT_NE(test, build.Init.end());
-    EXPECT_EQ(*(test + 1), "GOTO SLP_END");
+    EXPECT_EQ(*(test + 1), "GOTO SLP_POWERUP");
+    // The wake-up path sets again what the reset set back, and neither the
+    // output latches nor RAM.
+    const auto back = std::find(test, build.Init.end(), "GOTO SLP_END");
+    ASSERT_NE(back, build.Init.end());
+    const std::vector<std::string> wakeUp(test + 2, back);
+    EXPECT_TRUE(Has(wakeUp, "TRIS GPIO"));
+    EXPECT_TRUE(Has(wakeUp, "OPTION"));
+    EXPECT_FALSE(Has(wakeUp, "MOVWF GPIO"));
+    EXPECT_FALSE(Mentions(wakeUp, "INDF"));
     EXPECT_FALSE(Mentions(build.All, "INTCON"));
     EXPECT_TRUE(Has(build.Main, "MOVF GPIO,W"));
     EXPECT_EQ(AroundSleep(build.Main).After, "NOP");

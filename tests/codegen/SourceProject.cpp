@@ -41,11 +41,11 @@ int OptionWord(const TDeviceOption& option)
     return option.Key.ends_with("H") ? 2 * d : 2 * d - 1;
 }
 
-// What the processor dialog does for a new device and its "Default" button,
-// then the watchdog option that switches it off.
-void DefaultConfigurationWithoutWatchdog()
+// Puts the first configuration option that matches into its word, as a
+// choice in the processor dialog does. False when the device has none.
+template <typename Match>
+bool ApplyFirstConfigOption(Match match)
 {
-    SetDefaultConfigWords();
     std::optional<int> group;
     int index = 0;
     for (const TDeviceOption& option : DeviceOptions) {
@@ -55,12 +55,13 @@ void DefaultConfigurationWithoutWatchdog()
             group = option.Group;
             index = 0;
         }
-        if (option.Tag == "NWDT") {
+        if (match(option)) {
             ApplyConfigOption(option.Group, OptionWord(option), index);
-            break;
+            return true;
         }
         ++index;
     }
+    return false;
 }
 
 } // namespace
@@ -73,8 +74,24 @@ TSourceProject::TSourceProject(const std::string& deviceName)
     ProjectFileName = "/projects/demo.pic";
     LoadProjectDevice();
     loaded_ = PicDevice.Name == deviceName;
-    DefaultConfigurationWithoutWatchdog();
+    SwitchWatchdog(false);
     AsmFileName.clear();
+}
+
+bool TSourceProject::SwitchWatchdog(bool on)
+{
+    // An option only clears bits of its word: start from the words the
+    // processor dialog's "Default" button sets.
+    SetDefaultConfigWords();
+    const std::string tag = on ? "WDT" : "NWDT";
+    return ApplyFirstConfigOption([&](const TDeviceOption& option) { return option.Tag == tag; });
+}
+
+bool TSourceProject::ChooseConfigOption(const std::string& registerName, const std::string& optionText)
+{
+    return ApplyFirstConfigOption([&](const TDeviceOption& option) {
+        return option.RegisterName == registerName && option.OptionText == optionText;
+    });
 }
 
 TSourceProject::~TSourceProject()

@@ -20,6 +20,13 @@ public:
     TSourceProject& operator=(const TSourceProject&) = delete;
 
     bool Loaded() const { return loaded_; }
+    // The default configuration words with the watchdog on or off (the
+    // project's watchdog clearing follows). False when the device has no
+    // such option. A new project has it off.
+    bool SwitchWatchdog(bool on);
+    // Chooses a configuration option by its field and text, e.g. ("WDTPS",
+    // "1:1"), after SwitchWatchdog: an option only clears bits of its word.
+    bool ChooseConfigOption(const std::string& registerName, const std::string& optionText);
     // Writes passes until no label moves (at most 11); result: the pass
     // count. AsmFile then holds the last pass's text.
     int Generate();

@@ -29,17 +29,35 @@ void WriteWave(std::ostringstream& script, const TInputWave& wave, size_t index)
            << "attach n_" << name << " " << name << " " << wave.Pin << "\n";
 }
 
+void WritePullUp(std::ostringstream& script, const std::string& pin)
+{
+    script << "module load pullup up_" << pin << "\n"
+           << "node n_up_" << pin << "\n"
+           << "attach n_up_" << pin << " up_" << pin << ".pin " << pin << "\n";
+}
+
 } // namespace
 
-TTimedResult RunTimed(const std::string& codFile, const TTimedRun& run)
+std::string TimedRunSetup(const TTimedRun& run)
 {
     std::ostringstream script;
     const char* breakOnInvalid = run.BreakOnInvalidAccess ? "true" : "false";
     script << run.Processor << ".BreakOnInvalidRegisterRead = " << breakOnInvalid << "\n"
-           << run.Processor << ".BreakOnInvalidRegisterWrite = " << breakOnInvalid << "\n";
+           << run.Processor << ".BreakOnInvalidRegisterWrite = " << breakOnInvalid << "\n"
+           << run.Processor << ".BreakOnReset = false\n";
     for (size_t i = 0; i < run.Inputs.size(); ++i)
         WriteWave(script, run.Inputs[i], i);
-    script << "echo RESULTS\n";
+    if (!run.PullUps.empty())
+        script << "module library libgpsim_modules\n";
+    for (const std::string& pin : run.PullUps)
+        WritePullUp(script, pin);
+    return script.str();
+}
+
+TTimedResult RunTimed(const std::string& codFile, const TTimedRun& run)
+{
+    std::ostringstream script;
+    script << TimedRunSetup(run) << "echo RESULTS\n";
     for (uint64_t cycle : run.ReadCycles) {
         script << "break c " << cycle << "\nrun\n";
         for (uint32_t address : run.ReadRam)

@@ -17,6 +17,9 @@ struct TInputWave {
 struct TTimedRun {
     std::string Processor; // e.g. "p16f887"
     std::vector<TInputWave> Inputs;
+    // Pins held high by a resistor: an output driving 0 reads 0 there, a
+    // pin left floating (switched to input) reads 1.
+    std::vector<std::string> PullUps;
     std::vector<uint64_t> ReadCycles;   // ascending
     std::vector<uint32_t> ReadRam;      // addresses read at every reading
     std::vector<std::string> ReadPorts; // e.g. "portd", read after the RAM
@@ -32,3 +35,8 @@ struct TTimedResult {
 };
 
 TTimedResult RunTimed(const std::string& codFile, const TTimedRun& run);
+
+// The gpsim commands that set up the processor, the inputs and the pull-ups
+// of a run, before its first break. A reset does not end a run early (a
+// baseline device resets when it wakes up from sleep).
+std::string TimedRunSetup(const TTimedRun& run);
