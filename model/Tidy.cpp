@@ -23,8 +23,8 @@ void ForEachMacro(const std::function<void()>& work)
     if (InMacro)
         return;
     for (size_t i = 0; i < ObjList.size(); ++i)
-        if (auto* macro = dynamic_cast<TOMacro*>(ObjList.at(i))) {
-            TMacroScope scope(*macro);
+        if (TOBauteil* element = ObjList.at(i); element->Typ == otMacro) {
+            TMacroScope scope(static_cast<TOMacro&>(*element));
             work();
         }
 }
