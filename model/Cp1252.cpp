@@ -117,6 +117,9 @@ size_t Utf8Length(std::string_view text)
 
 std::string Utf8Left(std::string_view text, size_t n)
 {
+    // No more bytes than characters wanted: nothing to cut, and renaming asks this often.
+    if (text.size() <= n)
+        return std::string(text);
     size_t pos = 0;
     for (size_t count = 0; count < n && pos < text.size(); ++count)
         NextCodePoint(text, pos);

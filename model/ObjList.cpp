@@ -14,6 +14,13 @@
 TObjList ObjList;
 uint32_t RenumberCounter = 1;
 
+namespace {
+
+// The empty name counts as byte 0.
+size_t FirstByte(const std::string& name) { return name.empty() ? 0 : static_cast<unsigned char>(name.front()); }
+
+} // namespace
+
 TObjList::~TObjList() { Clear(); }
 
 TOBauteil* TObjList::Append(std::unique_ptr<TOBauteil> element)
@@ -61,6 +68,7 @@ void TObjList::Forget()
     indexed_ = false;
     byName_.clear();
     followed_.clear();
+    followedStarts_.reset();
     hearAll_.clear();
 }
 
@@ -82,8 +90,10 @@ void TObjList::Index(size_t position)
         hearAll_.push_back(position);
         return;
     }
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         byName_[name].push_back(position);
+        followedStarts_.set(FirstByte(name));
+    }
 }
 
 void TObjList::Unindex(size_t position)
@@ -110,9 +120,12 @@ void TObjList::NameChanged(const std::string& oldName, const std::string& newNam
     if (!indexed_)
         BuildIndex();
     TPositions heard = hearAll_;
-    for (const std::string* name : {&oldName, &newName})
+    for (const std::string* name : {&oldName, &newName}) {
+        if (!followedStarts_.test(FirstByte(*name)))
+            continue;
         if (auto it = byName_.find(*name); it != byName_.end())
             heard.insert(heard.end(), it->second.begin(), it->second.end());
+    }
     std::sort(heard.begin(), heard.end());
     heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
     for (size_t position : heard) {

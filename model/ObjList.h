@@ -6,6 +6,7 @@
 
 #include "model/OBauteil.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,10 @@ private:
     bool indexed_ = false;
     std::unordered_map<std::string, TPositions> byName_;
     std::vector<std::vector<std::string>> followed_; // per position, as indexed
+    // First bytes of the names ever indexed since the last Forget: most
+    // renames (automatic net names) start with a byte no follower's name
+    // starts with and need no look-up at all.
+    std::bitset<256> followedStarts_;
     TPositions hearAll_;
 };
 

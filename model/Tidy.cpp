@@ -13,20 +13,31 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Runs work inside every macro of the current list, unless a macro's inside
-// is itself the current list.
-void ForEachMacro(const std::function<void()>& work)
+// The macros of the current list, unless a macro's inside is itself the
+// current list. Found once per tidy step: every further walk of a big list
+// costs a cache miss per element.
+std::vector<TOMacro*> MacrosToTidy()
 {
+    std::vector<TOMacro*> macros;
     if (InMacro)
-        return;
+        return macros;
     for (size_t i = 0; i < ObjList.size(); ++i)
-        if (auto* macro = dynamic_cast<TOMacro*>(ObjList.at(i))) {
-            TMacroScope scope(*macro);
-            work();
-        }
+        if (TOBauteil* element = ObjList.at(i); element->Typ == otMacro)
+            macros.push_back(static_cast<TOMacro*>(element));
+    return macros;
+}
+
+// Runs work inside each of the macros.
+void ForEachMacro(const std::vector<TOMacro*>& macros, const std::function<void()>& work)
+{
+    for (TOMacro* macro : macros) {
+        TMacroScope scope(*macro);
+        work();
+    }
 }
 
 // By the type byte: the tidy step asks this of every element several times.
@@ -123,15 +134,16 @@ void TidyProject()
 {
     TRenameBatch batch;
     TidyNodes();
+    const std::vector<TOMacro*> macros = MacrosToTidy();
 
-    ForEachMacro(RefreshDerivedNames);
+    ForEachMacro(macros, RefreshDerivedNames);
     RefreshDerivedNames();
 
     ResetTypeCounters();
     RenumberCounter = 1;
     RenumberAll(RenumberCounter);
 
-    ForEachMacro(ClearAutoWireNames);
+    ForEachMacro(macros, ClearAutoWireNames);
     ClearAutoWireNames();
 
     if (EnvSettings.Signale) {
@@ -145,12 +157,12 @@ void TidyProject()
             }
             AssignAutoWireNames(byteNumber, bitNumber);
         };
-        ForEachMacro(assign);
+        ForEachMacro(macros, assign);
         assign();
     }
 
     // Last, so that targets carry their source's net name over the new
     // automatic names of their own nets.
-    ForEachMacro(ReapplyLabelSignalNames);
+    ForEachMacro(macros, ReapplyLabelSignalNames);
     ReapplyLabelSignalNames();
 }

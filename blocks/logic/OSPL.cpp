@@ -24,9 +24,10 @@ const char* const DeletedSourceName = "NC";
 template <typename Visit>
 void ForEachLabel(Visit visit)
 {
+    // By the type byte: every tidy step walks the whole list for its labels.
     for (size_t i = 0; i < ObjList.size(); ++i)
-        if (auto* label = dynamic_cast<TOSPL*>(ObjList.at(i)))
-            visit(*label);
+        if (TOBauteil* element = ObjList.at(i); element->Typ == otSPL)
+            visit(static_cast<TOSPL&>(*element));
 }
 
 // Runs visit on every target label named name.
