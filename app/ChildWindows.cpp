@@ -1,8 +1,8 @@
 #include "app/ChildWindows.h"
 
-#include "app/FormPositions.h"
-#include "app/Main.h"
-#include "app/SheetWindows.h"
+#include "app/mainwindow/FormPositions.h"
+#include "app/mainwindow/Main.h"
+#include "app/sheet/SheetWindows.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 
