@@ -1,7 +1,7 @@
 #include "app/dialogs/DFarben.h"
 
-#include "app/dialogs/ColorShape.h"
 #include "app/DialogSupport.h"
+#include "app/dialogs/ColorShape.h"
 #include "app/sheet/SheetWindows.h"
 #include "model/DFehler.h"
 #include "model/InfFiles.h"

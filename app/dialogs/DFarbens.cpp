@@ -1,7 +1,7 @@
 #include "app/dialogs/DFarbens.h"
 
-#include "app/dialogs/ColorShape.h"
 #include "app/DialogSupport.h"
+#include "app/dialogs/ColorShape.h"
 #include "model/DFehler.h"
 #include "model/InfFiles.h"
 #include "model/Settings.h"

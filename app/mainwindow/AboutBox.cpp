@@ -1,7 +1,7 @@
 #include "app/mainwindow/AboutBox.h"
 
-#include "app/platform/JpegImage.h"
 #include "app/mainwindow/VersionLabel.h"
+#include "app/platform/JpegImage.h"
 #include "model/Paths.h"
 
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 
 #include "app/mainwindow/Main.h"
 
-#include "app/output/AsmErrWindow.h"
 #include "app/ChildWindows.h"
+#include "app/output/AsmErrWindow.h"
 #include "app/output/FehlerWindow.h"
 #include "app/output/IncludeEditor.h"
 #include "app/output/SourceView.h"

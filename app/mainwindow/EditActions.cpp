@@ -3,10 +3,10 @@
 
 #include "app/mainwindow/Main.h"
 
-#include "app/sheet/Clipboard.h"
 #include "app/dialogs/ObjectOrderDialog.h"
 #include "app/dialogs/OpenPageDialog.h"
 #include "app/dialogs/SearchDialog.h"
+#include "app/sheet/Clipboard.h"
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/UndoRing.h"
 #include "app/sheet/WorkWin.h"

@@ -4,10 +4,10 @@
 
 #include "app/ChildWindows.h"
 #include "app/dialogs/EnvironmentDialog.h"
-#include "app/output/IncludeEditor.h"
 #include "app/dialogs/ProgramsDialog.h"
-#include "app/output/SourceView.h"
 #include "app/dialogs/ToolsDialog.h"
+#include "app/output/IncludeEditor.h"
+#include "app/output/SourceView.h"
 #include "app/output/VarWindow.h"
 #include "model/Settings.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/mainwindow/Main.h"
 
-#include "app/platform/FileDialogs.h"
 #include "app/dialogs/NewProjectDialog.h"
+#include "app/platform/FileDialogs.h"
 #include "app/printing/PlanPrinter.h"
 #include "app/printing/PrinterSetup.h"
 #include "app/sheet/SheetWindows.h"

@@ -1,22 +1,23 @@
 #include "app/mainwindow/Main.h"
 
-#include "app/mainwindow/AboutBox.h"
-#include "app/download/BootPanel.h"
-#include "app/output/DLCDDisp.h"
-#include "app/output/FehlerWindow.h"
 #include "app/ChildWindows.h"
 #include "app/dialogs/LanguageDialog.h"
+#include "app/download/BootPanel.h"
+#include "app/mainwindow/AboutBox.h"
+#include "app/mainwindow/MainSheetCommands.h"
 #include "app/mainwindow/Palette.h"
+#include "app/mainwindow/Startup.h"
+#include "app/mainwindow/VersionLabel.h"
+#include "app/output/DLCDDisp.h"
+#include "app/output/FehlerWindow.h"
+#include "app/output/SourceView.h"
+#include "app/output/VarWindow.h"
 #include "app/platform/QtDialogOpener.h"
 #include "app/platform/QtMessageSink.h"
 #include "app/platform/SettingsAccess.h"
-#include "app/sheet/SheetWindows.h"
-#include "app/output/SourceView.h"
-#include "app/sheet/UndoRing.h"
-#include "app/mainwindow/Startup.h"
 #include "app/platform/TempFiles.h"
-#include "app/output/VarWindow.h"
-#include "app/mainwindow/VersionLabel.h"
+#include "app/sheet/SheetWindows.h"
+#include "app/sheet/UndoRing.h"
 #include "blocks/logic/OMacro.h"
 #include "link/HelpLog.h"
 #include "link/HelpSystem.h"
@@ -83,6 +84,7 @@ TMainForm::TMainForm(QWidget* parent)
       comPort1_(new TCOMPort("COMPort1", this))
 {
     MainForm = this;
+    SetChildWindowHost(this);
     setObjectName("MainForm");
     setWindowTitle("Tovira");
     sheetArea_->setObjectName("SheetArea");
@@ -117,6 +119,8 @@ TMainForm::~TMainForm()
     delete messageSink_;
     if (MainForm == this)
         MainForm = nullptr;
+    if (ChildWindowHost() == this)
+        SetChildWindowHost(nullptr);
 }
 
 void TMainForm::CreateStatusPanels()

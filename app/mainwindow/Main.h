@@ -3,6 +3,8 @@
 // the area that holds the sheet windows, and the status panels. Start() runs
 // the start-up; closing the window runs the shut-down.
 
+#include "app/ChildWindowHost.h"
+
 #include <QMainWindow>
 
 #include <map>
@@ -27,7 +29,7 @@ class TWorkWin;
 class QTimer;
 class THookHelpSystem;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TChildWindowHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -54,7 +56,7 @@ public:
     void BuildToolsMenu();
 
     QAction* Action(const std::string& name) const;
-    QMdiArea* SheetArea() const { return sheetArea_; }
+    QMdiArea* SheetArea() const override { return sheetArea_; }
     TPalette* Palette() const { return palette_; }
     QMenu* ToolsMenu() const { return toolsMenu_; }
     // The help file of the chosen language.
@@ -77,8 +79,11 @@ public:
     TBootPanel* BootPanel() const { return bootPanel_; }
 
     // The client area the sheet windows are laid out in.
-    int MainClientWidth() const;
-    int MainClientHeight() const;
+    int MainClientWidth() const override;
+    int MainClientHeight() const override;
+    QWidget* MainWindow() override { return this; }
+    void ArrangeWindows() override { AcSpecialExecute(); }
+    void Build() override { AcBuildExecute(); }
 
 public slots:
     void AcNeuExecute();

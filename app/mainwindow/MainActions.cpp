@@ -6,12 +6,12 @@
 
 #include "link/HelpSystem.h"
 
-#include "app/mainwindow/AboutBox.h"
-#include "app/download/BootPanel.h"
+#include "app/DialogSupport.h"
 #include "app/dialogs/DEditDevice.h"
 #include "app/dialogs/DFarben.h"
 #include "app/dialogs/DFarbens.h"
-#include "app/DialogSupport.h"
+#include "app/download/BootPanel.h"
+#include "app/mainwindow/AboutBox.h"
 #include "app/mainwindow/Palette.h"
 #include "app/sheet/SheetWindows.h"
 #include "link/KCOMPort.h"

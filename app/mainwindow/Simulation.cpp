@@ -3,8 +3,8 @@
 
 #include "app/mainwindow/Main.h"
 
-#include "app/output/AnalogWindow.h"
 #include "app/mainwindow/Palette.h"
+#include "app/output/AnalogWindow.h"
 #include "app/platform/QtMessageSink.h"
 #include "app/sheet/WorkWin.h"
 #include "blocks/logic/OKnoten.h"

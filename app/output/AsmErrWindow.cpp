@@ -1,8 +1,8 @@
 #include "app/output/AsmErrWindow.h"
 
+#include "app/ChildWindowHost.h"
 #include "app/ChildWindows.h"
 #include "app/output/IncludeEditor.h"
-#include "app/mainwindow/Main.h"
 #include "model/Cp1252.h"
 
 #include <QEvent>
@@ -111,7 +111,7 @@ void AsmErrorsShow(const std::string& fileName)
         ShowAtRememberedPlace(AssErrWindow, [] {
             QWidget* outer = OuterOf(AssErrWindow);
             outer->showNormal();
-            outer->setGeometry(0, 0, (MainForm ? MainForm->width() : 800) - WidthLessThanMain, InitialHeight);
+            outer->setGeometry(0, 0, (ChildWindowHost() ? ChildWindowHost()->MainWindow()->width() : 800) - WidthLessThanMain, InitialHeight);
         });
     }
     AssErrWindow->LoadErrorFile(fileName);

@@ -1,9 +1,9 @@
 #include "app/output/IncludeEditor.h"
 
+#include "app/ChildWindowHost.h"
 #include "app/ChildWindows.h"
 #include "app/DialogSupport.h"
 #include "app/mainwindow/FormPositions.h"
-#include "app/mainwindow/Main.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
 #include "model/ProjectHeaders.h"
@@ -112,8 +112,8 @@ TEditorWindow::TEditorWindow(QWidget* parent)
     SetLanguage();
     SetCaption();
 
-    if (MainForm)
-        connect(MainForm->SheetArea(), &QMdiArea::subWindowActivated, this, &TEditorWindow::OnChildWindowActivated);
+    if (TChildWindowHost* host = ChildWindowHost())
+        connect(host->SheetArea(), &QMdiArea::subWindowActivated, this, &TEditorWindow::OnChildWindowActivated);
 }
 
 TEditorWindow::~TEditorWindow()
@@ -257,8 +257,8 @@ bool TEditorWindow::SaveAs()
 
 void TEditorWindow::Build()
 {
-    if (StoreChanged() && MainForm)
-        MainForm->AcBuildExecute();
+    if (StoreChanged() && ChildWindowHost())
+        ChildWindowHost()->Build();
 }
 
 void TEditorWindow::ShowLine(int lineNumber)
@@ -293,13 +293,14 @@ void TEditorWindow::OnChildWindowActivated(QMdiSubWindow* window)
 
 void TEditorWindow::SuspendMainShortcuts()
 {
-    if (!MainForm || !suspended_.empty())
+    TChildWindowHost* host = ChildWindowHost();
+    if (!host || !suspended_.empty())
         return;
     QList<QKeySequence> ownKeys;
     for (const TEditorItem& entry : editorItems)
         if (*entry.Shortcut)
             ownKeys.append(QKeySequence(entry.Shortcut));
-    for (QAction* action : MainForm->findChildren<QAction*>()) {
+    for (QAction* action : host->MainWindow()->findChildren<QAction*>()) {
         if (IsOwnedBy(action, this))
             continue;
         const QList<QKeySequence> keys = action->shortcuts();

@@ -1,10 +1,10 @@
 #include "app/sheet/Clipboard.h"
 
+#include "app/platform/TempFiles.h"
 #include "app/sheet/SheetCommands.h"
 #include "app/sheet/SheetEdit.h"
-#include "app/platform/TempFiles.h"
-#include "app/sheet/WorkWin.h"
 #include "app/sheet/UndoRing.h"
+#include "app/sheet/WorkWin.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/DFehler.h"
 #include "model/FileErrors.h"

@@ -1,12 +1,9 @@
 #include "app/sheet/SheetWindows.h"
 
-#include "app/mainwindow/Main.h"
+#include "app/ChildWindowHost.h"
 #include "app/platform/SettingsAccess.h"
 #include "app/sheet/WorkWin.h"
 #include "model/Settings.h"
-
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -28,12 +25,13 @@ void OpenSheetWindow(int page)
     const bool isNew = !WorkWindows[static_cast<size_t>(page)];
     const bool remembered = isNew && HasRememberedPlace(page);
     TWorkWin* window = OpenWorkWindow(page);
-    if (!window || !isNew || !MainForm)
+    TChildWindowHost* host = ChildWindowHost();
+    if (!window || !isNew || !host)
         return;
     if (!remembered)
-        window->FrameWidget()->resize(MainForm->MainClientWidth() / 2, MainForm->MainClientHeight());
+        window->FrameWidget()->resize(host->MainClientWidth() / 2, host->MainClientHeight());
     if (EnvSettings.AutoFenster)
-        MainForm->AcSpecialExecute();
+        host->ArrangeWindows();
 }
 
 void CloseSheetWindow(int page)
@@ -60,40 +58,4 @@ QWidget* SheetWindow(int page)
 void RepaintSheetWindows()
 {
     RepaintAllSheets();
-}
-
-TMainSheetCommands::TMainSheetCommands(TMainForm& form)
-    : form_(form)
-{
-    SetSheetCommands(this);
-}
-
-TMainSheetCommands::~TMainSheetCommands()
-{
-    SetSheetCommands(nullptr);
-}
-
-void TMainSheetCommands::ProjectRefresh() { form_.ProjectRefresh(); }
-
-void TMainSheetCommands::OpenSheetWindow(int page) { ::OpenSheetWindow(page); }
-
-void TMainSheetCommands::ArrangeWindows() { form_.AcSpecialExecute(); }
-
-void TMainSheetCommands::DeleteAction() { form_.AcDeleteExecute(); }
-
-void TMainSheetCommands::RequestSimulationStop() { form_.RequestSimulationStop(); }
-
-void TMainSheetCommands::SimulationClick(TWorkWin& window, TOBauteil* hit) { form_.SimulationClick(window, hit); }
-
-void TMainSheetCommands::ShowSheetWindow(TWorkWin& window)
-{
-    QMdiArea* area = form_.SheetArea();
-    auto* frame = qobject_cast<QMdiSubWindow*>(window.parentWidget());
-    if (!frame) {
-        frame = area->addSubWindow(&window);
-        frame->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    frame->show();
-    frame->raise();
-    area->setActiveSubWindow(frame);
 }

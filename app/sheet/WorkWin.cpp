@@ -1,7 +1,7 @@
 #include "app/sheet/WorkWin.h"
 
-#include "app/sheet/QtCanvas.h"
 #include "app/platform/SettingsAccess.h"
+#include "app/sheet/QtCanvas.h"
 #include "app/sheet/SheetCommands.h"
 #include "app/sheet/UndoRing.h"
 #include "blocks/logic/OKnoten.h"

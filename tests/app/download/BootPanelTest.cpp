@@ -6,8 +6,8 @@
 #include "PlanWiring.h"
 
 #include "app/download/BootPanel.h"
-#include "app/mainwindow/Palette.h"
 #include "app/download/HexRecords.h"
+#include "app/mainwindow/Palette.h"
 #include "link/DCOMPort.h"
 #include "link/KCOMPort.h"
 #include "model/MessageCatalogue.h"

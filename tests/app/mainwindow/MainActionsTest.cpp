@@ -2,11 +2,11 @@
 
 #include "SheetTestSupport.h"
 
-#include "app/platform/FileDialogs.h"
 #include "app/dialogs/NewProjectDialog.h"
 #include "app/dialogs/ObjectOrderDialog.h"
 #include "app/dialogs/OpenPageDialog.h"
 #include "app/dialogs/SearchDialog.h"
+#include "app/platform/FileDialogs.h"
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/UndoRing.h"
 #include "app/sheet/WorkWin.h"

@@ -1,11 +1,11 @@
 #include "app/mainwindow/Main.h"
 #include "BuildPaths.h"
 
-#include "app/mainwindow/AboutBox.h"
 #include "app/ChildWindows.h"
+#include "app/dialogs/LanguageDialog.h"
+#include "app/mainwindow/AboutBox.h"
 #include "app/output/FehlerWindow.h"
 #include "app/output/IncludeEditor.h"
-#include "app/dialogs/LanguageDialog.h"
 #include "app/sheet/SheetWindows.h"
 #include "model/InfFiles.h"
 #include "model/ObjList.h"

@@ -3,8 +3,8 @@
 
 #include "MainFormFixture.h"
 
-#include "app/output/FehlerWindow.h"
 #include "app/dialogs/NewProjectDialog.h"
+#include "app/output/FehlerWindow.h"
 #include "app/sheet/UndoRing.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"

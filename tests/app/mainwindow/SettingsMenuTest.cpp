@@ -4,9 +4,9 @@
 
 #include "MainFormFixture.h"
 
+#include "app/dialogs/NewProjectDialog.h"
 #include "app/dialogs/ProcessorDialog.h"
 #include "app/dialogs/ProjectDialog.h"
-#include "app/dialogs/NewProjectDialog.h"
 #include "model/DeviceConfig.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"

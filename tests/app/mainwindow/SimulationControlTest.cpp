@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
-#include "app/output/AnalogWindow.h"
 #include "app/mainwindow/Palette.h"
+#include "app/output/AnalogWindow.h"
 #include "app/sheet/QtCanvas.h"
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/WorkWin.h"
