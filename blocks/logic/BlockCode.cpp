@@ -80,6 +80,14 @@ void ShowUsedPins(std::span<TOAnschluss* const> pins, int used)
     }
 }
 
+void LoadOldPins(TPrjReader& in, std::initializer_list<TOAnschluss*> inputs, std::span<TOAnschluss* const> outputs)
+{
+    for (TOAnschluss* pin : inputs)
+        pin->LoadOld(in);
+    for (TOAnschluss* pin : outputs)
+        pin->LoadOld(in);
+}
+
 void WidenOldTwoInputLayout(TOBauteil& block, TOAnschluss& a, TOAnschluss& b, TOAnschluss& out)
 {
     if (block.Height != 40)

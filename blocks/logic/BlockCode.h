@@ -3,6 +3,7 @@
 // constants, in generated code and in the simulation.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,11 @@ void GenInterruptsOn();
 
 // The first `used` pins are shown; the others are hidden and lose their wires.
 void ShowUsedPins(std::span<TOAnschluss* const> pins, int used);
+
+// The pins of an older block record, in the record's order: the inputs, then
+// every output of a row, used or not.
+class TPrjReader;
+void LoadOldPins(TPrjReader& in, std::initializer_list<TOAnschluss*> inputs, std::span<TOAnschluss* const> outputs);
 
 // Two-input blocks of the older, 40 high layout keep their pins where they
 // were on the sheet: the body grows to 60 and moves up by 10, A and B move

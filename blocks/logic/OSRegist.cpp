@@ -1,5 +1,6 @@
 #include "blocks/logic/OSRegist.h"
 
+#include "blocks/logic/BlockCode.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
@@ -44,12 +45,7 @@ void TOSRegist::Check()
 void TOSRegist::Layout()
 {
     Height = std::max(20 * (OutputCount + 1), 80);
-    for (int k = 0; k < MaxOutputs; ++k) {
-        const bool used = k < OutputCount;
-        Outputs[k]->Visible = used ? 1 : 0;
-        if (!used)
-            Outputs[k]->Unlink(nullptr);
-    }
+    ShowUsedPins(Outputs, OutputCount);
 }
 
 // The direction travels in the base record's extra word, so files of a left
@@ -82,10 +78,7 @@ void TOSRegist::LoadOld(TPrjReader& in)
 {
     TOBauteil::LoadOld(in);
     ReadOutputCount(in);
-    for (TOAnschluss* pin : {D, Clock, Reset})
-        pin->LoadOld(in);
-    for (TOAnschluss* output : Outputs)
-        output->LoadOld(in);
+    LoadOldPins(in, {D, Clock, Reset}, Outputs);
     ReadOldRecordTail(in);
     Layout();
 }

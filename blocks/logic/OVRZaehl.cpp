@@ -82,10 +82,7 @@ void TOVRZaehl::LoadOld(TPrjReader& in)
 {
     TOBauteil::LoadOld(in);
     ReadSettings(in);
-    for (TOAnschluss* pin : {Reset, Clock, Direction, Count})
-        pin->LoadOld(in);
-    for (TOAnschluss* output : Outputs)
-        output->LoadOld(in);
+    LoadOldPins(in, {Reset, Clock, Direction, Count}, Outputs);
     ReadOldRecordTail(in);
     Layout();
 }

@@ -61,10 +61,7 @@ void TOZaehler::LoadOld(TPrjReader& in)
 {
     TOBauteil::LoadOld(in);
     ReadOutputCount(in);
-    Reset->LoadOld(in);
-    Clock->LoadOld(in);
-    for (TOAnschluss* output : Outputs)
-        output->LoadOld(in);
+    LoadOldPins(in, {Reset, Clock}, Outputs);
     ReadOldRecordTail(in);
     Layout();
 }
