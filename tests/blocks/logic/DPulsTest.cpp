@@ -4,7 +4,7 @@
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -17,26 +17,16 @@
 
 namespace {
 
-class PulsDialog : public ::testing::Test {
+class PulsDialog : public TTimedElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
-        savedFosc_ = ProjectSettings.OscFrequency;
-        ProjectSettings.OscFrequency = 4000000;
+        TTimedElementTest::SetUp();
         puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 0, 0));
         puls->Name = "MF1";
     }
-    void TearDown() override
-    {
-        ClearProject();
-        ProjectSettings.OscFrequency = savedFosc_;
-    }
 
     TOPuls* puls = nullptr;
-    TRecordingSink sink;
-    uint32_t savedFosc_ = 4000000;
 };
 
 } // namespace

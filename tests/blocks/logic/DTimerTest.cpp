@@ -4,7 +4,7 @@
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,28 +13,16 @@
 
 namespace {
 
-class TimerDialog : public ::testing::Test {
+class TimerDialog : public TTimedElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
-        savedFosc_ = ProjectSettings.OscFrequency;
-        ProjectSettings.OscFrequency = 4000000;
+        TTimedElementTest::SetUp();
         timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 0, 0));
         timer->Name = "TR1";
     }
-    void TearDown() override
-    {
-        ClearProject();
-        ProjectSettings.OscFrequency = savedFosc_;
-    }
 
     TOTimer* timer = nullptr;
-    TRecordingSink sink;
-
-private:
-    uint32_t savedFosc_ = 0;
 };
 
 } // namespace
