@@ -22,9 +22,7 @@ TOSRegist::TOSRegist(int x, int y) : TOBauteil(nullptr, x, y)
     Reset = new TOAnschluss(this, 10, 50, pkBit, psLeft, otInput, "RES");
     QS = new TOAnschluss(this, Width - 10, 10, pkBit, psRight, otOutput, "QS");
     QS->InversionAllowed = 0;
-    for (int k = 0; k < MaxOutputs; ++k)
-        Outputs[k] = new TOAnschluss(this, Width - 10, 30 + 20 * k, pkBit, psRight, otOutput,
-                                     "Q" + std::to_string(k + 1));
+    MakeOutputRow(*this, Outputs, 30, 1);
     Layout();
 }
 
@@ -132,9 +130,7 @@ void TOSRegist::GenMain()
 
     GenOwnLabel("SETOUT");
     CurBank = -1;
-    for (int k = 0; k < OutputCount; ++k)
-        if (Outputs[k]->Name != ".")
-            GenCopyBit(Name, static_cast<uint8_t>(k), Outputs[k]->GetOperand(), Outputs[k]->Inverted);
+    GenCopyBitsToOutputs(Name, Outputs, OutputCount);
     GenEdgeExit(Name, clock, EdgeFlag, Clock->Inverted);
     if (withQS)
         GenShiftOutBit();
