@@ -11,7 +11,7 @@
 #include "blocks/logic/OVergl.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -21,22 +21,13 @@
 
 namespace {
 
-class BlockDialogs : public ::testing::Test {
+class BlockDialogs : public TElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        CurrentPage = 0;
-    }
-    void TearDown() override { ClearProject(); }
-
     template <typename T>
     T* New(int type)
     {
         return static_cast<T*>(CreateObjectByType(type, 0, 0));
     }
-
-    TRecordingSink sink;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "blocks/logic/OBV.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -14,19 +14,16 @@
 
 namespace {
 
-class DispatcherDialog : public ::testing::Test {
+class DispatcherDialog : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         block = static_cast<TOBV*>(CreateObjectByType(otBV, 0, 0));
         block->Name = "BV1";
     }
-    void TearDown() override { ClearProject(); }
 
     TOBV* block = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "blocks/logic/OGatter.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -13,19 +13,16 @@
 
 namespace {
 
-class GateDialog : public ::testing::Test {
+class GateDialog : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 0, 0));
         gate->Name = "LG1";
     }
-    void TearDown() override { ClearProject(); }
 
     TOGatter* gate = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace

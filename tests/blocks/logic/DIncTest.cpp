@@ -7,7 +7,7 @@
 #include "model/ObjList.h"
 #include "model/ProjectHeaders.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -21,21 +21,18 @@
 
 namespace {
 
-class IncludeDialog : public ::testing::Test {
+class IncludeDialog : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         block = static_cast<TOINC*>(CreateObjectByType(otINC, 0, 0));
         block->FileName = "code.inc";
         block->Length = 12;
         block->Phase = ipSubroutines;
     }
-    void TearDown() override { ClearProject(); }
 
     TOINC* block = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace

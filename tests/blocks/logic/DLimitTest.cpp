@@ -4,7 +4,7 @@
 #include "model/DFehler.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -15,19 +15,16 @@
 
 namespace {
 
-class LimiterDialog : public ::testing::Test {
+class LimiterDialog : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         block = static_cast<TOLimit*>(CreateObjectByType(otLimit, 0, 0));
         block->Name = "LM1";
     }
-    void TearDown() override { ClearProject(); }
 
     TOLimit* block = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace

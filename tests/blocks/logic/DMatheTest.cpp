@@ -5,7 +5,7 @@
 #include "blocks/logic/OVRZaehl.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -16,19 +16,16 @@
 
 namespace {
 
-class ArithmeticDialogs : public ::testing::Test {
+class ArithmeticDialogs : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         counter = static_cast<TOVRZaehl*>(CreateObjectByType(otVRZaehl, 0, 0));
         counter->SetName("ZV1");
     }
-    void TearDown() override { ClearProject(); }
 
     TOVRZaehl* counter = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "blocks/logic/OMux.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -13,18 +13,15 @@
 
 namespace {
 
-class MuxDialog : public ::testing::Test {
+class MuxDialog : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         block = static_cast<TOMux*>(CreateObjectByType(otMux, 0, 0));
     }
-    void TearDown() override { ClearProject(); }
 
     TOMux* block = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace

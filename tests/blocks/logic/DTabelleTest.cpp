@@ -4,7 +4,7 @@
 #include "blocks/logic/OCall.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
@@ -19,16 +19,14 @@
 
 namespace {
 
-class TableDialog : public ::testing::Test {
+class TableDialog : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         table = static_cast<TOTabelle*>(CreateObjectByType(otTabelle, 0, 0));
         table->Name = "TAB1";
     }
-    void TearDown() override { ClearProject(); }
 
     static void TypeCell(TDlgTabelle& dialog, int row, const char* text) { dialog.Grid->item(row, 1)->setText(text); }
     static void Choose(QButtonGroup* group, int id) { group->button(id)->click(); }
@@ -46,7 +44,6 @@ protected:
     }
 
     TOTabelle* table = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "blocks/logic/OZaehler.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
-#include "support/RecordingSink.h"
+#include "support/ElementFixture.h"
 
 #include <QLineEdit>
 
@@ -11,19 +11,16 @@
 
 namespace {
 
-class CounterDialog : public ::testing::Test {
+class CounterDialog : public TElementTest {
 protected:
     void SetUp() override
     {
-        ClearProject();
-        CurrentPage = 0;
+        TElementTest::SetUp();
         counter = static_cast<TOZaehler*>(CreateObjectByType(otZaehler, 0, 0));
         counter->Name = "ZR1";
     }
-    void TearDown() override { ClearProject(); }
 
     TOZaehler* counter = nullptr;
-    TRecordingSink sink;
 };
 
 } // namespace
