@@ -1,8 +1,8 @@
 #include "app/ChildWindows.h"
 
-#include "app/FormPositions.h"
-#include "app/Main.h"
-#include "app/SheetWindows.h"
+#include "app/ChildWindowHost.h"
+#include "app/mainwindow/FormPositions.h"
+#include "app/sheet/SheetWindows.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 
@@ -18,6 +18,8 @@
 #include <cstdlib>
 
 namespace {
+
+TChildWindowHost* installedHost = nullptr;
 
 class TClickFilter : public QObject {
 public:
@@ -38,12 +40,16 @@ private:
 
 } // namespace
 
+void SetChildWindowHost(TChildWindowHost* host) { installedHost = host; }
+
+TChildWindowHost* ChildWindowHost() { return installedHost; }
+
 void AddChildWindow(QWidget* content)
 {
     content->setAttribute(Qt::WA_DeleteOnClose);
-    if (!MainForm)
+    if (!installedHost)
         return;
-    QMdiSubWindow* frame = MainForm->SheetArea()->addSubWindow(content);
+    QMdiSubWindow* frame = installedHost->SheetArea()->addSubWindow(content);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // Content that closes itself takes its frame along.
     QObject::connect(content, &QObject::destroyed, frame, &QObject::deleteLater);
@@ -64,8 +70,8 @@ void PlaceAtRightEdge(QWidget* content, int width)
 {
     QWidget* outer = OuterOf(content);
     outer->showNormal();
-    if (MainForm)
-        outer->setGeometry(MainForm->MainClientWidth() - width, 0, width, MainForm->MainClientHeight());
+    if (installedHost)
+        outer->setGeometry(installedHost->MainClientWidth() - width, 0, width, installedHost->MainClientHeight());
     else
         outer->resize(width, outer->height());
 }
@@ -128,10 +134,10 @@ void OnClick(QWidget* widget, std::function<void()> action)
 
 void RearrangeLater()
 {
-    if (MainForm)
-        QTimer::singleShot(0, MainForm, [] {
-            if (MainForm)
-                MainForm->AcSpecialExecute();
+    if (installedHost)
+        QTimer::singleShot(0, installedHost->MainWindow(), [] {
+            if (installedHost)
+                installedHost->ArrangeWindows();
         });
 }
 

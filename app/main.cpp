@@ -1,7 +1,7 @@
 // The program: the main window runs the start-up, then the event loop runs
 // until the main window has closed.
 
-#include "app/Main.h"
+#include "app/mainwindow/Main.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 // record at once. Against the wire time (characters x 10 / baud) this shows
 // what the stop-and-wait protocol and the link add per record.
 
-#include "app/BootDownload.h"
+#include "app/download/BootDownload.h"
 #include "link/KCOMPort.h"
 #include "support/FakeBootTarget.h"
 #include "support/HexText.h"

@@ -1,9 +1,9 @@
 // The sheet window's redraw of a full page, an edit of a large plan from
 // mouse-up to repaint, and one undo snapshot of a large plan.
 
-#include "app/SheetCommands.h"
-#include "app/UndoRing.h"
-#include "app/WorkWin.h"
+#include "app/sheet/SheetCommands.h"
+#include "app/sheet/UndoRing.h"
+#include "app/sheet/WorkWin.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"

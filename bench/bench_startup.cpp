@@ -3,7 +3,7 @@
 // (this program again, in a child role), so both include starting Qt and
 // reading PIC.DAT the first time, and end when the window has been painted.
 
-#include "app/Main.h"
+#include "app/mainwindow/Main.h"
 #include "BuildPaths.h"
 #include "GateChain.h"
 #include "model/InfFiles.h"

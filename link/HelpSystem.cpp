@@ -1,6 +1,6 @@
 #include "link/HelpSystem.h"
 
-#include "app/WorkWin.h"
+#include "app/sheet/WorkWin.h"
 #include "link/HelpLog.h"
 #include "model/PlanGlobals.h"
 

@@ -80,6 +80,28 @@ void ShowUsedPins(std::span<TOAnschluss* const> pins, int used)
     }
 }
 
+void MakeOutputRow(TOBauteil& block, std::span<TOAnschluss*> outputs, int top, int firstNumber)
+{
+    for (size_t k = 0; k < outputs.size(); ++k)
+        outputs[k] = new TOAnschluss(&block, block.Width - 10, top + 20 * static_cast<int>(k), pkBit, psRight,
+                                     otOutput, "Q" + std::to_string(firstNumber + static_cast<int>(k)));
+}
+
+void GenCopyBitsToOutputs(const std::string& variable, std::span<TOAnschluss* const> outputs, int used)
+{
+    for (int k = 0; k < used; ++k)
+        if (outputs[k]->Name != ".")
+            GenCopyBit(variable, static_cast<uint8_t>(k), outputs[k]->GetOperand(), outputs[k]->Inverted);
+}
+
+void LoadOldPins(TPrjReader& in, std::initializer_list<TOAnschluss*> inputs, std::span<TOAnschluss* const> outputs)
+{
+    for (TOAnschluss* pin : inputs)
+        pin->LoadOld(in);
+    for (TOAnschluss* pin : outputs)
+        pin->LoadOld(in);
+}
+
 void WidenOldTwoInputLayout(TOBauteil& block, TOAnschluss& a, TOAnschluss& b, TOAnschluss& out)
 {
     if (block.Height != 40)

@@ -3,6 +3,7 @@
 // constants, in generated code and in the simulation.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,10 +56,24 @@ void GenInterruptsOn();
 // The first `used` pins are shown; the others are hidden and lose their wires.
 void ShowUsedPins(std::span<TOAnschluss* const> pins, int used);
 
+// ---- A RAM variable given out bit by bit (counters, shift register) ----
+
+class TOBauteil;
+
+// The bit outputs at the block's right edge, 20 apart from top down, named
+// "Q<firstNumber>", "Q<firstNumber + 1>"...
+void MakeOutputRow(TOBauteil& block, std::span<TOAnschluss*> outputs, int top, int firstNumber);
+// Each of the first `used` outputs that is wired gets its bit of variable.
+void GenCopyBitsToOutputs(const std::string& variable, std::span<TOAnschluss* const> outputs, int used);
+
+// The pins of an older block record, in the record's order: the inputs, then
+// every output of a row, used or not.
+class TPrjReader;
+void LoadOldPins(TPrjReader& in, std::initializer_list<TOAnschluss*> inputs, std::span<TOAnschluss* const> outputs);
+
 // Two-input blocks of the older, 40 high layout keep their pins where they
 // were on the sheet: the body grows to 60 and moves up by 10, A and B move
 // to the ends and the output stays in the middle.
-class TOBauteil;
 void WidenOldTwoInputLayout(TOBauteil& block, TOAnschluss& a, TOAnschluss& b, TOAnschluss& out);
 
 // A pin whose signal name follows from its block's fields: it takes the name

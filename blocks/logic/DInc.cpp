@@ -2,7 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/DialogSupport.h"
-#include "app/IncludeEditor.h"
+#include "app/output/IncludeEditor.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OINC.h"
 #include "model/ProjectHeaders.h"

@@ -1,7 +1,7 @@
 #include "blocks/logic/DKomment.h"
 
 #include "app/DialogSupport.h"
-#include "app/QtCanvas.h"
+#include "app/sheet/QtCanvas.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -7,7 +7,6 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
-#include "model/Requirements.h"
 #include "model/Settings.h"
 #include "model/Timing.h"
 
@@ -22,7 +21,7 @@ int PulsMaxLengthMs()
     return static_cast<int>(std::min<double>(std::nearbyint(ms), MaxTimerTicks)); // halves to even
 }
 
-TOPuls::TOPuls(int x, int y) : TOBauteil(nullptr, x, y)
+TOPuls::TOPuls(int x, int y) : TOTickTimed(x, y)
 {
     Typ = otPuls;
     Prefix = "MF";
@@ -32,8 +31,6 @@ TOPuls::TOPuls(int x, int y) : TOBauteil(nullptr, x, y)
     Output = new TOAnschluss(this, Width - 10, 20, pkBit, psRight, otOutput, "");
     Input = new TOAnschluss(this, 10, 20, pkBit, psLeft, otInput, "");
 }
-
-int TOPuls::CounterBytes() const { return Mode == pmVariable && !LengthWide ? 1 : 2; }
 
 int64_t TOPuls::LengthTicks() const { return MsToLoops(Length, TimerTickCycles); }
 
@@ -120,40 +117,13 @@ void TOPuls::Draw(TCanvas& canvas, int x, int y)
     TextOut3D(canvas, 15, 20, LengthText());
 }
 
-bool TOPuls::FollowedNames(std::vector<std::string>& names) const
+void TOPuls::CollectRequirements(uint16_t& tempBytes)
 {
-    names = {LengthName};
-    return true;
-}
-
-void TOPuls::NameChanged(const std::string& oldName, const std::string& newName)
-{
-    if (Mode == pmVariable && LengthName == oldName)
-        LengthName = newName;
-}
-
-void TOPuls::CollectRequirements(uint16_t&)
-{
-    NeedTimerInt = true;
-    NeedInterrupt = true;
+    TOTickTimed::CollectRequirements(tempBytes);
     if (!IsDelay) {
         EdgeFlag = AllocateFlagBit();
         RunFlag = AllocateFlagBit();
     }
-}
-
-// The output's signal is declared (port direction, RAM of an automatic net),
-// then the tick counter under the element's own name.
-void TOPuls::AllocateVars()
-{
-    Output->AllocateVars();
-    DeclareSignal(Name, CounterBytes(), false, 0);
-}
-
-void TOPuls::GenTimerTick()
-{
-    TOBauteil::GenTimerTick();
-    GenTickCount(Name, CounterBytes());
 }
 
 void TOPuls::GenMain()
@@ -178,29 +148,15 @@ void TOPuls::GenClearCounter()
 // that passed the length between two looks is still seen as having reached it.
 void TOPuls::GenLengthReached(const std::string& notYet)
 {
-    int64_t ticks = 0;
-    if (Mode == pmFixed) {
-        ticks = LengthTicks();
-        if (ticks > MaxTimerTicks) {
-            if (PassCount <= 1)
-                ShowError(30, mkError, Name, "!");
-            ticks = MaxTimerTicks;
-        }
-    }
-    const auto loadLength = [&](uint8_t k) {
-        if (Mode == pmFixed)
-            GenMovlw(static_cast<uint32_t>(ticks), k);
-        else
-            GenMovfW(LengthName, k);
-    };
+    const int64_t ticks = Mode == pmFixed ? LimitedTicks(LengthTicks(), 30) : 0;
     if (CounterBytes() == 2) {
         GenInterruptsOff();
-        loadLength(1);
+        GenLoadTime(ticks, 1);
         GenSubwf(Name, 1, 0);
         GenBtfss("STATUS,ZERO");
         GenGoto(Name + "_CHECK");
     }
-    loadLength(0);
+    GenLoadTime(ticks, 0);
     GenSubwf(Name, 0, 0);
     GenOwnLabel("CHECK");
     GenBtfss("STATUS,CARRY");
@@ -265,12 +221,7 @@ void TOPuls::GenDelay()
 void TOPuls::SimReset()
 {
     SimCounter = 0;
-    lengthVariable_ = nullptr;
-    if (Mode == pmVariable) {
-        lengthVariable_ = FindSignal(LengthName);
-        if (!lengthVariable_)
-            ShowError(18, mkError, Name, "!");
-    }
+    SimFindTimeVariable(18);
     SimLatch = 0;
     SimRunning = 0;
     Output->SetValue(0);
@@ -280,28 +231,14 @@ void TOPuls::SimReset()
 void TOPuls::ClearValue()
 {
     TOBauteil::ClearValue();
-    lengthVariable_ = nullptr;
-}
-
-// The length variable holds ticks, as the generated program compares it
-// with the tick counter; the simulation counts milliseconds. Without the
-// variable there is no length, and the element stands still.
-bool TOPuls::SimLength(int64_t& lengthMs) const
-{
-    if (Mode == pmFixed) {
-        lengthMs = Length;
-        return true;
-    }
-    if (!lengthVariable_)
-        return false;
-    lengthMs = LoopsToMs(*lengthVariable_ & (LengthWide ? 0xFFFF : 0xFF), TimerTickCycles);
-    return true;
+    timeVariable_ = nullptr;
 }
 
 void TOPuls::SimStep()
 {
+    // Without the length variable the element stands still.
     int64_t lengthMs = 0;
-    if (!SimLength(lengthMs))
+    if (!SimTimeMs(Length, lengthMs))
         return;
     const bool input = Input->GetValue() != 0;
     if (IsDelay)
@@ -310,19 +247,10 @@ void TOPuls::SimStep()
         SimMonoflop(input, lengthMs);
 }
 
-namespace {
-
-int32_t Advanced(int32_t counter)
-{
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{counter} + EnvSettings.SimRate, INT32_MAX));
-}
-
-} // namespace
-
 void TOPuls::SimMonoflop(bool input, int64_t lengthMs)
 {
     if (SimRunning) {
-        SimCounter = Advanced(SimCounter);
+        SimCounter = SimAdvanced(SimCounter);
         if (SimCounter >= lengthMs) {
             SimRunning = 0;
             Output->SetValue(0);
@@ -347,7 +275,7 @@ void TOPuls::SimDelay(bool input, int64_t lengthMs)
     const uint8_t settled = waitLevel ? 1 : 0;
     if (input == waitLevel) {
         if (Output->GetValue() != settled) {
-            SimCounter = Advanced(SimCounter);
+            SimCounter = SimAdvanced(SimCounter);
             if (SimCounter >= lengthMs)
                 Output->SetValue(settled);
         }

@@ -2,25 +2,23 @@
 // The mono-flop and delay: one bit input, one bit output. As a mono-flop a
 // rising input edge starts an output pulse of fixed length (a retriggerable
 // one restarts it on every edge); as an on-delay the output follows a rising
-// input after the delay time, as an off-delay it follows a falling one. The
-// time is a fixed number of milliseconds or, in variable mode, the value of a
-// named variable in timer ticks. The timer-0 tick counts the element's own
-// RAM counter; the main loop compares it with the length.
+// input after the delay time, as an off-delay it follows a falling one. Its
+// time is the length.
 
-#include "model/OAnschluss.h"
+#include "blocks/logic/OTickTimed.h"
 #include "model/Timing.h"
 
 #include <cstdint>
 #include <string>
 
-enum TPulsMode : uint8_t { pmFixed = 0, pmVariable = 1 };
+enum TPulsMode : uint8_t { pmFixed = TOTickTimed::TimeFixed, pmVariable = TOTickTimed::TimeVariable };
 enum TDelayKind : uint8_t { dkOnDelay = 0, dkOffDelay = 1 };
 
 // The longest length in ms the dialog accepts at the project's oscillator
 // frequency (16382 at 4 MHz), at most 65534.
 int PulsMaxLengthMs();
 
-class TOPuls : public TOBauteil, public TNameListener {
+class TOPuls : public TOTickTimed {
 public:
     TOPuls(int x, int y);
 
@@ -30,31 +28,23 @@ public:
     void LoadOld(TPrjReader& in) override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
-    void NameChanged(const std::string& oldName, const std::string& newName) override;
-    bool FollowedNames(std::vector<std::string>& names) const override;
-    void GenTimerTick() override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
-    void AllocateVars() override;
     void SimStep() override;
     void SimReset() override;
     void ClearValue() override;
 
-    // Bytes of the own tick counter: 1 only in variable mode with an 8-bit length.
-    int CounterBytes() const;
     // Ticks of the fixed length (not yet limited).
     int64_t LengthTicks() const;
     // The text drawn in the body: the length variable, or the length and " ms".
     std::string LengthText() const;
 
-    uint8_t Mode = pmFixed;
     bool Retrigger = false;
     bool IsDelay = false;
     uint8_t DelayKind = dkOnDelay;
     uint16_t Length = 20; // ms
-    std::string LengthName;
-    uint8_t LengthWide = 0; // the length variable has a "_1" byte
-    TOAnschluss* Output;
+    std::string& LengthName = TimeName;
+    uint8_t& LengthWide = TimeWide; // the length variable has a "_1" byte
     TOAnschluss* Input;
     std::string EdgeFlag; // mono-flop: the input edge was handled
     std::string RunFlag;  // mono-flop: a pulse is running
@@ -72,7 +62,4 @@ private:
     void GenDelay();
     void SimMonoflop(bool input, int64_t lengthMs);
     void SimDelay(bool input, int64_t lengthMs);
-    bool SimLength(int64_t& lengthMs) const;
-
-    uint32_t* lengthVariable_ = nullptr;
 };

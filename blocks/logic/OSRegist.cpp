@@ -1,5 +1,6 @@
 #include "blocks/logic/OSRegist.h"
 
+#include "blocks/logic/BlockCode.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
@@ -21,9 +22,7 @@ TOSRegist::TOSRegist(int x, int y) : TOBauteil(nullptr, x, y)
     Reset = new TOAnschluss(this, 10, 50, pkBit, psLeft, otInput, "RES");
     QS = new TOAnschluss(this, Width - 10, 10, pkBit, psRight, otOutput, "QS");
     QS->InversionAllowed = 0;
-    for (int k = 0; k < MaxOutputs; ++k)
-        Outputs[k] = new TOAnschluss(this, Width - 10, 30 + 20 * k, pkBit, psRight, otOutput,
-                                     "Q" + std::to_string(k + 1));
+    MakeOutputRow(*this, Outputs, 30, 1);
     Layout();
 }
 
@@ -44,12 +43,7 @@ void TOSRegist::Check()
 void TOSRegist::Layout()
 {
     Height = std::max(20 * (OutputCount + 1), 80);
-    for (int k = 0; k < MaxOutputs; ++k) {
-        const bool used = k < OutputCount;
-        Outputs[k]->Visible = used ? 1 : 0;
-        if (!used)
-            Outputs[k]->Unlink(nullptr);
-    }
+    ShowUsedPins(Outputs, OutputCount);
 }
 
 // The direction travels in the base record's extra word, so files of a left
@@ -82,10 +76,7 @@ void TOSRegist::LoadOld(TPrjReader& in)
 {
     TOBauteil::LoadOld(in);
     ReadOutputCount(in);
-    for (TOAnschluss* pin : {D, Clock, Reset})
-        pin->LoadOld(in);
-    for (TOAnschluss* output : Outputs)
-        output->LoadOld(in);
+    LoadOldPins(in, {D, Clock, Reset}, Outputs);
     ReadOldRecordTail(in);
     Layout();
 }
@@ -139,9 +130,7 @@ void TOSRegist::GenMain()
 
     GenOwnLabel("SETOUT");
     CurBank = -1;
-    for (int k = 0; k < OutputCount; ++k)
-        if (Outputs[k]->Name != ".")
-            GenCopyBit(Name, static_cast<uint8_t>(k), Outputs[k]->GetOperand(), Outputs[k]->Inverted);
+    GenCopyBitsToOutputs(Name, Outputs, OutputCount);
     GenEdgeExit(Name, clock, EdgeFlag, Clock->Inverted);
     if (withQS)
         GenShiftOutBit();

@@ -7,7 +7,6 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
-#include "model/Requirements.h"
 #include "model/Settings.h"
 #include "model/Timing.h"
 #include "model/Utils.h"
@@ -24,7 +23,7 @@ int TimerMaxPeriodMs()
     return static_cast<int>(std::min<int64_t>(RoundHalfAway(ms), MaxTimerTicks));
 }
 
-TOTimer::TOTimer(int x, int y) : TOBauteil(nullptr, x, y)
+TOTimer::TOTimer(int x, int y) : TOTickTimed(x, y)
 {
     Typ = otTimer;
     Prefix = "TR";
@@ -42,8 +41,6 @@ std::string TOTimer::PeriodText() const
 }
 
 int64_t TOTimer::HalfPeriodTicks() const { return MsToLoops(HalfPeriod, TimerTickCycles); }
-
-int TOTimer::CounterBytes() const { return Mode == tmVariable && !PeriodWide ? 1 : 2; }
 
 void TOTimer::Check()
 {
@@ -111,45 +108,6 @@ void TOTimer::Draw(TCanvas& canvas, int x, int y)
         LineTo(canvas, point[0], point[1], ColorSettings.ObjectDesignColor);
 }
 
-bool TOTimer::FollowedNames(std::vector<std::string>& names) const
-{
-    names = {PeriodName};
-    return true;
-}
-
-void TOTimer::NameChanged(const std::string& oldName, const std::string& newName)
-{
-    if (Mode == tmVariable && PeriodName == oldName)
-        PeriodName = newName;
-}
-
-void TOTimer::CollectRequirements(uint16_t&)
-{
-    NeedTimerInt = true;
-    NeedInterrupt = true;
-}
-
-// The output's signal is declared (port direction, RAM of an automatic net),
-// then the counter under the element's own name.
-void TOTimer::AllocateVars()
-{
-    Output->AllocateVars();
-    DeclareSignal(Name, CounterBytes(), false, 0);
-}
-
-void TOTimer::GenTimerTick()
-{
-    TOBauteil::GenTimerTick();
-    if (CounterBytes() == 1) {
-        GenIncf(Name, 0, 1);
-        return;
-    }
-    GenIncfsz(Name, 0, 1);
-    GenGotoOwnLabel("NEXT");
-    GenIncf(Name, 1, 1);
-    GenOwnLabel("NEXT");
-}
-
 void TOTimer::GenMain()
 {
     TOBauteil::GenMain();
@@ -168,40 +126,26 @@ void TOTimer::GenMain()
 // otherwise on to the end.
 void TOTimer::GenCompareAndSubtract()
 {
-    int64_t ticks = 0;
-    if (Mode == tmFixed) {
-        ticks = HalfPeriodTicks();
-        if (ticks > MaxTimerTicks) {
-            if (PassCount <= 1)
-                ShowError(34, mkError, Name, "!");
-            ticks = MaxTimerTicks;
-        }
-    }
+    const int64_t ticks = Mode == tmFixed ? LimitedTicks(HalfPeriodTicks(), 34) : 0;
     const bool wide = CounterBytes() == 2;
-    const auto loadPeriod = [&](uint8_t k) {
-        if (Mode == tmFixed)
-            GenMovlw(static_cast<uint32_t>(ticks), k);
-        else
-            GenMovfW(PeriodName, k);
-    };
 
     if (wide) {
-        loadPeriod(1);
+        GenLoadTime(ticks, 1);
         GenSubwf(Name, 1, 0);
         GenBtfss("STATUS,ZERO");
         GenGotoOwnLabel("CHECK");
     }
-    loadPeriod(0);
+    GenLoadTime(ticks, 0);
     GenSubwf(Name, 0, 0);
     GenOwnLabel("CHECK");
     GenBtfss("STATUS,CARRY");
     GenGoto(Name + "_END");
     GenOwnLabel("RESET");
     if (wide) {
-        loadPeriod(1);
+        GenLoadTime(ticks, 1);
         GenSubwf(Name, 1, 1);
     }
-    loadPeriod(0);
+    GenLoadTime(ticks, 0);
     GenSubwf(Name, 0, 1);
     if (wide) {
         GenBtfss("STATUS,CARRY");
@@ -229,32 +173,25 @@ void TOTimer::SimReset()
 {
     SimCounter = 0;
     SimState = 0;
-    periodVariable_ = nullptr;
-    if (Mode == tmVariable) {
-        // The width as the next build's check will find it: a loaded plan
-        // may be simulated before it was ever checked.
+    // The width as the next build's check will find it: a loaded plan may be
+    // simulated before it was ever checked.
+    if (Mode == tmVariable)
         PeriodWide = IsRegisterName1(PeriodName) ? 1 : 0;
-        periodVariable_ = FindSignal(PeriodName);
-        if (!periodVariable_)
-            ShowError(12, mkError, Name, "!");
-    }
+    SimFindTimeVariable(12);
     counterVariable_ = FindSignal(Name);
     Output->SetValue(0);
 }
 
-// The period variable holds ticks, as the generated program compares it
-// with the tick counter; the simulation counts milliseconds.
 void TOTimer::SimStep()
 {
-    if (Mode == tmVariable && !periodVariable_)
+    if (Mode == tmVariable && !timeVariable_)
         return;
-    SimCounter = static_cast<int32_t>(std::min<int64_t>(int64_t{SimCounter} + EnvSettings.SimRate, INT32_MAX));
+    SimCounter = SimAdvanced(SimCounter);
     const uint32_t counterMask = CounterBytes() == 1 ? 0xFF : 0xFFFF;
     if (counterVariable_)
         *counterVariable_ = static_cast<uint32_t>(MsToLoops(SimCounter, TimerTickCycles)) & counterMask;
-    int64_t halfPeriodMs = HalfPeriod;
-    if (Mode == tmVariable)
-        halfPeriodMs = LoopsToMs(*periodVariable_ & (PeriodWide ? 0xFFFF : 0xFF), TimerTickCycles);
+    int64_t halfPeriodMs = 0;
+    SimTimeMs(HalfPeriod, halfPeriodMs);
     if (halfPeriodMs <= SimCounter) {
         SimCounter = 0;
         SimState ^= 1;

@@ -19,9 +19,7 @@ TOVRZaehl::TOVRZaehl(int x, int y) : TOBauteil(nullptr, x, y)
     Clock = new TOAnschluss(this, 10, 30, pkBit, psLeft, otInput, "CLK");
     Direction = new TOAnschluss(this, 10, 50, pkBit, psLeft, otInput, "R/V");
     Count = new TOAnschluss(this, Width - 10, 10, pk8, psRight, otOutput, "QS");
-    for (int k = 0; k < MaxOutputs; ++k)
-        Outputs[k] = new TOAnschluss(this, Width - 10, 40 + 20 * k, pkBit, psRight, otOutput,
-                                     "Q" + std::to_string(k));
+    MakeOutputRow(*this, Outputs, 40, 0);
     Layout();
 }
 
@@ -82,10 +80,7 @@ void TOVRZaehl::LoadOld(TPrjReader& in)
 {
     TOBauteil::LoadOld(in);
     ReadSettings(in);
-    for (TOAnschluss* pin : {Reset, Clock, Direction, Count})
-        pin->LoadOld(in);
-    for (TOAnschluss* output : Outputs)
-        output->LoadOld(in);
+    LoadOldPins(in, {Reset, Clock, Direction, Count}, Outputs);
     ReadOldRecordTail(in);
     Layout();
 }
@@ -138,9 +133,7 @@ void TOVRZaehl::GenMain()
 
     GenOwnLabel("SETOUT");
     CurBank = -1;
-    for (int k = 0; k < OutputCount; ++k)
-        if (Outputs[k]->Name != ".")
-            GenCopyBit(Name, static_cast<uint8_t>(k), Outputs[k]->GetOperand(), Outputs[k]->Inverted);
+    GenCopyBitsToOutputs(Name, Outputs, OutputCount);
     GenEdgeExit(Name, clock, EdgeFlag, Clock->Inverted);
 }
 

@@ -17,9 +17,7 @@ TOZaehler::TOZaehler(int x, int y) : TOBauteil(nullptr, x, y)
     Width = 90;
     Reset = new TOAnschluss(this, 10, 10, pkBit, psLeft, otInput, "RES");
     Clock = new TOAnschluss(this, 10, 30, pkBit, psLeft, otInput, "CLK");
-    for (int k = 0; k < MaxOutputs; ++k)
-        Outputs[k] = new TOAnschluss(this, Width - 10, 10 + 20 * k, pkBit, psRight, otOutput,
-                                     "Q" + std::to_string(k + 1));
+    MakeOutputRow(*this, Outputs, 10, 1);
     Layout();
 }
 
@@ -61,10 +59,7 @@ void TOZaehler::LoadOld(TPrjReader& in)
 {
     TOBauteil::LoadOld(in);
     ReadOutputCount(in);
-    Reset->LoadOld(in);
-    Clock->LoadOld(in);
-    for (TOAnschluss* output : Outputs)
-        output->LoadOld(in);
+    LoadOldPins(in, {Reset, Clock}, Outputs);
     ReadOldRecordTail(in);
     Layout();
 }
@@ -103,9 +98,7 @@ void TOZaehler::GenMain()
     GenEdgeCheck(Name, clock, EdgeFlag, Clock->Inverted, "");
     GenIncf(Name, 0, 1);
     GenOwnLabel("SETOUT");
-    for (int k = 0; k < OutputCount; ++k)
-        if (Outputs[k]->Name != ".")
-            GenCopyBit(Name, static_cast<uint8_t>(k), Outputs[k]->GetOperand(), Outputs[k]->Inverted);
+    GenCopyBitsToOutputs(Name, Outputs, OutputCount);
     GenEdgeExit(Name, clock, EdgeFlag, Clock->Inverted);
 }
 

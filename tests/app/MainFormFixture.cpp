@@ -2,9 +2,9 @@
 #include "BuildPaths.h"
 
 #include "SheetTestSupport.h"
-#include "app/AboutBox.h"
-#include "app/SheetWindows.h"
-#include "app/UndoRing.h"
+#include "app/mainwindow/AboutBox.h"
+#include "app/sheet/SheetWindows.h"
+#include "app/sheet/UndoRing.h"
 #include "blocks/logic/OMacro.h"
 #include "model/InfFiles.h"
 #include "model/MessageCatalogue.h"

@@ -2,7 +2,7 @@
 // A started main window in English over a fresh settings folder, with a
 // recording message sink and answers for the modal dialogs its actions open.
 
-#include "app/Main.h"
+#include "app/mainwindow/Main.h"
 #include "support/RecordingSink.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"

@@ -3,8 +3,8 @@
 // with a main window stand-in that records what the sheet asks of it, and
 // mouse and wheel events sent at sheet coordinates.
 
-#include "app/SheetCommands.h"
-#include "app/WorkWin.h"
+#include "app/sheet/SheetCommands.h"
+#include "app/sheet/WorkWin.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/Dialogs.h"
 #include "model/Settings.h"

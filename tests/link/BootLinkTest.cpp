@@ -4,7 +4,7 @@
 
 #include "LinkTestSupport.h"
 
-#include "app/BootDownload.h"
+#include "app/download/BootDownload.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "LinkTestSupport.h"
 
-#include "app/BootDownload.h"
+#include "app/download/BootDownload.h"
 
 #include <QSignalSpy>
 

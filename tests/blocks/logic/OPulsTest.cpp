@@ -8,6 +8,7 @@
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
 #include "model/Settings.h"
+#include "support/ElementFixture.h"
 #include "support/EmitterDevice.h"
 #include "support/OldRecordBytes.h"
 #include "support/RecordingCanvas.h"
@@ -20,26 +21,8 @@
 
 namespace {
 
-class Puls : public ::testing::Test {
+class Puls : public TTimedElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-        savedRate_ = EnvSettings.SimRate;
-        savedFosc_ = ProjectSettings.OscFrequency;
-        ProjectSettings.OscFrequency = 4000000;
-        EnvSettings.SimRate = 10;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-        EnvSettings.SimRate = savedRate_;
-        ProjectSettings.OscFrequency = savedFosc_;
-    }
-
     TOPuls* NewPuls(bool delay, uint8_t kind, bool retrigger, uint16_t length = 30)
     {
         auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 100, 100));
@@ -49,11 +32,6 @@ protected:
         puls->Retrigger = retrigger;
         puls->Length = length;
         return puls;
-    }
-    static uint32_t& Signal(const std::string& name, uint32_t value)
-    {
-        SignalList.push_back(TSignalRec{name, false, "11111111", "00000000", value});
-        return SignalList.back().Data;
     }
     // The output level after each step, the input at each step given by a
     // text of '0' and '1'.
@@ -68,10 +46,6 @@ protected:
         }
         return outputs;
     }
-
-    TRecordingSink sink;
-    uint16_t savedRate_ = 10;
-    uint32_t savedFosc_ = 4000000;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
 #include "model/Settings.h"
+#include "support/ElementFixture.h"
 #include "support/EmitterDevice.h"
 #include "support/RecordingCanvas.h"
 #include "support/RecordingSink.h"
@@ -19,36 +20,14 @@
 
 namespace {
 
-class Timer : public ::testing::Test {
+class Timer : public TTimedElementTest {
 protected:
-    void SetUp() override
-    {
-        ClearProject();
-        SignalList.clear();
-        CurrentPage = 0;
-        savedRate_ = EnvSettings.SimRate;
-        savedFosc_ = ProjectSettings.OscFrequency;
-        ProjectSettings.OscFrequency = 4000000;
-    }
-    void TearDown() override
-    {
-        ClearProject();
-        SignalList.clear();
-        EnvSettings.SimRate = savedRate_;
-        ProjectSettings.OscFrequency = savedFosc_;
-    }
-
     TOTimer* NewTimer(uint16_t halfPeriod)
     {
         auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 100, 100));
         timer->Name = "TR1";
         timer->HalfPeriod = halfPeriod;
         return timer;
-    }
-    static uint32_t& Signal(const std::string& name, uint32_t value)
-    {
-        SignalList.push_back(TSignalRec{name, false, "11111111", "00000000", value});
-        return SignalList.back().Data;
     }
     // The steps (from 1) after which the output changed.
     static std::vector<int> ToggleSteps(TOTimer& timer, int steps)
@@ -63,12 +42,6 @@ protected:
         }
         return toggles;
     }
-
-    TRecordingSink sink;
-
-private:
-    uint16_t savedRate_ = 0;
-    uint32_t savedFosc_ = 0;
 };
 
 } // namespace

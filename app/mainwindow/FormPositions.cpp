@@ -1,0 +1,100 @@
+#include "app/mainwindow/FormPositions.h"
+
+#include "app/platform/SettingsAccess.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+constexpr const char* defaultSection = "Default";
+
+int StateOf(const QWidget& form)
+{
+    if (form.isMinimized())
+        return swsMinimized;
+    return form.isMaximized() ? swsMaximized : swsNormal;
+}
+
+Qt::WindowStates QtState(int state)
+{
+    switch (state) {
+    case swsMinimized: return Qt::WindowMinimized;
+    case swsMaximized: return Qt::WindowMaximized;
+    default: return Qt::WindowNoState;
+    }
+}
+
+} // namespace
+
+TSavePos::TSavePos(QWidget* form)
+    : TSavePos(form, form->objectName())
+{
+}
+
+TSavePos::TSavePos(QWidget* window, const QString& name)
+    : QObject(window), form_(window), name_(name.toStdString())
+{
+    form_->installEventFilter(this);
+}
+
+bool HasStoredPlace(const QString& name)
+{
+    bool stored = false;
+    WithSettingsFile([&](TInfFile& ini) { stored = ini.IniKeyExists(defaultSection, name.toStdString() + "State"); });
+    return stored;
+}
+
+void TSavePos::Restore()
+{
+    WithSettingsFile([&](TInfFile& ini) {
+        auto read = [&](const char* suffix, int def) { return ini.IniReadInteger(defaultSection, name_ + suffix, def); };
+        const int top = read("Top", SavePosDefaultTop);
+        const int left = read("Left", SavePosDefaultLeft);
+        const int width = read("Width", SavePosDefaultWidth);
+        const int height = read("Height", SavePosDefaultHeight);
+        const int state = read("State", swsNormal);
+        form_->move(left, top);
+        form_->resize(width, height);
+        // A child window that changes its state is hidden and shown again on
+        // the way; that must neither store nor restore.
+        // Only minimized and maximized count: an active child window
+        // carries one more flag, and setting "normal" on a normal child
+        // window would put back the size it had before.
+        const Qt::WindowStates sizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        const Qt::WindowStates wanted = QtState(state);
+        if ((form_->windowState() & sizeStates) != wanted) {
+            restoring_ = true;
+            form_->setWindowState((form_->windowState() & ~sizeStates) | wanted);
+            restoring_ = false;
+        }
+    });
+}
+
+void TSavePos::Store()
+{
+    WithSettingsFile([&](TInfFile& ini) {
+        auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, name_ + suffix, value); };
+        const int state = StateOf(*form_);
+        write("State", state);
+        if (state != swsNormal)
+            return;
+        write("Top", form_->y());
+        write("Left", form_->x());
+        write("Width", form_->width());
+        write("Height", form_->height());
+    });
+}
+
+bool TSavePos::eventFilter(QObject* watched, QEvent* event)
+{
+    // ShowToParent follows the form's own show handling, so the stored
+    // geometry wins over whatever that handler set.
+    if (watched == form_ && !restoring_) {
+        if (event->type() == QEvent::ShowToParent)
+            Restore();
+        else if (event->type() == QEvent::Hide && !event->spontaneous())
+            Store();
+    }
+    return QObject::eventFilter(watched, event);
+}

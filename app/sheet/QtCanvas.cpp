@@ -1,0 +1,171 @@
+#include "app/sheet/QtCanvas.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace {
+
+constexpr double MinReadableTextPixels = 3.0;
+
+} // namespace
+
+QColor ToQColor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+int PixelsToPoints(int pixels) { return static_cast<int>(std::lround(std::abs(pixels) * 72.0 / 96.0)); }
+
+struct TQtCanvas::TText {
+    QStaticText Static;
+    int Width = 0;
+};
+
+namespace {
+
+// Texts by font, then by content; a font's texts are dropped when they grow
+// past what a plan shows.
+constexpr size_t TextCacheLimit = 50000;
+using TTexts = std::unordered_map<std::string, TQtCanvas::TText>;
+std::unordered_map<std::string, TTexts>& TextCache()
+{
+    static std::unordered_map<std::string, TTexts> cache;
+    return cache;
+}
+
+QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+TQtCanvas::TQtCanvas(QPainter& painter) : painter_(painter)
+{
+    SetPen(clBlack);
+    SetClearBrush();
+    SetFont(TFont{});
+}
+
+void TQtCanvas::SetPen(TColor color, int width) { pen_ = {color, std::max(width, 1)}; }
+
+void TQtCanvas::ApplyPen(TPenState state)
+{
+    if (appliedPen_ == state)
+        return;
+    QPen pen(ToQColor(state.Color));
+    // A thin pen stays one screen pixel at every zoom; wider pens scale with the sheet.
+    if (state.Width <= 1)
+        pen.setCosmetic(true);
+    else
+        pen.setWidth(state.Width);
+    painter_.setPen(pen);
+    appliedPen_ = state;
+}
+
+void TQtCanvas::SetBrush(TColor color)
+{
+    brush_ = ToQColor(color);
+    clearBrush_ = false;
+    if (appliedBrush_ == brush_)
+        return;
+    painter_.setBrush(brush_);
+    appliedBrush_ = brush_;
+}
+
+void TQtCanvas::SetClearBrush()
+{
+    clearBrush_ = true;
+    if (appliedBrush_ && !appliedBrush_->isValid())
+        return;
+    painter_.setBrush(Qt::NoBrush);
+    appliedBrush_ = QColor();
+}
+
+void TQtCanvas::SetFont(const TFont& font)
+{
+    const bool sameFace = font.Name == font_.Name && font.Size == font_.Size && font.Style == font_.Style;
+    font_ = font;
+    if (sameFace && metrics_)
+        return;
+    qfont_ = QFont(ToQString(font.Name));
+    qfont_.setPixelSize(std::max(1, PointsToPixels(font.Size)));
+    qfont_.setBold(font.Style & fsBold);
+    qfont_.setItalic(font.Style & fsItalic);
+    qfont_.setUnderline(font.Style & fsUnderline);
+    qfont_.setStrikeOut(font.Style & fsStrikeOut);
+    metrics_.emplace(qfont_, painter_.device());
+    // Without text smoothing a text drawn again over itself gives the same
+    // pixels; the sizes stay those of the smoothed face, so nothing moves.
+    if (!painter_.testRenderHint(QPainter::TextAntialiasing))
+        qfont_.setStyleStrategy(QFont::NoAntialias);
+    painter_.setFont(qfont_);
+    texts_ = &TextCache()[font.Name + '\x1f' + std::to_string(font.Size) + '\x1f' + std::to_string(font.Style)];
+}
+
+const TQtCanvas::TText& TQtCanvas::Laid(const std::string& text)
+{
+    auto found = texts_->find(text);
+    if (found != texts_->end())
+        return found->second;
+    if (texts_->size() >= TextCacheLimit)
+        texts_->clear();
+    TText laid;
+    const QString s = ToQString(text);
+    laid.Static = QStaticText(s);
+    laid.Static.setTextFormat(Qt::PlainText);
+    laid.Static.prepare(QTransform(), qfont_);
+    laid.Width = metrics_->horizontalAdvance(s);
+    return texts_->emplace(text, std::move(laid)).first->second;
+}
+
+void TQtCanvas::MoveTo(int x, int y)
+{
+    penX_ = x;
+    penY_ = y;
+}
+
+void TQtCanvas::LineTo(int x, int y)
+{
+    if (drawing_) {
+        ApplyDrawingPen();
+        painter_.drawLine(penX_, penY_, x, y);
+    }
+    penX_ = x;
+    penY_ = y;
+}
+
+void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    // The outline runs on the outermost pixels, x1..x2-1 and y1..y2-1.
+    if (!drawing_)
+        return;
+    ApplyDrawingPen();
+    painter_.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2)
+{
+    if (!drawing_)
+        return;
+    ApplyDrawingPen();
+    painter_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TQtCanvas::TextOut(int x, int y, const std::string& text)
+{
+    if (!drawing_ || text.empty())
+        return;
+    const TText& laid = Laid(text);
+    if (!clearBrush_)
+        painter_.fillRect(QRect(x, y, laid.Width, metrics_->height()), brush_);
+    // Glyphs under three screen pixels high cannot be read, only cost time.
+    if (metrics_->height() * painter_.transform().m22() < MinReadableTextPixels)
+        return;
+    ApplyPen({font_.Color, 1});
+    painter_.drawStaticText(x, y, laid.Static);
+}
+
+int TQtCanvas::TextWidth(const std::string& text) { return text.empty() ? 0 : Laid(text).Width; }
+
+int TQtCanvas::TextHeight(const std::string&) { return metrics_->height(); }

@@ -1,0 +1,393 @@
+// Building from the main window: F10 on the example plan with the real
+// gpasm, the assembler-error window leading into the include-file editor,
+// the editor's keys and save question, the messages window, the source and
+// variable views, and the Tools menu.
+
+#include "app/output/AsmErrWindow.h"
+#include "BuildPaths.h"
+#include "PlanWiring.h"
+#include "app/mainwindow/AboutBox.h"
+#include "app/mainwindow/Main.h"
+#include "app/output/FehlerWindow.h"
+#include "app/output/IncludeEditor.h"
+#include "app/output/SourceView.h"
+#include "app/output/VarWindow.h"
+#include "app/sheet/SheetWindows.h"
+#include "codegen/GEN.h"
+#include "model/DFehler.h"
+#include "model/InfFiles.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/PicDevice.h"
+#include "model/ProjectFile.h"
+#include "model/Settings.h"
+#include "model/SettingsFile.h"
+#include "support/FakeToolRunner.h"
+#include "support/FileText.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string programFolder = TOVIRA_BINARY_DIR;
+const std::string examplePlan = std::string(TOVIRA_SOURCE_DIR) + "/examples/gates.pic";
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Answers the next modal message box with the given button.
+void AnswerNextMessageBox(QMessageBox::StandardButton button, bool& asked)
+{
+    QTimer::singleShot(0, [button, &asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->button(button)->click();
+        }
+    });
+}
+
+// The example plan copied into a folder with a blank in its name, its free
+// pins on ports, at version 1.0.255 with auto increment on.
+class BuildActionTest : public ::testing::Test {
+protected:
+    BuildActionTest()
+    {
+        PicDatPath = programFolder + "/PIC.DAT";
+        env.Set("XDG_CONFIG_HOME", config.Path().string());
+        env.Set("HOME", config.Path().string());
+        TInfFile ini;
+        ini.IniLoad(GetProgramIniName());
+        ini.IniWriteInteger("Umgebung", "Lang", 2);
+        ini.IniWriteInteger("Umgebung", "StartMaximized", 0);
+        ini.IniFlushAndFree();
+
+        fs::create_directories(folder);
+        EXPECT_EQ(ReadProjectFile(examplePlan), prLoaded);
+        WirePortsToFreePins();
+        ProjectSettings.VersionMajor = 1;
+        ProjectSettings.VersionMinor = 0;
+        ProjectSettings.VersionBuild = 255;
+        ProjectSettings.AutoIncrement = 1;
+        WriteProjectFile(plan);
+    }
+    ~BuildActionTest() override
+    {
+        if (form) {
+            ProjectUnchanged = 1;
+            if (EditorWindow)
+                EditorWindow->RichEdit()->document()->setModified(false);
+            form->close();
+        }
+        form.reset();
+        QApplication::processEvents();
+        Language = 0;
+        ProjectFileName.clear();
+        PicDatPath = savedPicDat;
+        SimRunning = false;
+    }
+
+    TMainForm& Start()
+    {
+        form = std::make_unique<TMainForm>();
+        form->Start(programFolder, {plan});
+        if (DlgInfo)
+            DlgInfo->close();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QApplication::processEvents();
+        return *form;
+    }
+
+    std::string Stem() const { return folder + "/gates"; }
+
+    // The assembler becomes a script that assembles a source including an
+    // include file with two faulty lines and hands in that error file.
+    void UseAssemblerWithIncludeErrors()
+    {
+        WriteText(folder + "/faulty.asm", "\tPROCESSOR 16F887\n\tINCLUDE \"p16f887.inc\"\n\tINCLUDE \"faulty.inc\"\n\tEND\n");
+        WriteText(folder + "/faulty.inc", "; one\n; two\n\tNOPE_OP 1\n\tgoto NOWHERE\n");
+        const std::string script = config.File("assembler.sh");
+        WriteText(script, "#!/bin/sh\n"
+                          "gpasm -k -i -w 1 faulty.asm >/dev/null\n"
+                          "cp faulty.err \"$(basename \"$5\" .asm).err\"\n"
+                          "exit 1\n");
+        fs::permissions(script, fs::perms::owner_all);
+        ToolSettings.AssemblerPath = script;
+    }
+
+    void DoubleClickLine(QPlainTextEdit* memo, int line)
+    {
+        const QTextBlock block = memo->document()->findBlockByNumber(line);
+        QTextCursor cursor(block);
+        const QPoint point = memo->cursorRect(cursor).center() + QPoint(4, 0);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, point);
+    }
+
+    const std::string savedPicDat = PicDatPath;
+    TTempDir config;
+    TScopedEnv env;
+    const std::string folder = config.File("my plan");
+    const std::string plan = folder + "/gates.pic";
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesTheVersion)
+{
+    TMainForm& main = Start();
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    EXPECT_TRUE(fs::is_regular_file(Stem() + ".asm"));
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
+    EXPECT_EQ(FileText(Stem() + ".hex").rfind(":00000001FF"), FileText(Stem() + ".hex").size() - 12);
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".err"));
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
+    for (const char* side : {"/CleanUp.bat", "/gates.mcp", "/gates.wtch", "/gates.mcw"})
+        EXPECT_TRUE(fs::is_regular_file(folder + side)) << side;
+    EXPECT_EQ(AssErrWindow, nullptr);
+    EXPECT_EQ(ErrorCount, 0u);
+
+    EXPECT_EQ(ProjectSettings.VersionMajor, 1);
+    EXPECT_EQ(ProjectSettings.VersionMinor, 1);
+    EXPECT_EQ(ProjectSettings.VersionBuild, 0);
+    EXPECT_EQ(ProjectUnchanged, 0) << "the raised number is to be saved";
+    EXPECT_TRUE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: "));
+    EXPECT_FALSE(main.findChild<QLabel*>("RomLabel")->text().startsWith("ROM: 0 "));
+
+    // The Save action follows the modified flag on the main window's 500 ms timer.
+    QTRY_VERIFY(main.Action("AcSave")->isEnabled());
+    main.Action("AcSave")->trigger();
+    ProjectSettings.VersionMinor = 0;
+    ASSERT_EQ(ReadProjectFile(plan), prLoaded);
+    EXPECT_EQ(ProjectSettings.VersionMinor, 1);
+    EXPECT_EQ(ProjectSettings.VersionBuild, 0);
+}
+
+TEST_F(BuildActionTest, AnAssemblerThatEndsWithoutAHexFileIsNoSuccess)
+{
+    TMainForm& main = Start();
+    WriteText(Stem() + ".hex", ":00000001FF\n");
+    TFakeToolRunner runner;
+    runner.ExitCode = -1; // killed by a signal before it wrote anything
+    main.AcBuildExecute();
+
+    EXPECT_FALSE(fs::exists(Stem() + ".hex")) << "a HEX file of an earlier run stays no longer";
+    EXPECT_EQ(ProjectSettings.VersionBuild, 255);
+    EXPECT_EQ(ProjectUnchanged, 1);
+    ASSERT_NE(FehlerWindow, nullptr);
+    EXPECT_TRUE(FehlerWindow->Text().contains("File not found!"));
+    EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
+}
+
+TEST_F(BuildActionTest, IncludeFileErrorsAreListedAndADoubleClickOpensTheEditorAtTheLine)
+{
+    TMainForm& main = Start();
+    UseAssemblerWithIncludeErrors();
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_NE(AssErrWindow, nullptr);
+    EXPECT_EQ(AssErrWindow->windowTitle(), "gates.err");
+    EXPECT_EQ(AssErrWindow->Memo()->document()->blockCount(), 2);
+    EXPECT_TRUE(AssErrWindow->Memo()->toPlainText().startsWith("Error[181]   faulty.inc 3 :"));
+    EXPECT_EQ(BuildAborted, 1);
+    EXPECT_EQ(ProjectSettings.VersionBuild, 255) << "no increment after errors";
+    EXPECT_FALSE(fs::exists(Stem() + ".hex"));
+
+    DoubleClickLine(AssErrWindow->Memo(), 1);
+    ASSERT_NE(EditorWindow, nullptr);
+    const std::string include = folder + "/faulty.inc";
+    EXPECT_EQ(EditorWindow->FileName(), include);
+    EXPECT_EQ(EditorWindow->windowTitle(), QString::fromStdString("Tovira - Editor [" + include + "]"));
+    EXPECT_TRUE(EditorWindow->RichEdit()->isReadOnly());
+    EXPECT_EQ(EditorWindow->RichEdit()->textCursor().selectedText(), "\tgoto NOWHERE");
+
+    DoubleClickLine(AssErrWindow->Memo(), 0);
+    EXPECT_EQ(EditorWindow->RichEdit()->textCursor().selectedText(), "\tNOPE_OP 1");
+    EXPECT_EQ(main.SheetArea()->activeSubWindow()->widget(), EditorWindow);
+}
+
+TEST_F(BuildActionTest, TheEditorsKeysWinWhileItIsActiveAndTheMainWindowGetsThemBack)
+{
+    TMainForm& main = Start();
+    WriteText(folder + "/my.inc", "; first\n");
+    TEditorWindow* editor = OpenEditorWindow();
+    ASSERT_TRUE(editor->LoadFile(folder + "/my.inc"));
+    main.SheetArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+    EXPECT_FALSE(main.Action("AcSave")->shortcuts().contains(QKeySequence("Ctrl+S")));
+    EXPECT_FALSE(main.Action("AcBuild")->shortcuts().contains(QKeySequence("F10")));
+    EXPECT_TRUE(main.Action("AcRueckgaengig")->shortcuts().contains(QKeySequence("Alt+Backspace")));
+
+    const auto planTime = fs::last_write_time(plan);
+    editor->RichEdit()->setFocus();
+    editor->RichEdit()->moveCursor(QTextCursor::End);
+    editor->RichEdit()->insertPlainText("; second\n");
+    QTest::keyClick(editor->RichEdit(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(FileText(folder + "/my.inc"), "; first\n; second\n");
+    EXPECT_EQ(fs::last_write_time(plan), planTime) << "the main window's Save stayed still";
+
+    QTest::keyClick(editor->RichEdit(), Qt::Key_F10);
+    EXPECT_TRUE(fs::is_regular_file(Stem() + ".hex")) << "F10 in the editor builds";
+
+    OpenSheetWindow(0);
+    EXPECT_TRUE(main.Action("AcSave")->shortcuts().contains(QKeySequence("Ctrl+S")));
+    EXPECT_TRUE(main.Action("AcBuild")->shortcuts().contains(QKeySequence("F10")));
+
+    main.SheetArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+    QTest::keyClick(editor->RichEdit(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(EditorWindow, nullptr);
+    EXPECT_TRUE(main.Action("AcSave")->shortcuts().contains(QKeySequence("Ctrl+S")));
+}
+
+TEST_F(BuildActionTest, TheEditorsSaveQuestionLetsNoBuildAndCancelStop)
+{
+    TMainForm& main = Start();
+    WriteText(folder + "/my.inc", "; first\n");
+    TEditorWindow* editor = OpenEditorWindow();
+    ASSERT_TRUE(editor->LoadFile(folder + "/my.inc"));
+    editor->RichEdit()->insertPlainText("; changed\n");
+
+    bool asked = false;
+    AnswerNextMessageBox(QMessageBox::Cancel, asked);
+    main.AcBuildExecute();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(fs::exists(Stem() + ".asm")) << "cancel stops before any file is written";
+    EXPECT_TRUE(editor->RichEdit()->document()->isModified());
+
+    asked = false;
+    AnswerNextMessageBox(QMessageBox::No, asked);
+    main.AcBuildExecute();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(fs::exists(Stem() + ".hex"));
+    EXPECT_FALSE(editor->RichEdit()->document()->isModified());
+    EXPECT_EQ(FileText(folder + "/my.inc"), "; first\n") << "no drops the change unsaved";
+}
+
+TEST_F(BuildActionTest, EditorTabStopsAndSavingAFileThatIsGoneAsksForAName)
+{
+    Start();
+    TEditorWindow* editor = OpenEditorWindow();
+    EXPECT_FALSE(editor->RichEdit()->isReadOnly()) << "a new editor is editable";
+    EXPECT_EQ(editor->windowTitle(), "Tovira - Editor");
+    const qreal width = EnvSettings.FontCharWidth;
+    EXPECT_EQ(editor->RichEdit()->document()->defaultTextOption().tabArray(), (QList<qreal>{15 * width, 40 * width, 60 * width}));
+    EXPECT_EQ(editor->Item("EdBuild")->shortcut(), QKeySequence("F10"));
+    EXPECT_EQ(editor->Item("EdSaveAs")->text(), "Save as...");
+
+    WriteText(folder + "/gone.inc", "x\n");
+    ASSERT_TRUE(editor->LoadFile(folder + "/gone.inc"));
+    fs::remove(folder + "/gone.inc");
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&dialogShown] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(editor->Save());
+    EXPECT_TRUE(dialogShown);
+}
+
+TEST_F(BuildActionTest, AClickOnAMessageLineShowsTheElementButNotWhileSimulating)
+{
+    Start();
+    TOBauteil* gate = ObjList.at(0);
+    gate->Value = 0;
+    CloseFehlerWindow();
+    ShowError(17, mkError, gate->Name);
+    ASSERT_NE(FehlerWindow, nullptr);
+    EXPECT_EQ(FehlerWindow->windowTitle(), "Hints and error-messages");
+    QTextEdit* edit = FehlerWindow->RichEdit();
+    ASSERT_EQ(edit->document()->findBlockByNumber(1).text().toStdString(), gate->Name + ": output must connected!");
+    const auto clickLine = [edit](int line) {
+        const QPoint point = edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(line))).center();
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, point + QPoint(4, 0));
+    };
+
+    SimRunning = true;
+    clickLine(1);
+    EXPECT_EQ(gate->Value, 0u);
+    SimRunning = false;
+    clickLine(0);
+    EXPECT_EQ(gate->Value, 0u) << "the heading has no colon";
+    clickLine(1);
+    EXPECT_EQ(gate->Value, 1u);
+}
+
+TEST_F(BuildActionTest, TheSourceViewNumbersTheLinesAndTakesItsFileAlongWhenClosed)
+{
+    TMainForm& main = Start();
+    main.AcViewSourceExecute();
+    ASSERT_NE(SourceViewWindow, nullptr);
+    EXPECT_EQ(SourceViewWindow->windowTitle(), "Source");
+    EXPECT_FALSE(SourceViewWindow->Busy());
+    EXPECT_GT(SourceViewWindow->LineCount(), 50);
+    EXPECT_TRUE(SourceViewWindow->DisplayLine(0).startsWith("    1 : ;"));
+    EXPECT_TRUE(SourceViewWindow->DisplayLine(9).startsWith("   10 : "));
+    const std::string temp = SourceViewFile();
+    EXPECT_TRUE(fs::exists(temp));
+    EXPECT_NE(AsmFileName, temp) << "the build's source name is kept";
+
+    const QImage shot = SourceViewWindow->grab().toImage();
+    EXPECT_GT(shot.width(), 0);
+
+    main.AcUsedVarsExecute();
+    ASSERT_NE(VarWindow, nullptr);
+    EXPECT_EQ(VarWindow->windowTitle(), "Variable");
+
+    qobject_cast<QMdiSubWindow*>(SourceViewWindow->parentWidget())->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SourceViewWindow, nullptr);
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(BuildActionTest, AToolRunsWithItsParametersExpandedAndAFailureNamesCommandAndReason)
+{
+    TMainForm& main = Start();
+    ToolSettings.Tools = {{"Burn", "/opt/burner", "-f $HEX -d $PATH"}};
+    main.BuildToolsMenu();
+    QAction* item = main.ToolsMenu()->actions().last();
+    ASSERT_EQ(item->text(), "Burn");
+    {
+        TFakeToolRunner runner;
+        item->trigger();
+        ASSERT_EQ(runner.Runs.size(), 1u);
+        EXPECT_EQ(runner.Runs[0].Program, "/opt/burner");
+        EXPECT_EQ(runner.Runs[0].Args, (std::vector<std::string>{"-f", Stem() + ".HEX", "-d", folder + "/"}));
+        EXPECT_FALSE(runner.Runs[0].Wait);
+    }
+
+    // The operating system's own runner, for a program that does not exist.
+    ToolSettings.Tools[0].Program = folder + "/no-such-burner";
+    item->trigger();
+    ASSERT_NE(FehlerWindow, nullptr);
+    const QString expected = QString::fromStdString(folder + "/no-such-burner -f \"" + Stem() + ".HEX\" -d \""
+        + folder + "/\": (No such file or directory) Couldn't start!");
+    EXPECT_TRUE(FehlerWindow->Text().contains(expected)) << FehlerWindow->Text().toStdString();
+    ToolSettings.Tools.clear();
+}
+
+} // namespace

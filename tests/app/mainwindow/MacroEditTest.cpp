@@ -1,0 +1,82 @@
+// A macro is edited the way a user does it: a right click opens its inside
+// on the macro sheet, the palette places macro pins there, and closing the
+// sheet leaves the macro with the new outer pins.
+
+#include "MainFormFixture.h"
+
+#include "SheetTestSupport.h"
+
+#include "app/mainwindow/Palette.h"
+#include "app/sheet/SheetWindows.h"
+#include "app/sheet/UndoRing.h"
+#include "app/sheet/WorkWin.h"
+#include "blocks/logic/OMacro.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QToolButton>
+
+namespace {
+
+using TMacroEditTest = TMainFormTest;
+
+TWorkWin& Sheet(int page)
+{
+    TWorkWin* window = WorkWindows[static_cast<size_t>(page)];
+    EXPECT_NE(window, nullptr) << "page " << page;
+    return *window;
+}
+
+int CountOfType(int type)
+{
+    int count = 0;
+    for (const auto& element : ObjList)
+        count += element->Typ == type;
+    return count;
+}
+
+TEST_F(TMacroEditTest, ARightClickOpensTheInsideWhereMacroPinsArePlacedAndClosingLeavesIt)
+{
+    OpenSheetWindow(0);
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 100, 100));
+    form->ProjectRefresh();
+    UndoSnapshot();
+    form->ProjectRefresh();
+    ASSERT_TRUE(form->Action("AcRueckgaengig")->isEnabled());
+
+    ClickSheet(Sheet(0), {130, 110}, Qt::RightButton);
+    ASSERT_TRUE(SheetWindowExists(MacroPage));
+    EXPECT_EQ(Sheet(MacroPage).FrameWidget()->windowTitle(), "Macro");
+    EXPECT_TRUE(InMacro);
+    EXPECT_EQ(CurrentMacro, macro);
+    EXPECT_EQ(CurrentPage, MacroPage);
+    EXPECT_FALSE(form->Action("AcRueckgaengig")->isEnabled()) << "the project's undo does not reach into the macro";
+
+    EXPECT_TRUE(form->Palette()->ButtonForType(otMacroEingang)->isEnabled());
+    EXPECT_FALSE(form->Palette()->ButtonForType(otMacro)->isEnabled());
+    form->Palette()->ButtonForType(otMacroEingang)->click();
+    EXPECT_EQ(InsertType, otMacroEingang);
+    ClickSheet(Sheet(MacroPage), {100, 100});
+    form->Palette()->ButtonForType(otMacroAusgang)->click();
+    ClickSheet(Sheet(MacroPage), {300, 100});
+    EXPECT_EQ(CountOfType(otMacroEingang), 1);
+    EXPECT_EQ(CountOfType(otMacroAusgang), 1);
+
+    CloseSheetWindow(MacroPage);
+    QApplication::processEvents();
+    EXPECT_FALSE(SheetWindowExists(MacroPage));
+    EXPECT_FALSE(InMacro);
+    EXPECT_EQ(CurrentMacro, nullptr);
+    ASSERT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(ObjList.Head(), macro);
+    EXPECT_EQ(macro->InputCount, 1);
+    EXPECT_EQ(macro->OutputCount, 1);
+    EXPECT_TRUE(macro->InPins[0]->Visible);
+    EXPECT_TRUE(macro->OutPins[0]->Visible);
+    EXPECT_TRUE(form->Action("AcRueckgaengig")->isEnabled()) << "the project's own ring goes on";
+    EXPECT_FALSE(form->Palette()->ButtonForType(otMacroEingang)->isEnabled());
+}
+
+} // namespace

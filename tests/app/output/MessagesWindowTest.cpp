@@ -1,0 +1,56 @@
+// A message sent to the messages window is seen at once, also when other
+// windows cover it.
+
+#include "MainFormFixture.h"
+
+#include "SheetTestSupport.h"
+
+#include "app/ChildWindows.h"
+#include "app/output/FehlerWindow.h"
+#include "app/platform/QtMessageSink.h"
+#include "app/sheet/SheetWindows.h"
+#include "blocks/logic/DAnschl.h"
+#include "blocks/logic/OGatter.h"
+#include "model/DFehler.h"
+#include "model/MessageCatalogue.h"
+#include "model/PlanGlobals.h"
+#include "model/Settings.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+using TMessagesWindowTest = TMainFormTest;
+
+QMdiSubWindow* TopWindow(QMdiArea& area) { return area.subWindowList(QMdiArea::StackingOrder).last(); }
+
+TEST_F(TMessagesWindowTest, ARefusedPinNameComesToTheFrontOfTheSheetAtOnce)
+{
+    SetMessageSink(form->MessageSink());
+    EnvSettings.ReDirectErrors = true;
+    ShowFehlerWindow();
+    OpenSheetWindow(0);
+    auto* gate = static_cast<TOGatter*>(AddGate(0, 100, 100));
+    gate->Inputs[0]->SetSignalName("RB.1");
+    form->ProjectRefresh();
+    ASSERT_NE(TopWindow(*form->SheetArea()), FrameOf(FehlerWindow));
+
+    TWorkWin& sheet = *WorkWindows[0];
+    EXPECT_TRUE(WithDialog([&] { ClickSheet(sheet, TSheetTest::WirePoint(*gate->Inputs[0]) + QPoint(5, 0), Qt::RightButton); },
+                           [](QWidget* dialog) {
+                               auto* pinDialog = qobject_cast<TDlgAnschluss*>(dialog);
+                               ASSERT_NE(pinDialog, nullptr);
+                               pinDialog->Edit1->setText("foo");
+                               pinDialog->accept();
+                           }));
+    ASSERT_NE(FehlerWindow, nullptr);
+    EXPECT_TRUE(FehlerWindow->Text().contains(QString::fromStdString(MessageText(1))));
+    EXPECT_EQ(TopWindow(*form->SheetArea()), FrameOf(FehlerWindow));
+    EXPECT_EQ(gate->Inputs[0]->Name, "RB.1");
+    SetMessageSink(sink.get());
+}
+
+} // namespace

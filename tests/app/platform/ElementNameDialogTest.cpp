@@ -1,0 +1,102 @@
+// Every block dialog with a name field, opened as a right-click opens it:
+// a name the generated source cannot carry is refused with message 14 naming
+// the element, the dialog stays open and the element keeps its name.
+
+#include "app/platform/QtDialogOpener.h"
+#include "model/ElementNames.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "support/EmitterDevice.h"
+#include "support/RecordingSink.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const uint8_t namedBlocks[] = {otGatter, otTimer, otZaehler, otPuls,  otData,   otStrigg, otSRegist, otTabelle,
+                               otRSFF,   otMux,   otPulsin,  otPulsout, otVRZaehl, otBV,   otLimit};
+
+class ElementNameDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearProject();
+        CurrentPage = 0;
+        ASSERT_TRUE(device_.Loaded());
+    }
+    void TearDown() override { ClearProject(); }
+
+    // Opens the element's dialog through the dialog opener, types name into
+    // its name field and presses OK. Result: the dialog closed.
+    bool EditName(TOBauteil& element, const std::string& name)
+    {
+        TQtDialogOpener opener(nullptr);
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QLineEdit* field = nullptr;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+                if (!field && edit->text().toStdString() == element.Name)
+                    field = edit;
+            ASSERT_NE(field, nullptr) << int(element.Typ);
+            field->setText(QString::fromStdString(name));
+            dialog->accept();
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->reject();
+        });
+        element.Edit();
+        return closed;
+    }
+
+    TEmitterDevice device_{"PIC16F887", true};
+    TRecordingSink sink;
+};
+
+} // namespace
+
+TEST_F(ElementNameDialogs, NamesTheSourceCannotCarryAreRefusedNamingTheElement)
+{
+    const char* const refused[] = {"A.B 1", "RD.0", ".", " ", "LED 1", "1ST", "PORTB", "STATUS", "Grün", "X-1"};
+    for (uint8_t type : namedBlocks) {
+        TOBauteil* element = CreateObjectByType(type, 100, 100);
+        RenumberCounter = 1;
+        RenumberAll(RenumberCounter);
+        const std::string before = element->Name;
+        for (const char* name : refused) {
+            sink.Messages.clear();
+            EXPECT_FALSE(EditName(*element, name)) << int(type) << " \"" << name << "\"";
+            EXPECT_EQ(element->Name, before) << int(type) << " \"" << name << "\"";
+            ASSERT_EQ(sink.Messages.size(), 1u) << int(type) << " \"" << name << "\"";
+            EXPECT_EQ(sink.Messages[0].Heading, "Fehler 14");
+            EXPECT_EQ(sink.Messages[0].Text, before + ": Ungültiger Name!");
+        }
+        sink.Messages.clear();
+        EXPECT_TRUE(EditName(*element, "MOTOR_1")) << int(type);
+        EXPECT_EQ(element->Name, "MOTOR_1") << int(type);
+        EXPECT_TRUE(sink.Messages.empty()) << int(type);
+        DeleteObject(element);
+    }
+}
+
+// The empty name stands for the next automatic one; lower case is not a register.
+TEST_F(ElementNameDialogs, EmptyNameGivesTheAutomaticOneAndLowerCaseIsNoRegister)
+{
+    for (uint8_t type : namedBlocks) {
+        TOBauteil* element = CreateObjectByType(type, 100, 100);
+        EXPECT_TRUE(EditName(*element, "")) << int(type);
+        EXPECT_TRUE(IsSourceName(element->Name)) << int(type) << " " << element->Name;
+        DeleteObject(element);
+    }
+    TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
+    EXPECT_TRUE(EditName(*gate, "portb"));
+    EXPECT_EQ(gate->Name, "portb");
+}

@@ -1,0 +1,233 @@
+#include "app/printing/PlanPrinter.h"
+
+#include "app/DialogSupport.h"
+
+#include "MainFormFixture.h"
+#include "SheetTestSupport.h"
+#include "app/printing/PrinterSetup.h"
+#include "app/sheet/WorkWin.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/ProjectHeaders.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+int PdfPageCount(const QString& file)
+{
+    QFile pdf(file);
+    EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray data = pdf.readAll();
+    static const QRegularExpression page(R"(/Type\s*/Page\b)");
+    return int(QString::fromLatin1(data).count(page));
+}
+
+class PlanPrinting : public TSheetTest {
+public:
+    PlanPrinting() : savedSettings_(ProjectSettings), savedFile_(ProjectFileName), savedLanguage_(Language) {}
+    ~PlanPrinting() override
+    {
+        ProjectSettings = savedSettings_;
+        ProjectFileName = savedFile_;
+        Language = savedLanguage_;
+    }
+
+    // A gate on each of these shown page numbers (1-based).
+    void GatesOnPages(std::initializer_list<int> pages)
+    {
+        for (int n : pages)
+            AddGate(200, 200)->Page = n - 1;
+    }
+
+    // Pages in a PDF written by the printer.
+    int PdfPages(const TPrintJob& job)
+    {
+        const QString file = QString::fromStdString((configFolder.Path() / "plan.pdf").string());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        EXPECT_TRUE(PrintPlan(printer, job));
+        return PdfPageCount(file);
+    }
+
+private:
+    TProjectSettings savedSettings_;
+    std::string savedFile_;
+    int savedLanguage_;
+};
+
+TPrintJob Range(int from, int to)
+{
+    TPrintJob job;
+    job.Range = TPrintJob::PageRange;
+    job.From = from;
+    job.To = to;
+    return job;
+}
+
+TEST_F(PlanPrinting, OrderSkipsEmptyPagesRunsRangesDownwardsAndRepeatsWholeSetsPerCopy)
+{
+    GatesOnPages({1, 2, 3, 5});
+    TPrintJob twoCopies;
+    twoCopies.Copies = 2;
+    TPrintJob selection;
+    selection.Range = TPrintJob::Selection;
+    CurrentPage = 2;
+    const struct {
+        TPrintJob Job;
+        std::vector<int> Pages;
+    } cases[] = {
+        {TPrintJob{}, {1, 2, 3, 5}},
+        {selection, {3}},
+        {Range(2, 5), {2, 3, 5}},
+        {Range(5, 2), {5, 3, 2}},
+        {Range(4, 4), {}},
+        {twoCopies, {1, 2, 3, 5, 1, 2, 3, 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintOrder(c.Job), c.Pages) << "range " << c.Job.Range << " " << c.Job.From << ".." << c.Job.To;
+}
+
+TEST_F(PlanPrinting, PdfHoldsOnePagePerPrintedSheetPage)
+{
+    GatesOnPages({1, 5});
+    EXPECT_EQ(PdfPages(TPrintJob{}), 2);
+    EXPECT_EQ(PdfPages(Range(5, 1)), 2);
+    TPrintJob twoCopies;
+    twoCopies.Copies = 2;
+    EXPECT_EQ(PdfPages(twoCopies), 4);
+    QPrinter nothing;
+    nothing.setOutputFormat(QPrinter::PdfFormat);
+    nothing.setOutputFileName(QString::fromStdString((configFolder.Path() / "empty.pdf").string()));
+    EXPECT_FALSE(PrintPlan(nothing, Range(2, 4)));
+}
+
+TEST_F(PlanPrinting, HeaderNamesProjectVersionDeviceDatesAndPage)
+{
+    ProjectFileName = "/home/user/plans/lamp.pic";
+    ProjectSettings.VersionMajor = 2;
+    ProjectSettings.VersionMinor = 7;
+    ProjectSettings.VersionBuild = 31;
+    ProjectSettings.DeviceName = "PIC16F887";
+    ProjectSettings.Created = 45000; // 15 March 2023
+    ProjectSettings.LastChange = 45001.5;
+    const QString created = DateText(45000), changed = DateText(45001.5);
+    Language = 2;
+    EXPECT_EQ(HeaderLines(5), (QStringList{"Project: lamp.pic", "Version: 2.7.31  -  Proz.: PIC16F887",
+                                           "Created at: " + created, "Last change: " + changed, "Page 5"}));
+    Language = 1;
+    EXPECT_EQ(HeaderLines(1), (QStringList{"Projekt: lamp.pic", "Version: 2.7.31  -  Proz.: PIC16F887",
+                                           "angelegt am: " + created, QString::fromUtf8("letzte Änderung: ") + changed,
+                                           "Seite 1"}));
+    Language = 3;
+    EXPECT_EQ(HeaderLines(2).last(), "Pagina 2");
+    EXPECT_EQ(HeaderLines(2).first(), "Progetto: lamp.pic");
+}
+
+bool Dark(QRgb pixel) { return qGray(pixel) < 128; }
+// Scaled thin strokes turn grey rather than black.
+bool Inked(QRgb pixel) { return qGray(pixel) < 224; }
+
+// Share of the dark pixels of a that have ink of b within two pixels.
+double Matched(const QImage& a, const QImage& b, const QRect& area)
+{
+    int dark = 0, matched = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!Dark(a.pixel(x, y)))
+                continue;
+            ++dark;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = b.valid(x + dx, y + dy) && Inked(b.pixel(x + dx, y + dy));
+            matched += found;
+        }
+    return dark ? double(matched) / dark : 0;
+}
+
+TEST_F(PlanPrinting, PrintedPageShowsTheScreenDrawingAtTheSamePlaces)
+{
+    EnvSettings.Grid = 0;
+    AddGate(100, 120);
+    AddGate(500, 400);
+    AddGate(300, 700);
+    AddGate(900, 300)->Page = 1; // not on this page
+
+    TPrintColours colours;
+    TWorkWin screen(0);
+    screen.resize(1100, 1100);
+    screen.show();
+    QCoreApplication::processEvents();
+    ASSERT_GE(screen.viewport()->width(), 1000);
+    ASSERT_GE(screen.viewport()->height(), 1000);
+    const QImage sheet = screen.PageImage().copy(0, 0, 1000, 1000);
+
+    const QSize a4(794, 1123); // 96 per inch
+    QImage printed(a4, QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    QPainter painter(&printed);
+    const TPageLayout layout = PrintSheets(painter, a4, 96, 96, false, 1);
+    painter.end();
+
+    QImage mapped(a4, QImage::Format_RGB32);
+    mapped.fill(Qt::white);
+    QPainter mapper(&mapped);
+    mapper.setRenderHint(QPainter::SmoothPixmapTransform);
+    mapper.setTransform(layout.Sheet);
+    mapper.drawImage(0, 0, sheet);
+    mapper.end();
+
+    // Inside the frame, above the header box: the elements only.
+    const QRect area = layout.Sheet.mapRect(QRect(80, 100, 580, 720)).intersected(layout.Frame.adjusted(3, 3, -3, -3));
+    EXPECT_GT(Matched(printed, mapped, area), 0.9);
+    EXPECT_GT(Matched(mapped, printed, area), 0.9);
+    EXPECT_EQ(layout.Frame, QRect(QPoint(74, 37), QPoint(794 - 37, 1123 - 37)));
+    EXPECT_EQ(layout.HeaderBox.bottomRight(), QPoint(794 - 37, 1123 - 37) - QPoint(1, 1));
+}
+
+TEST_F(PlanPrinting, DrawingThatWouldReachUnderTheHeaderBoxEndsAboveIt)
+{
+    // Nearly the page's proportions: at full width the corner would lie under the header box.
+    AddGate(100, 100);
+    TOBauteil* far = AddGate(3000, 2000);
+    const QSize landscape(1123, 794);
+    QImage image(landscape, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const TPageLayout layout = PrintSheets(painter, landscape, 96, 96, true, 1);
+    painter.end();
+    const QPointF corner = layout.Sheet.map(QPointF(far->X + far->Width + 10, far->Y + far->Height + 10));
+    EXPECT_LE(corner.y(), layout.HeaderBox.top() + 1.0);
+    EXPECT_LT(corner.x(), layout.Frame.right() - 50); // narrowed to keep the proportions
+    EXPECT_EQ(layout.Frame.topLeft(), QPoint(37, 74)); // landscape: 2 cm at the top
+}
+
+class PrintAction : public TMainFormTest {};
+
+TEST_F(PrintAction, PrintMenuWritesAPdfOfTheNonEmptyPages)
+{
+    AddGate(0, 100, 100);
+    AddGate(3, 300, 200);
+    const QString file = QString::fromStdString((folder.Path() / "menu.pdf").string());
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcPrint")->trigger(); }, [](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), "PrintDialog");
+        static_cast<QDialog*>(dialog)->accept();
+    }));
+    printer.setOutputFileName(QString());
+    EXPECT_EQ(PdfPageCount(file), 2);
+    EXPECT_FALSE(Printing);
+}
+
+} // namespace

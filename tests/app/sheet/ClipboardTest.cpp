@@ -1,0 +1,213 @@
+// Copy, cut and paste through the clipboard file.
+
+#include "app/sheet/Clipboard.h"
+#include "app/sheet/UndoRing.h"
+#include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OSPL.h"
+#include "model/OAnschluss.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/RecordStream.h"
+#include "SheetTestSupport.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClipboardTest : public ::testing::Test {
+protected:
+    ClipboardTest()
+    {
+        ObjList.Clear();
+        std::filesystem::remove(ClipboardFileName());
+        CurrentPage = 0;
+        InMacro = false;
+    }
+    ~ClipboardTest() override
+    {
+        std::filesystem::remove(ClipboardFileName());
+        UndoDeleteTempFiles();
+        ObjList.Clear();
+        CurrentPage = -1;
+    }
+
+    static TOAnschluss* OutputOf(const TOBauteil& block)
+    {
+        for (TOBauteil* child = block.FirstChild; child; child = child->NextSibling)
+            if (child->Typ == otOutput)
+                return static_cast<TOAnschluss*>(child);
+        return nullptr;
+    }
+    static size_t CountOf(uint8_t type)
+    {
+        size_t n = 0;
+        for (const auto& element : ObjList)
+            n += element->Typ == type;
+        return n;
+    }
+    static uintmax_t ClipboardSize() { return std::filesystem::file_size(ClipboardFileName()); }
+
+    TRecordingSink sink;
+};
+
+TEST_F(ClipboardTest, CopyWithNothingSelectedWritesFiveBytesThatPasteLeavesAlone)
+{
+    CreateObjectByType(otGatter, 100, 100);
+    ClipboardCopy();
+    ASSERT_TRUE(std::filesystem::exists(ClipboardFileName()));
+    EXPECT_EQ(ClipboardSize(), 5u);
+    ClipboardPaste();
+    EXPECT_EQ(ObjList.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(ClipboardFileName()));
+}
+
+// A cut whose copy could not be written (here a folder stands where the
+// clipboard file goes) must not delete what it could not keep.
+TEST_F(ClipboardTest, ACutThatCannotWriteTheClipboardDeletesNothing)
+{
+    TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
+    gate->Value = 1;
+    std::filesystem::create_directory(ClipboardFileName());
+    ClipboardCut();
+    std::filesystem::remove(ClipboardFileName());
+    EXPECT_EQ(ObjList.size(), 1u);
+    EXPECT_TRUE(HasError(sink, 235));
+}
+
+TEST_F(ClipboardTest, PasteLandsSelectedBesideTheOriginalWithItsWireAndOnlyOnce)
+{
+    TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
+    auto* node = dynamic_cast<TOKnoten*>(CreateObjectByType(otKnoten, 300, 120));
+    NodeConnect(node, OutputOf(*gate));
+    gate->Value = node->Value = 1;
+    ClipboardCopy();
+    EXPECT_EQ(gate->Value, 0); // copying clears the selection
+    EXPECT_EQ(gate->Number, 1u); // and numbers the plan from 1 again
+
+    CurrentPage = 2;
+    ClipboardPaste();
+    ASSERT_EQ(ObjList.size(), 4u);
+    TOBauteil* pastedGate = ObjList.at(2);
+    auto* pastedNode = dynamic_cast<TOKnoten*>(ObjList.at(3));
+    ASSERT_NE(pastedNode, nullptr);
+    EXPECT_EQ(pastedGate->Page, 2);
+    EXPECT_EQ(pastedGate->Value, 1);
+    EXPECT_EQ(pastedGate->X, 150);
+    EXPECT_EQ(OutputOf(*pastedGate)->Connected, pastedNode);
+    EXPECT_FALSE(std::filesystem::exists(ClipboardFileName()));
+
+    // The second paste finds no file.
+    ClipboardPaste();
+    EXPECT_EQ(ObjList.size(), 4u);
+}
+
+TEST_F(ClipboardTest, WireToAnUnselectedBlockIsNotCopied)
+{
+    TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
+    auto* node = dynamic_cast<TOKnoten*>(CreateObjectByType(otKnoten, 300, 120));
+    NodeConnect(node, OutputOf(*gate));
+    node->Value = 1;
+    ClipboardCopy();
+    const uintmax_t nodeAlone = ClipboardSize();
+    const std::vector<uint8_t> bytes = ReadWholeFile(ClipboardFileName());
+    // The element end byte, then at once the end of the empty link table.
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 5, bytes.end()), std::vector<uint8_t>(5, 0));
+
+    gate->Value = node->Value = 1;
+    ClipboardCopy();
+    const std::vector<uint8_t> withGate = ReadWholeFile(ClipboardFileName());
+    // With the block selected too, the pair of running numbers is there.
+    TPrjReader in(std::span<const uint8_t>(withGate).subspan(withGate.size() - 12));
+    const uint32_t first = in.ReadLongInt();
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(in.ReadLongInt(), 0u);
+    EXPECT_EQ(in.ReadLongInt(), 0u);
+    EXPECT_GT(ClipboardSize(), nodeAlone);
+}
+
+TEST_F(ClipboardTest, CopyAndCutStayOnTheCurrentPage)
+{
+    TOBauteil* here = CreateObjectByType(otGatter, 100, 100);
+    TOBauteil* elsewhere = CreateObjectByType(otGatter, 200, 100);
+    elsewhere->Page = 5;
+    here->Value = elsewhere->Value = 1;
+    ClipboardCut();
+    ASSERT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(ObjList.at(0), elsewhere);
+    EXPECT_EQ(ProjectUnchanged, 0);
+    ClipboardPaste();
+    EXPECT_EQ(ObjList.size(), 2u);
+    // The cut can be undone.
+    ASSERT_TRUE(UndoRestore());
+    EXPECT_EQ(ObjList.size(), 2u);
+}
+
+TEST_F(ClipboardTest, EveryPastedLabelSourceGetsANameNoOtherSourceHas)
+{
+    // Pasting the same source again and again, and a source whose name is
+    // already as long as a name can be.
+    for (const std::string& name : {std::string("P2:X1"), std::string(64, 'L')}) {
+        ObjList.Clear();
+        auto* original = static_cast<TOSPL*>(CreateObjectByType(otSPL, 100, 100));
+        original->SetName(name);
+        for (int paste = 0; paste < 3; ++paste) {
+            ClearAllSelected();
+            original->Value = 1;
+            ClipboardCopy();
+            ClipboardPaste();
+        }
+        std::set<std::string> names;
+        for (const auto& element : ObjList)
+            if (auto* label = dynamic_cast<TOSPL*>(element.get()); label && label->IsSource()) {
+                EXPECT_TRUE(names.insert(label->Name).second) << label->Name;
+                EXPECT_LE(label->Name.size(), 64u);
+                EXPECT_EQ(label->Pin->Description, label->Name);
+            }
+        EXPECT_EQ(names.size(), 4u);
+        EXPECT_TRUE(names.contains(name + (name.size() < 64 ? "-" : ""))) << "the first paste adds the dash";
+    }
+}
+
+TEST_F(ClipboardTest, PasteOfTypesNotAllowedHereIsTakenBackWhole)
+{
+    // A gate, then a macro input pin, which only goes inside a macro.
+    TPrjWriter out;
+    {
+        TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
+        out.WriteByte(gate->Typ);
+        gate->Save(out);
+        ObjList.Clear();
+    }
+    out.WriteByte(otMacroEingang);
+    out.WriteBuffer("\0\0\0\0\0\0\0\0\0\0", 10);
+    WriteFileAtomic(ClipboardFileName(), out.Bytes());
+
+    ClipboardPaste();
+    EXPECT_TRUE(ObjList.empty());
+    EXPECT_TRUE(HasError(sink, 79));
+}
+
+TEST_F(ClipboardTest, TruncatedClipboardLeavesNoHalfElement)
+{
+    TPrjWriter out;
+    {
+        TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
+        out.WriteByte(gate->Typ);
+        gate->Save(out);
+        ObjList.Clear();
+    }
+    std::vector<uint8_t> bytes = out.Bytes();
+    bytes.resize(bytes.size() / 2);
+    WriteFileAtomic(ClipboardFileName(), bytes);
+    CreateObjectByType(otGatter, 500, 500);
+
+    ClipboardPaste();
+    EXPECT_EQ(ObjList.size(), 1u);
+    EXPECT_FALSE(sink.Messages.empty());
+}
+
+} // namespace
