@@ -18,6 +18,11 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace {
 
 constexpr const char* settingsSection = "Default";
@@ -37,6 +42,22 @@ QSerialPort::Parity ParityOf(uint8_t code)
     case 4: return QSerialPort::SpaceParity;
     default: return QSerialPort::NoParity;
     }
+}
+
+// USB serial adapters hold received bytes back for up to 16 ms to fill a USB
+// packet; with one reply byte per record that wait would rule the download.
+// Drivers that know the flag then pass every byte on at once. Others (a
+// pseudo terminal, a plain UART) refuse it, which changes nothing.
+void AskForLowLatency([[maybe_unused]] QSerialPort& port)
+{
+#if defined(__linux__)
+    serial_struct settings{};
+    const int fd = static_cast<int>(port.handle());
+    if (ioctl(fd, TIOCGSERIAL, &settings) == 0 && !(settings.flags & ASYNC_LOW_LATENCY)) {
+        settings.flags |= ASYNC_LOW_LATENCY;
+        ioctl(fd, TIOCSSERIAL, &settings);
+    }
+#endif
 }
 
 QSerialPort::StopBits StopBitsOf(uint8_t code)
@@ -181,6 +202,7 @@ void TCOMPort::OpenSerial()
     serial->setStopBits(StopBitsOf(StopBits));
     serial->setFlowControl(QSerialPort::NoFlowControl);
     serial->setDataTerminalReady(true);
+    AskForLowLatency(*serial);
     serial->clearError();
     connect(serial, &QSerialPort::readyRead, this, &TCOMPort::InputArrived);
     connect(serial, &QSerialPort::errorOccurred, this, [this] {

@@ -1,6 +1,6 @@
 // The download over a real link to a fake boot target, on a socat pseudo
-// terminal and on loopback UDP: what arrives, in which order, and the status
-// every kind of reply gives.
+// terminal, on a pseudo terminal of the target's own and on loopback UDP:
+// what arrives, in which order, and the status every kind of reply gives.
 
 #include "LinkTestSupport.h"
 
@@ -26,7 +26,11 @@ protected:
 
 std::string TransportName(const ::testing::TestParamInfo<TTransport>& info)
 {
-    return info.param == TFakeBootTarget::ttSerial ? "Serial" : "Udp";
+    switch (info.param) {
+    case TFakeBootTarget::ttSerial: return "Serial";
+    case TFakeBootTarget::ttPty: return "Pty";
+    default: return "Udp";
+    }
 }
 
 } // namespace
@@ -99,7 +103,7 @@ TEST_P(BootLink, ReadByteTellsAReplyOfZeroFromSilence)
     EXPECT_EQ(target.Log(), records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, BootLink, ::testing::Values(TFakeBootTarget::ttSerial, TFakeBootTarget::ttUdp),
+INSTANTIATE_TEST_SUITE_P(Transports, BootLink, ::testing::Values(TFakeBootTarget::ttSerial, TFakeBootTarget::ttPty, TFakeBootTarget::ttUdp),
                          TransportName);
 
 TEST(BootLinkUdp, RepliesFromAnyoneButTheTargetAreIgnored)

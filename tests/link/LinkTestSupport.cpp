@@ -9,7 +9,7 @@ std::unique_ptr<TCOMPort> LinkTo(const TFakeBootTarget& target, TFakeBootTarget:
     auto link = std::make_unique<TCOMPort>("COMPort1");
     link->TimeOut = 2000;
     link->LoadSettings();
-    if (transport == TFakeBootTarget::ttSerial) {
+    if (transport != TFakeBootTarget::ttUdp) {
         link->Port = target.SerialPath();
         link->BaudIndex = 8;
     } else {

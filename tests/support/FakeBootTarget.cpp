@@ -64,6 +64,9 @@ TFakeBootTarget::TFakeBootTarget(TTransport transport, const std::string& script
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         args.insert(args.end(), {"--serial", targetSide});
+    } else if (transport == ttPty) {
+        pcSide_ = folder_.File("pc");
+        args.insert(args.end(), {"--pty", pcSide_});
     } else {
         args.push_back("--udp");
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The boot-loader stand-in (tests/link/target) started for one test or
-// benchmark: on the far end of a socat pseudo-terminal pair, or on a loopback
-// UDP port. It logs every record it receives and answers by its script.
+// benchmark: on the far end of a socat pseudo-terminal pair, on a pseudo
+// terminal of its own, or on a loopback UDP port. It logs every record it
+// receives and answers by its script.
 
 #include "support/TempDir.h"
 
@@ -12,7 +13,9 @@
 
 class TFakeBootTarget {
 public:
-    enum TTransport { ttSerial, ttUdp };
+    // ttPty: like ttSerial without the relay process in between, so a
+    // record crosses one kernel hop each way as on a real serial line.
+    enum TTransport { ttSerial, ttUdp, ttPty };
 
     // script and baud: see the stand-in's usage. Throws when it cannot start.
     explicit TFakeBootTarget(TTransport transport, const std::string& script = "", int baud = 0);

@@ -3,11 +3,14 @@
 // serial line (a pseudo terminal) or UDP, writes each one to a log file, one
 // per line, and answers each with one byte as its script says.
 //
-//   fake_boot_target (--serial PATH | --udp) [--log FILE] [--script LIST] [--baud N]
+//   fake_boot_target (--serial PATH | --pty PATH | --udp) [--log FILE] [--script LIST] [--baud N]
 //
-// --udp binds a free loopback port and prints it as the first line of stdout;
-// --serial prints "ready". LIST gives the reply to each record in turn,
-// separated by commas, then 6 for all others:
+// --serial uses the pseudo terminal at PATH (one end of a relay such as
+// socat); --pty makes a pseudo terminal of its own and links PATH to the end
+// the PC opens, with no relay in between. Both print "ready" first; --udp
+// binds a free loopback port and prints it as the first line of stdout.
+// LIST gives the reply to each record in turn, separated by commas, then 6
+// for all others:
 //   N      the byte N at once        N@MS  the byte N after MS milliseconds
 //   -      no reply at all           s     (UDP) a 21 from another port first, then 6
 // --baud N: a record's reply waits until its characters would have crossed a
@@ -105,19 +108,40 @@ struct TTarget {
     }
 };
 
-// Serial: records are told apart by their length field.
-int RunSerial(TTarget& target, const std::string& path)
+void MakeRaw(int fd)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) {
-        std::perror("open");
-        return 1;
-    }
     termios tty{};
     if (tcgetattr(fd, &tty) == 0) {
         cfmakeraw(&tty);
         tcsetattr(fd, TCSANOW, &tty);
     }
+}
+
+// Opens a pseudo terminal of its own and links path to the side the PC opens.
+// Result: the side the target uses, or -1.
+int OpenOwnPty(const std::string& path)
+{
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0) {
+        std::perror("posix_openpt");
+        return -1;
+    }
+    const char* pcSide = ptsname(fd);
+    // Held open so that a PC side that closes and opens again never leaves
+    // the target's side hung up; raw so that nothing is echoed back.
+    const int held = pcSide ? open(pcSide, O_RDWR | O_NOCTTY) : -1;
+    if (held < 0 || symlink(pcSide, path.c_str()) != 0) {
+        std::perror("pty");
+        return -1;
+    }
+    MakeRaw(held);
+    return fd;
+}
+
+// Serial: records are told apart by their length field.
+int RunSerial(TTarget& target, int fd)
+{
+    MakeRaw(fd);
     std::printf("ready\n");
     std::fflush(stdout);
     std::string record;
@@ -210,6 +234,7 @@ int main(int argc, char** argv)
 {
     TTarget target;
     std::string serial;
+    std::string pty;
     bool udp = false;
     std::string log = "/dev/null";
     for (int i = 1; i < argc; ++i) {
@@ -218,6 +243,8 @@ int main(int argc, char** argv)
             udp = true;
         else if (arg == "--serial")
             serial = argv[++i];
+        else if (arg == "--pty")
+            pty = argv[++i];
         else if (arg == "--log")
             log = argv[++i];
         else if (arg == "--script")
@@ -230,8 +257,18 @@ int main(int argc, char** argv)
     prctl(PR_SET_TIMERSLACK, 1UL);
     if (udp)
         return RunUdp(target);
-    if (!serial.empty())
-        return RunSerial(target, serial);
-    std::fprintf(stderr, "fake_boot_target: --serial PATH or --udp\n");
+    if (!serial.empty()) {
+        const int fd = open(serial.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) {
+            std::perror("open");
+            return 1;
+        }
+        return RunSerial(target, fd);
+    }
+    if (!pty.empty()) {
+        const int fd = OpenOwnPty(pty);
+        return fd < 0 ? 1 : RunSerial(target, fd);
+    }
+    std::fprintf(stderr, "fake_boot_target: --serial PATH, --pty PATH or --udp\n");
     return 2;
 }
