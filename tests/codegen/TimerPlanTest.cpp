@@ -16,6 +16,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/Settings.h"
+#include "model/Timing.h"
 #include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
@@ -33,15 +34,15 @@ struct TDeviceRow {
     const char* Port;     // plan name of the output port, e.g. "RD"
     const char* GpsimPort;
     int Bits[4];          // output bits
-    int TickCycles;       // 256 where the main loop polls timer 0
     uint16_t Config1 = 0; // when set: internal oscillator, no MCLR
 };
 
 const TDeviceRow deviceRows[] = {
-    {"PIC12F509", "GP", "gpio", {0, 1, 2, 4}, 256, 0x0FEA},
-    {"PIC16F887", "RD", "portd", {0, 1, 2, 3}, 250},
-    {"PIC16F1825", "RC", "portc", {0, 1, 2, 3}, 250, 0x3FA4},
-    {"PIC18F4520", "RD", "portd", {0, 1, 2, 3}, 250},
+    {"PIC12F509", "GP", "gpio", {0, 1, 2, 4}, 0x0FEA},
+    {"PIC16F505", "RC", "portc", {0, 1, 2, 3}},
+    {"PIC16F887", "RD", "portd", {0, 1, 2, 3}},
+    {"PIC16F1825", "RC", "portc", {0, 1, 2, 3}, 0x3FA4},
+    {"PIC18F4520", "RD", "portd", {0, 1, 2, 3}},
 };
 
 // Half periods at 4 MHz, where a tick of 250 cycles is 0.25 ms.
@@ -169,12 +170,10 @@ TEST_P(TimerPlan, OutputChangesEveryHalfPeriodInTicks)
             return static_cast<int>(result.Readings[reading][2 * k] | result.Readings[reading][2 * k + 1] << 8);
         };
         const int changes = count(1) - count(0);
-        const double perTicks = static_cast<double>(Stretch) / (timerRows[k].HalfPeriodTicks * row.TickCycles);
-        // The simulation counts 250-cycle ticks in milliseconds.
-        const double simulatedHere = simulated[k] * 250.0 / row.TickCycles;
+        const double perTicks = static_cast<double>(Stretch) / static_cast<double>(timerRows[k].HalfPeriodTicks * TimerTickCycles);
         EXPECT_LE(std::abs(changes - perTicks), 1.0) << row.Device << " optimize " << optimize << " timer " << k;
-        EXPECT_LE(std::abs(changes - simulatedHere), 1.5) << row.Device << " optimize " << optimize << " timer " << k;
+        EXPECT_LE(std::abs(changes - simulated[k]), 1.5) << row.Device << " optimize " << optimize << " timer " << k;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TimerPlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Devices, TimerPlan, ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(deviceRows))), ::testing::Bool()));
