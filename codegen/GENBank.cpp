@@ -87,9 +87,18 @@ std::string BankBitText(bool set, int bit)
     return std::string(set ? "BSF " : "BCF ") + reg;
 }
 
+// A register that every bank reaches needs no selection. Without
+// optimisation the mid-range core still selects bank 0 for it; the baseline
+// core never does, as its bank bits are part of FSR: selecting would move the
+// pointer of an indirect access (INDF through FSR, as the RAM clearing does).
+bool NeedsNoSelection(int32_t mask, int32_t everyBank)
+{
+    return (EnvSettings.Optimize || Core12Bit) && (mask == everyBank || mask == 0);
+}
+
 void SelectTwoBanks(int32_t mask)
 {
-    if (EnvSettings.Optimize && (mask == 3 || mask == 0))
+    if (NeedsNoSelection(mask, 3))
         return;
     int bank = -1;
     if (CurBank != -1) {
@@ -110,7 +119,7 @@ void SelectTwoBanks(int32_t mask)
 
 void SelectFourBanks(int32_t mask)
 {
-    if (EnvSettings.Optimize && (mask == 15 || mask == 0))
+    if (NeedsNoSelection(mask, 15))
         return;
     int bank = 0;
     while (bank < 4 && !(mask & (1 << bank)))

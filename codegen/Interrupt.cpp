@@ -208,17 +208,19 @@ void WriteTimerTick()
         GenGoto("NOTIMERINTERRUPT");
         GenEmptyLine();
         GenBcf(timerFlag);
-        if (!Timer0Is16Bit) {
-            // A write to TMR0 holds it for two cycles: adding 8 makes the 250.
-            GenComment("add 8 to timer0, so the interrupt occures after 250 ticks, instead of 256");
-            GenMovlw(Timer0Correction, 0);
-            GenAddwf("TMR0", 0, ToF);
-        }
     }
-    // The polled baseline routine counts the wraps of timer 0 here as well.
-    if (Timer0Is16Bit)
+    if (Timer0Is16Bit) {
+        // The polled baseline routine counts the wraps of timer 0 here as well.
         GenIncf("TMR0_H", 0, ToF);
-    const bool freeRunning = flagged && Timer0Is16Bit;
+    } else {
+        // A write to TMR0 holds it for two cycles: adding 8 makes the 250.
+        // The polled baseline routine sees the wrap some cycles late, but
+        // timer 0 has counted them, so the same correction serves it.
+        GenComment("add 8 to timer0, so the interrupt occures after 250 ticks, instead of 256");
+        GenMovlw(Timer0Correction, 0);
+        GenAddwf("TMR0", 0, ToF);
+    }
+    const bool freeRunning = Timer0Is16Bit;
     if (freeRunning)
         WriteFreeRunningTickStart();
     if (flagged)

@@ -135,7 +135,7 @@ void AllocateRam()
     const uint16_t tempBytes = std::max(CollectAllRequirements(), EmitterTempBytes);
     if (NeedFsrSave)
         AllocateVariable("SYS_FSAV", Core16Bit ? 2 : 1);
-    if (Timer0Is16Bit && NeedTimerInt && PicDevice.HasInterrupts)
+    if (Timer0Is16Bit && NeedTimerInt)
         AllocateVariable(TickRestName, 1);
     AllocateVariable("SYS_TMP", tempBytes + (NeedDelay ? 1 : 0));
     for (const auto& element : ObjList)

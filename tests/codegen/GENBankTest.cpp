@@ -71,6 +71,14 @@ TEST(BankSelection, WritesOnlyTheSelectionsThatChangeSomething)
         {"baseline bank bits are FSR bits", "PIC12F509", true,
          [] { Place("B1", 0x30, 2); Place("B0", 0x10, 1); GenClrf("B1", 0); GenClrf("B0", 0); },
          {"\tBSF FSR,5\t; Bank 1", "\tCLRF B1\t; 0 -> f", "\tBCF FSR,5\t; Bank 0", "\tCLRF B0\t; 0 -> f"}},
+        // The bank bits are part of the pointer: a selection in front of an
+        // indirect access would move it.
+        {"baseline 4 banks, optimize off: FSR and INDF keep the pointer", "PIC16F505", false,
+         [] { GenIncf("FSR", 0, 1); GenClrf("INDF", 0); GenMovwf("PORTC", 0); },
+         {"\tINCF FSR,F\t; f + 1 -> f", "\tCLRF INDF\t; 0 -> f", "\tMOVWF PORTC"}},
+        {"baseline 4 banks, optimize off: a bank-1 register still selects", "PIC16F505", false,
+         [] { Place("B1", 0x30, 2); GenClrf("B1", 0); },
+         {"\tBSF FSR,5\t; Bank 1", "\tBCF FSR,6\t; Bank 1", "\tCLRF B1\t; 0 -> f"}},
         {"enhanced: common RAM needs nothing, a bank MOVLB once", "PIC16F1825", true,
          [] { Place("COMMON", 0x70, 64); Place("E1", 0xA0, 1); GenClrf("COMMON", 0); GenClrf("E1", 0); GenClrf("E1", 0); },
          {"\tCLRF COMMON\t; 0 -> f", "\tMOVLB 1\t; bank 1", "\tCLRF E1\t; 0 -> f", "\tCLRF E1\t; 0 -> f"}},

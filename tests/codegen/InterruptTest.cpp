@@ -166,8 +166,8 @@ TEST_P(InterruptRoutine, TickComesEvery250CyclesWithTheCorrection)
     AllocateTestVariables();
     const uint64_t first = CyclesToTick(3);
     const uint64_t later = CyclesToTick(13);
-    if (Core12Bit) // polled: each tick when the spin loop sees the wrap, every 256 cycles
-        EXPECT_NEAR(static_cast<double>(later - first), 2560.0, 8.0);
+    if (Core12Bit) // polled: each tick when the spin loop sees the wrap
+        EXPECT_NEAR(static_cast<double>(later - first), 2500.0, 8.0);
     else
         EXPECT_EQ(later - first, 2500u);
 }
@@ -181,12 +181,6 @@ TEST_P(InterruptRoutine, SixteenBitTimerTicksAverage250Cycles)
     Timer0Is16Bit = true;
     AllocateTestVariables();
     PulseInputUsed = {};
-    if (Core12Bit) {
-        const uint64_t first = CyclesToTick(3);
-        const uint64_t later = CyclesToTick(13);
-        EXPECT_NEAR(static_cast<double>(later - first), 2560.0, 8.0);
-        return;
-    }
     const uint64_t first = CyclesToTick(5);
     const uint64_t later = CyclesToTick(255);
     EXPECT_NEAR(static_cast<double>(later - first), 250.0 * 250, 256.0); // 256-cycle ticks would take 64000

@@ -37,12 +37,11 @@ struct TDeviceRow {
     TPlanPort Outputs[4];
     TPlanPort Jump; // a second input
     uint16_t Config1 = 0; // when set: internal oscillator, no MCLR
-    uint64_t TickCycles = 250; // the baseline polls the wrap of timer 0
 };
 
 const TDeviceRow deviceRows[] = {
     {"PIC12F509", {"GP.0", "gpio0"}, {{"GP.1", "gpio1"}, {"GP.2", "gpio2"}, {"GP.4", "gpio4"}, {"GP.5", "gpio5"}},
-     {"GP.3", "gpio3"}, 0x0FEA, 256},
+     {"GP.3", "gpio3"}, 0x0FEA},
     {"PIC16F887", {"RB.0", "portb0"}, {{"RD.0", "portd0"}, {"RD.1", "portd1"}, {"RD.2", "portd2"}, {"RD.3", "portd3"}},
      {"RB.1", "portb1"}},
     {"PIC16F1825", {"RA.0", "porta0"}, {{"RC.0", "portc0"}, {"RC.1", "portc1"}, {"RC.2", "portc2"}, {"RC.3", "portc3"}},
@@ -243,7 +242,7 @@ TEST_P(PulsPlan, LengthsComeOutInTicks)
     const int64_t fixedTicks = MsToLoops(5, TimerTickCycles);
     ASSERT_EQ(fixedTicks, 20);
     const TWatch watches[] = {{rise, fixedTicks, 0}, {rise, fixedTicks, 1}, {rise, 24, 0}, {fall, 300, 0}};
-    const uint64_t tick = Row().TickCycles;
+    const uint64_t tick = TimerTickCycles;
     constexpr uint64_t Step = 50;
     const auto windowOf = [&](const TWatch& watch) {
         return std::pair(watch.From + (watch.Ticks - 3) * tick, watch.From + (watch.Ticks + 3) * tick);

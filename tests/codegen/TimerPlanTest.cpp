@@ -5,6 +5,7 @@
 // 8- and 16-bit period variables.
 
 #include "ChangeProbe.h"
+#include "PlanCompile.h"
 #include "SourceProject.h"
 #include "TimedRun.h"
 
@@ -16,6 +17,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/Settings.h"
+#include "model/Timing.h"
 #include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
@@ -33,15 +35,15 @@ struct TDeviceRow {
     const char* Port;     // plan name of the output port, e.g. "RD"
     const char* GpsimPort;
     int Bits[4];          // output bits
-    int TickCycles;       // 256 where the main loop polls timer 0
     uint16_t Config1 = 0; // when set: internal oscillator, no MCLR
 };
 
 const TDeviceRow deviceRows[] = {
-    {"PIC12F509", "GP", "gpio", {0, 1, 2, 4}, 256, 0x0FEA},
-    {"PIC16F887", "RD", "portd", {0, 1, 2, 3}, 250},
-    {"PIC16F1825", "RC", "portc", {0, 1, 2, 3}, 250, 0x3FA4},
-    {"PIC18F4520", "RD", "portd", {0, 1, 2, 3}, 250},
+    {"PIC12F509", "GP", "gpio", {0, 1, 2, 4}, 0x0FEA},
+    {"PIC16F505", "RC", "portc", {0, 1, 2, 3}},
+    {"PIC16F887", "RD", "portd", {0, 1, 2, 3}},
+    {"PIC16F1825", "RC", "portc", {0, 1, 2, 3}, 0x3FA4},
+    {"PIC18F4520", "RD", "portd", {0, 1, 2, 3}},
 };
 
 // Half periods at 4 MHz, where a tick of 250 cycles is 0.25 ms.
@@ -169,12 +171,57 @@ TEST_P(TimerPlan, OutputChangesEveryHalfPeriodInTicks)
             return static_cast<int>(result.Readings[reading][2 * k] | result.Readings[reading][2 * k + 1] << 8);
         };
         const int changes = count(1) - count(0);
-        const double perTicks = static_cast<double>(Stretch) / (timerRows[k].HalfPeriodTicks * row.TickCycles);
-        // The simulation counts 250-cycle ticks in milliseconds.
-        const double simulatedHere = simulated[k] * 250.0 / row.TickCycles;
+        const double perTicks = static_cast<double>(Stretch) / static_cast<double>(timerRows[k].HalfPeriodTicks * TimerTickCycles);
         EXPECT_LE(std::abs(changes - perTicks), 1.0) << row.Device << " optimize " << optimize << " timer " << k;
-        EXPECT_LE(std::abs(changes - simulatedHere), 1.5) << row.Device << " optimize " << optimize << " timer " << k;
+        EXPECT_LE(std::abs(changes - simulated[k]), 1.5) << row.Device << " optimize " << optimize << " timer " << k;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TimerPlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
+// A clock of one second half period: each change comes within 0.5 % of its
+// whole second, the third as well as the first (ticks of 256 cycles would
+// bring the first 24 ms late).
+TEST_P(TimerPlan, OneSecondHalfPeriodKeepsTheSecond)
+{
+    const TDeviceRow& row = deviceRows[std::get<0>(GetParam())];
+    TSourceProject project(row.Device);
+    ASSERT_TRUE(project.Loaded()) << row.Device;
+    EnvSettings.Optimize = std::get<1>(GetParam());
+    if (row.Config1)
+        ProjectSettings.ConfigWords[0] = row.Config1;
+    CurrentPage = 0;
+    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 100, 100));
+    timer->Mode = tmFixed;
+    timer->HalfPeriod = 1000;
+    timer->Output->SetSignalName(std::string(row.Port) + "." + std::to_string(row.Bits[0]));
+    AddChangeProbe("PROBE", timer->Output->GetOperand());
+    TidyProject();
+
+    TTempDir dir;
+    TPicSim sim;
+    TAssembly assembly;
+    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("second.asm"), sim, assembly));
+    const bool checkBanks = std::string(row.Device) != "PIC16F1825";
+    // The clock starts with the main loop, after the RAM clearing.
+    TSimRequest toMain;
+    toMain.Processor = GpsimProcessor(row.Device);
+    toMain.StopAddress = static_cast<uint32_t>(assembly.Symbols.at("MAIN"));
+    toMain.BreakOnInvalidAccess = checkBanks;
+    const TSimResult start = sim.Run(toMain);
+    ASSERT_TRUE(start.ReachedStop) << start.Log;
+
+    TTimedRun run;
+    run.Processor = toMain.Processor;
+    run.BreakOnInvalidAccess = checkBanks;
+    run.ReadRam = {static_cast<uint32_t>(assembly.Symbols.at("PROBE"))};
+    constexpr uint64_t Second = 1000000; // cycles at 4 MHz
+    constexpr uint64_t Margin = Second / 200;
+    const uint64_t t0 = start.Cycles;
+    run.ReadCycles = {t0 + Second - Margin, t0 + Second + Margin, t0 + 3 * (Second - Margin), t0 + 3 * (Second + Margin)};
+    const TTimedResult result = RunTimed(assembly.CodFile, run);
+    ASSERT_TRUE(result.Ran) << result.Log;
+    const uint32_t want[] = {0, 1, 2, 3};
+    for (size_t r = 0; r < std::size(want); ++r)
+        EXPECT_EQ(result.Readings[r][0], want[r]) << row.Device << " changes at cycle " << run.ReadCycles[r];
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TimerPlan, ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(deviceRows))), ::testing::Bool()));

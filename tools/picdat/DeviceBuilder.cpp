@@ -1,6 +1,7 @@
 #include "DeviceBuilder.h"
 
 #include <cstdio>
+#include <string>
 
 #include "TextUtil.h"
 
@@ -26,6 +27,22 @@ std::string Hex(uint32_t value)
     return text;
 }
 
+// Where TRISE also holds the parallel slave port's control bits, a set
+// PSPMODE hands port D to the slave port and its outputs never reach the
+// pins: port E then starts with its pins as inputs and those bits cleared.
+// (Some headers name PSPMODE on a TRISE whose bit 4 is a pin: no PSP there.)
+std::string PortEDirection(const THeaderFile& h)
+{
+    const int pspMode = h.BitOf("TRISE", "PSPMODE");
+    if (pspMode < 0 || h.HasBit("TRISE", "TRISE" + std::to_string(pspMode)))
+        return "";
+    std::string bits(8, '0');
+    for (int bit = 0; bit < 8; ++bit)
+        if (h.HasBit("TRISE", "TRISE" + std::to_string(bit)))
+            bits[static_cast<size_t>(7 - bit)] = '1';
+    return bits;
+}
+
 void AddCoreFields(const TDeviceSource& s, TPicDevice& d)
 {
     const TGpasmDevice& g = s.Gpasm;
@@ -46,6 +63,7 @@ void AddCoreFields(const TDeviceSource& s, TPicDevice& d)
     for (size_t i = 0; i < PortFlagCount; ++i)
         d.PortPresent[i] = h.HasRegister(std::string("PORT") + ports[i]);
     d.GpioPorts = h.HasRegister("GPIO") && !h.HasRegister("PORTA");
+    d.PortEDirection = PortEDirection(h);
     d.ProgramSize = g.ProgramSize;
     d.ProgramLimit = g.ProgramSize;
     if (pic18) {
