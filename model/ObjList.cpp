@@ -63,6 +63,17 @@ void TObjList::EndRenameBatch()
         Forget();
 }
 
+bool TObjList::SomeListenerFollows(bool (*test)(const std::string&)) const
+{
+    std::vector<std::string> names;
+    for (const TNameListener* listener : listeners_) {
+        names.clear();
+        if (!listener->FollowedNames(names) || std::any_of(names.begin(), names.end(), test))
+            return true;
+    }
+    return false;
+}
+
 void TObjList::Forget()
 {
     indexed_ = false;

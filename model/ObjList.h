@@ -43,6 +43,8 @@ public:
     // meanwhile. Batches nest.
     void BeginRenameBatch() { ++batchDepth_; }
     void EndRenameBatch();
+    // Some element hears of every rename or follows a name that test holds for.
+    bool SomeListenerFollows(bool (*test)(const std::string&)) const;
 
 private:
     // Positions in listeners_.

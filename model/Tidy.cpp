@@ -10,6 +10,7 @@
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 #include "model/WireNames.h"
+#include "model/WireNets.h"
 
 #include <functional>
 #include <string>
@@ -130,6 +131,32 @@ void AssignAutoWireNames(uint16_t& byteNumber, uint8_t& bitNumber)
     }
 }
 
+namespace {
+
+// Every automatic name goes, then each net gets its name afresh, in list order.
+void ClearAndAssignAutoWireNames(const std::vector<TOMacro*>& macros)
+{
+    ForEachMacro(macros, ClearAutoWireNames);
+    ClearAutoWireNames();
+
+    if (!EnvSettings.Signale)
+        return;
+    uint16_t byteNumber = 0;
+    uint8_t bitNumber = 0;
+    // Each list starts its bit connections on a fresh byte.
+    auto assign = [&] {
+        if (bitNumber != 0) {
+            bitNumber = 0;
+            ++byteNumber;
+        }
+        AssignAutoWireNames(byteNumber, bitNumber);
+    };
+    ForEachMacro(macros, assign);
+    assign();
+}
+
+} // namespace
+
 void TidyProject()
 {
     TRenameBatch batch;
@@ -143,23 +170,8 @@ void TidyProject()
     RenumberCounter = 1;
     RenumberAll(RenumberCounter);
 
-    ForEachMacro(macros, ClearAutoWireNames);
-    ClearAutoWireNames();
-
-    if (EnvSettings.Signale) {
-        uint16_t byteNumber = 0;
-        uint8_t bitNumber = 0;
-        // Each list starts its bit connections on a fresh byte.
-        auto assign = [&] {
-            if (bitNumber != 0) {
-                bitNumber = 0;
-                ++byteNumber;
-            }
-            AssignAutoWireNames(byteNumber, bitNumber);
-        };
-        ForEachMacro(macros, assign);
-        assign();
-    }
+    if (!RenameMovedAutoWires(macros, EnvSettings.Signale))
+        ClearAndAssignAutoWireNames(macros);
 
     // Last, so that targets carry their source's net name over the new
     // automatic names of their own nets.
