@@ -27,8 +27,8 @@ std::vector<TOMacro*> MacrosToTidy()
     if (InMacro)
         return macros;
     for (size_t i = 0; i < ObjList.size(); ++i)
-        if (TOBauteil* element = ObjList.at(i); element->Typ == otMacro)
-            macros.push_back(static_cast<TOMacro*>(element));
+        if (ObjList.TypeAt(i) == otMacro)
+            macros.push_back(static_cast<TOMacro*>(ObjList.at(i)));
     return macros;
 }
 
@@ -41,12 +41,8 @@ void ForEachMacro(const std::vector<TOMacro*>& macros, const std::function<void(
     }
 }
 
-// By the type byte: the tidy step asks this of every element several times.
-TOKnoten* NodeAt(size_t i)
-{
-    TOBauteil* element = ObjList.at(i);
-    return element->Typ == otKnoten ? static_cast<TOKnoten*>(element) : nullptr;
-}
+// By the list's type bytes: the tidy step asks this of every element several times.
+TOKnoten* NodeAt(size_t i) { return ObjList.TypeAt(i) == otKnoten ? static_cast<TOKnoten*>(ObjList.at(i)) : nullptr; }
 
 bool SameY(const TOBauteil& a, const TOBauteil& b, const TOBauteil& c) { return a.Y == b.Y && b.Y == c.Y; }
 
@@ -102,9 +98,9 @@ void TidyNodes()
 
 void RefreshDerivedNames()
 {
-    for (size_t i = 0; i < ObjList.size(); ++i)
-        if (auto* block = dynamic_cast<TDerivedSignalName*>(ObjList.at(i)))
-            block->RefreshDerivedName();
+    const std::vector<TDerivedSignalName*>& blocks = ObjList.DerivedNames();
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i]->RefreshDerivedName();
 }
 
 void ClearAutoWireNames()

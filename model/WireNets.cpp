@@ -6,9 +6,10 @@
 #include "model/ObjList.h"
 #include "model/WireNames.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
-#include <unordered_set>
 
 namespace {
 
@@ -23,6 +24,59 @@ bool NamingMayTell(const std::string& name)
 
 // The nets the naming gives a name: unnamed ones and automatically named ones.
 bool TakesPart(const std::string& name) { return name.empty() || name == "." || IsAutoWireName(name); }
+
+// The nodes of nets of more than one node met so far: a table of open
+// addressing, so that marking a node costs no allocation of its own.
+class TNodeSet {
+public:
+    bool Contains(const TOKnoten* node) const
+    {
+        if (slots_.empty())
+            return false;
+        for (size_t i = Home(node);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == node)
+                return true;
+            if (!slots_[i])
+                return false;
+        }
+    }
+
+    // False when the node was in already.
+    bool Insert(const TOKnoten* node)
+    {
+        if (2 * (count_ + 1) > slots_.size())
+            Grow();
+        for (size_t i = Home(node);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == node)
+                return false;
+            if (!slots_[i]) {
+                slots_[i] = node;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+private:
+    size_t Home(const TOKnoten* node) const
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ULL)
+            & (slots_.size() - 1);
+    }
+
+    void Grow()
+    {
+        std::vector<const TOKnoten*> old(std::max<size_t>(64, 2 * slots_.size()), nullptr);
+        old.swap(slots_);
+        count_ = 0;
+        for (const TOKnoten* node : old)
+            if (node)
+                Insert(node);
+    }
+
+    std::vector<const TOKnoten*> slots_; // a power of two of them, at most half used
+    size_t count_ = 0;
+};
 
 struct TNet {
     TOKnoten* First; // in list order
@@ -40,12 +94,13 @@ public:
             return false;
         size_t takingPart = 0, reached = 0;
         for (size_t i = 0; i < ObjList.size(); ++i) {
-            TOBauteil* element = ObjList.at(i);
-            if (element->Typ != otKnoten || !TakesPart(element->Name))
+            if (ObjList.TypeAt(i) != otKnoten)
+                continue;
+            auto* node = static_cast<TOKnoten*>(ObjList.at(i));
+            if (!TakesPart(node->Name))
                 continue;
             ++takingPart;
-            auto* node = static_cast<TOKnoten*>(element);
-            if (LinksNode(*node) && seen_.contains(node))
+            if (LinksNode(*node) && seen_.Contains(node))
                 continue;
             TNet net{node, IsBitName(node->Name), node->Name};
             size_t nodes = 0;
@@ -121,9 +176,9 @@ private:
                         return false;
                     if (!marked) {
                         marked = true;
-                        seen_.insert(net.First);
+                        seen_.Insert(net.First);
                     }
-                    if (seen_.insert(other).second)
+                    if (seen_.Insert(other))
                         todo.push_back(other);
                 } else if (typeid(*link) == typeid(TOAnschluss)) {
                     auto* pin = static_cast<TOAnschluss*>(link);
@@ -138,8 +193,7 @@ private:
     }
 
     std::vector<TNet> nets_;
-    // The nodes of nets of more than one node.
-    std::unordered_set<const TOKnoten*> seen_;
+    TNodeSet seen_;
 };
 
 } // namespace
