@@ -91,7 +91,7 @@ void TOAnschluss::Edit()
 
 void TOAnschluss::Renumber(uint32_t& counter)
 {
-    Number = counter++;
+    TakeNumber(counter);
     if (!Connected && IsAutoWireName(Name))
         Name = Prefix;
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)

@@ -201,7 +201,7 @@ void TOBauteil::ReadOldRecordTail(TPrjReader& in)
 
 void TOBauteil::Renumber(uint32_t& counter)
 {
-    Number = counter++;
+    TakeNumber(counter);
     if (HasAutoName()) {
         std::string name = EnvSettings.SingleNumbering ? AutoNameByType(Typ, Prefix) : std::string();
         if (name.empty())
