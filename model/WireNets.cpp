@@ -81,7 +81,7 @@ private:
 struct TNet {
     TOKnoten* First; // in list order
     bool Bit;
-    std::string Name;
+    std::string Name; // the name it ends with
 };
 
 // The nets of one list the naming touches, in the order of their first nodes.
@@ -102,7 +102,7 @@ public:
             ++takingPart;
             if (LinksNode(*node) && seen_.Contains(node))
                 continue;
-            TNet net{node, IsBitName(node->Name), node->Name};
+            TNet net{node, IsBitName(node->Name), {}};
             size_t nodes = 0;
             if (!Walk(net, nodes))
                 return false;
