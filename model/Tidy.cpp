@@ -114,17 +114,10 @@ void AssignAutoWireNames(uint16_t& byteNumber, uint8_t& bitNumber)
 {
     for (size_t i = 0; i < ObjList.size(); ++i)
         if (TOKnoten* node = NodeAt(i); node && node->Name.empty())
-            node->SetSignalName("S" + std::to_string(byteNumber++));
-    for (size_t i = 0; i < ObjList.size(); ++i) {
-        TOKnoten* node = NodeAt(i);
-        if (!node || node->Name != ".")
-            continue;
-        node->SetSignalName("S" + std::to_string(byteNumber) + "." + std::to_string(bitNumber));
-        if (++bitNumber == 8) {
-            bitNumber = 0;
-            ++byteNumber;
-        }
-    }
+            node->SetSignalName(NextByteWireName(byteNumber));
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (TOKnoten* node = NodeAt(i); node && node->Name == ".")
+            node->SetSignalName(NextBitWireName(byteNumber, bitNumber));
 }
 
 namespace {
@@ -139,12 +132,8 @@ void ClearAndAssignAutoWireNames(const std::vector<TOMacro*>& macros)
         return;
     uint16_t byteNumber = 0;
     uint8_t bitNumber = 0;
-    // Each list starts its bit connections on a fresh byte.
     auto assign = [&] {
-        if (bitNumber != 0) {
-            bitNumber = 0;
-            ++byteNumber;
-        }
+        StartBitsOnFreshByte(byteNumber, bitNumber);
         AssignAutoWireNames(byteNumber, bitNumber);
     };
     ForEachMacro(macros, assign);

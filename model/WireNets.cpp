@@ -120,23 +120,13 @@ public:
             net.Name = net.Bit ? "." : "";
         if (!assign)
             return;
-        // Each list starts its bit connections on a fresh byte.
-        if (bitNumber != 0) {
-            bitNumber = 0;
-            ++byteNumber;
-        }
+        StartBitsOnFreshByte(byteNumber, bitNumber);
         for (TNet& net : nets_)
             if (!net.Bit)
-                net.Name = "S" + std::to_string(byteNumber++);
-        for (TNet& net : nets_) {
-            if (!net.Bit)
-                continue;
-            net.Name = "S" + std::to_string(byteNumber) + "." + std::to_string(bitNumber);
-            if (++bitNumber == 8) {
-                bitNumber = 0;
-                ++byteNumber;
-            }
-        }
+                net.Name = NextByteWireName(byteNumber);
+        for (TNet& net : nets_)
+            if (net.Bit)
+                net.Name = NextBitWireName(byteNumber, bitNumber);
     }
 
     void Apply() const
