@@ -91,8 +91,9 @@ void TOAnschluss::Edit()
 
 void TOAnschluss::Renumber(uint32_t& counter)
 {
-    Number = counter++;
-    if (!Connected && IsAutoWireName(Name))
+    TakeNumber(counter);
+    // Most open pins are "." or empty: their first byte answers already.
+    if (!Connected && !Name.empty() && Name[0] == 'S' && IsAutoWireName(Name))
         Name = Prefix;
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
         child->Renumber(counter);

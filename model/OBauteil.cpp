@@ -201,12 +201,13 @@ void TOBauteil::ReadOldRecordTail(TPrjReader& in)
 
 void TOBauteil::Renumber(uint32_t& counter)
 {
-    Number = counter++;
+    TakeNumber(counter);
     if (HasAutoName()) {
         std::string name = EnvSettings.SingleNumbering ? AutoNameByType(Typ, Prefix) : std::string();
         if (name.empty())
             name = Prefix + std::to_string(Number);
-        if (Typ != otKnoten)
+        // Mostly the name it has: spare the rename its copies.
+        if (Typ != otKnoten && name != Name)
             SetName(name);
     }
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)

@@ -163,6 +163,14 @@ public:
     uint32_t Reserved = 0;
 
 protected:
+    // Takes the next number. One it has already is not written again: on a
+    // big plan renumbering then leaves the memory of unchanged elements clean.
+    void TakeNumber(uint32_t& counter)
+    {
+        if (Number != counter)
+            Number = counter;
+        ++counter;
+    }
     // Opens the element's property dialog, then lays the element out anew.
     void EditInDialog();
     // The end of an older block record: the page byte and 255 bytes no longer used.

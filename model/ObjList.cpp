@@ -29,6 +29,9 @@ TOBauteil* TObjList::Append(std::unique_ptr<TOBauteil> element)
         listeners_.push_back(listener);
         Forget();
     }
+    if (auto* derived = dynamic_cast<TDerivedSignalName*>(element.get()))
+        derived_.push_back(derived);
+    types_.push_back(element->Typ);
     items_.push_back(std::move(element));
     return items_.back().get();
 }
@@ -40,7 +43,10 @@ std::unique_ptr<TOBauteil> TObjList::Extract(TOBauteil* element)
     if (it == items_.end())
         return nullptr;
     std::unique_ptr<TOBauteil> taken = std::move(*it);
+    types_.erase(types_.begin() + (it - items_.begin()));
     items_.erase(it);
+    if (auto* derived = dynamic_cast<TDerivedSignalName*>(taken.get()))
+        std::erase(derived_, derived);
     if (auto* listener = dynamic_cast<TNameListener*>(taken.get())) {
         std::erase(listeners_, listener);
         Forget();
@@ -53,6 +59,8 @@ void TObjList::Clear()
     for (auto& element : items_)
         element->Done();
     items_.clear();
+    types_.clear();
+    derived_.clear();
     listeners_.clear();
     Forget();
 }
@@ -61,6 +69,17 @@ void TObjList::EndRenameBatch()
 {
     if (--batchDepth_ == 0)
         Forget();
+}
+
+bool TObjList::SomeListenerFollows(bool (*test)(const std::string&)) const
+{
+    std::vector<std::string> names;
+    for (const TNameListener* listener : listeners_) {
+        names.clear();
+        if (!listener->FollowedNames(names) || std::any_of(names.begin(), names.end(), test))
+            return true;
+    }
+    return false;
 }
 
 void TObjList::Forget()

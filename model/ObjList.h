@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TDerivedSignalName;
+
 class TObjList {
 public:
     using Storage = std::vector<std::unique_ptr<TOBauteil>>;
@@ -33,6 +35,11 @@ public:
     TOBauteil* Head() const { return items_.empty() ? nullptr : items_.front().get(); }
     TOBauteil* Tail() const { return items_.empty() ? nullptr : items_.back().get(); }
     TOBauteil* at(size_t i) const { return items_[i].get(); }
+    // The type byte of the element at i, without a visit to the element: the
+    // walks of the tidy step look for few types in long lists.
+    uint8_t TypeAt(size_t i) const { return types_[i]; }
+    // The elements whose output signal name follows from their own fields, in list order.
+    const std::vector<TDerivedSignalName*>& DerivedNames() const { return derived_; }
     Storage::const_iterator begin() const { return items_.begin(); }
     Storage::const_iterator end() const { return items_.end(); }
     // The elements that follow renames learn of this one, in list order.
@@ -43,6 +50,8 @@ public:
     // meanwhile. Batches nest.
     void BeginRenameBatch() { ++batchDepth_; }
     void EndRenameBatch();
+    // Some element hears of every rename or follows a name that test holds for.
+    bool SomeListenerFollows(bool (*test)(const std::string&)) const;
 
 private:
     // Positions in listeners_.
@@ -53,6 +62,8 @@ private:
     void Unindex(size_t position);
 
     Storage items_;
+    std::vector<uint8_t> types_; // per position, as at Append
+    std::vector<TDerivedSignalName*> derived_;
     std::vector<TNameListener*> listeners_; // in list order
     int batchDepth_ = 0;
     bool indexed_ = false;

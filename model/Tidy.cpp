@@ -10,6 +10,7 @@
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 #include "model/WireNames.h"
+#include "model/WireNets.h"
 
 #include <functional>
 #include <string>
@@ -26,8 +27,8 @@ std::vector<TOMacro*> MacrosToTidy()
     if (InMacro)
         return macros;
     for (size_t i = 0; i < ObjList.size(); ++i)
-        if (TOBauteil* element = ObjList.at(i); element->Typ == otMacro)
-            macros.push_back(static_cast<TOMacro*>(element));
+        if (ObjList.TypeAt(i) == otMacro)
+            macros.push_back(static_cast<TOMacro*>(ObjList.at(i)));
     return macros;
 }
 
@@ -40,12 +41,8 @@ void ForEachMacro(const std::vector<TOMacro*>& macros, const std::function<void(
     }
 }
 
-// By the type byte: the tidy step asks this of every element several times.
-TOKnoten* NodeAt(size_t i)
-{
-    TOBauteil* element = ObjList.at(i);
-    return element->Typ == otKnoten ? static_cast<TOKnoten*>(element) : nullptr;
-}
+// By the list's type bytes: the tidy step asks this of every element several times.
+TOKnoten* NodeAt(size_t i) { return ObjList.TypeAt(i) == otKnoten ? static_cast<TOKnoten*>(ObjList.at(i)) : nullptr; }
 
 bool SameY(const TOBauteil& a, const TOBauteil& b, const TOBauteil& c) { return a.Y == b.Y && b.Y == c.Y; }
 
@@ -101,9 +98,9 @@ void TidyNodes()
 
 void RefreshDerivedNames()
 {
-    for (size_t i = 0; i < ObjList.size(); ++i)
-        if (auto* block = dynamic_cast<TDerivedSignalName*>(ObjList.at(i)))
-            block->RefreshDerivedName();
+    const std::vector<TDerivedSignalName*>& blocks = ObjList.DerivedNames();
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i]->RefreshDerivedName();
 }
 
 void ClearAutoWireNames()
@@ -117,18 +114,33 @@ void AssignAutoWireNames(uint16_t& byteNumber, uint8_t& bitNumber)
 {
     for (size_t i = 0; i < ObjList.size(); ++i)
         if (TOKnoten* node = NodeAt(i); node && node->Name.empty())
-            node->SetSignalName("S" + std::to_string(byteNumber++));
-    for (size_t i = 0; i < ObjList.size(); ++i) {
-        TOKnoten* node = NodeAt(i);
-        if (!node || node->Name != ".")
-            continue;
-        node->SetSignalName("S" + std::to_string(byteNumber) + "." + std::to_string(bitNumber));
-        if (++bitNumber == 8) {
-            bitNumber = 0;
-            ++byteNumber;
-        }
-    }
+            node->SetSignalName(NextByteWireName(byteNumber));
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (TOKnoten* node = NodeAt(i); node && node->Name == ".")
+            node->SetSignalName(NextBitWireName(byteNumber, bitNumber));
 }
+
+namespace {
+
+// Every automatic name goes, then each net gets its name afresh, in list order.
+void ClearAndAssignAutoWireNames(const std::vector<TOMacro*>& macros)
+{
+    ForEachMacro(macros, ClearAutoWireNames);
+    ClearAutoWireNames();
+
+    if (!EnvSettings.Signale)
+        return;
+    uint16_t byteNumber = 0;
+    uint8_t bitNumber = 0;
+    auto assign = [&] {
+        StartBitsOnFreshByte(byteNumber, bitNumber);
+        AssignAutoWireNames(byteNumber, bitNumber);
+    };
+    ForEachMacro(macros, assign);
+    assign();
+}
+
+} // namespace
 
 void TidyProject()
 {
@@ -143,23 +155,8 @@ void TidyProject()
     RenumberCounter = 1;
     RenumberAll(RenumberCounter);
 
-    ForEachMacro(macros, ClearAutoWireNames);
-    ClearAutoWireNames();
-
-    if (EnvSettings.Signale) {
-        uint16_t byteNumber = 0;
-        uint8_t bitNumber = 0;
-        // Each list starts its bit connections on a fresh byte.
-        auto assign = [&] {
-            if (bitNumber != 0) {
-                bitNumber = 0;
-                ++byteNumber;
-            }
-            AssignAutoWireNames(byteNumber, bitNumber);
-        };
-        ForEachMacro(macros, assign);
-        assign();
-    }
+    if (!RenameMovedAutoWires(macros, EnvSettings.Signale))
+        ClearAndAssignAutoWireNames(macros);
 
     // Last, so that targets carry their source's net name over the new
     // automatic names of their own nets.

@@ -19,3 +19,23 @@ bool IsAutoWireName(const std::string& name)
         return true;
     return name[i] == '.' && i + 2 == name.size() && IsDigit(name[i + 1]);
 }
+
+std::string NextByteWireName(uint16_t& byteNumber) { return "S" + std::to_string(byteNumber++); }
+
+std::string NextBitWireName(uint16_t& byteNumber, uint8_t& bitNumber)
+{
+    std::string name = "S" + std::to_string(byteNumber) + "." + std::to_string(bitNumber);
+    if (++bitNumber == 8) {
+        bitNumber = 0;
+        ++byteNumber;
+    }
+    return name;
+}
+
+void StartBitsOnFreshByte(uint16_t& byteNumber, uint8_t& bitNumber)
+{
+    if (bitNumber != 0) {
+        bitNumber = 0;
+        ++byteNumber;
+    }
+}

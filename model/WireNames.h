@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The names the tidy step gives connections: "S" + digits for a byte
@@ -9,3 +10,11 @@ bool IsAutoWireName(const std::string& name);
 
 // A bit connection's name holds "."; any other is a byte connection.
 inline bool IsBitName(const std::string& name) { return name.find('.') != std::string::npos; }
+
+// The next automatic name of a byte connection: "S" + byteNumber; the number goes on.
+std::string NextByteWireName(uint16_t& byteNumber);
+// The next automatic name of a bit connection: "S" + byteNumber + "." +
+// bitNumber, eight bits to a byte; both numbers go on.
+std::string NextBitWireName(uint16_t& byteNumber, uint8_t& bitNumber);
+// Each list starts its bit connections on a fresh byte.
+void StartBitsOnFreshByte(uint16_t& byteNumber, uint8_t& bitNumber);

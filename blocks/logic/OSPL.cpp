@@ -26,8 +26,8 @@ void ForEachLabel(Visit visit)
 {
     // By the type byte: every tidy step walks the whole list for its labels.
     for (size_t i = 0; i < ObjList.size(); ++i)
-        if (TOBauteil* element = ObjList.at(i); element->Typ == otSPL)
-            visit(static_cast<TOSPL&>(*element));
+        if (ObjList.TypeAt(i) == otSPL)
+            visit(static_cast<TOSPL&>(*ObjList.at(i)));
 }
 
 // Runs visit on every target label named name.

@@ -23,6 +23,13 @@ void TTestBlock::NameChanged(const std::string& oldName, const std::string& newN
     Renames.emplace_back(oldName, newName);
 }
 
+bool TTestBlock::FollowedNames(std::vector<std::string>& names) const
+{
+    if (Follows)
+        names = *Follows;
+    return Follows.has_value();
+}
+
 TOAnschluss* TTestBlock::Pin(int index) const
 {
     TOBauteil* child = FirstChild;

@@ -4,6 +4,7 @@
 
 #include "model/OAnschluss.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,10 @@ public:
     TTestBlock(int x, int y, std::vector<uint8_t> inputs = {pkBit}, std::vector<uint8_t> outputs = {pkBit});
 
     void NameChanged(const std::string& oldName, const std::string& newName) override;
+    bool FollowedNames(std::vector<std::string>& names) const override;
 
     TOAnschluss* Pin(int index) const; // children in order: inputs first
     std::vector<std::pair<std::string, std::string>> Renames;
+    // The names it follows; unset: it hears of every rename.
+    std::optional<std::vector<std::string>> Follows;
 };
