@@ -181,27 +181,28 @@ void TQtCanvas::LineTo(int x, int y)
     penY_ = y;
 }
 
-void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2)
+std::optional<QRect> TQtCanvas::ShapeToDraw(int x1, int y1, int x2, int y2)
 {
-    // The outline runs on the outermost pixels, x1..x2-1 and y1..y2-1.
     if (reaching_)
         Reach(QRect(QPoint(x1, y1), QPoint(x2, y2)), pen_.Width);
     if (!drawing_)
-        return;
+        return std::nullopt;
     FlushLines();
     ApplyPen(pen_);
-    painter_.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    // The outline runs on the outermost pixels, x1..x2-1 and y1..y2-1.
+    if (const auto shape = ShapeToDraw(x1, y1, x2, y2))
+        painter_.drawRect(*shape);
 }
 
 void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2)
 {
-    if (reaching_)
-        Reach(QRect(QPoint(x1, y1), QPoint(x2, y2)), pen_.Width);
-    if (!drawing_)
-        return;
-    FlushLines();
-    ApplyPen(pen_);
-    painter_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    if (const auto shape = ShapeToDraw(x1, y1, x2, y2))
+        painter_.drawEllipse(*shape);
 }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text)

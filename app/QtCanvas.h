@@ -73,6 +73,9 @@ private:
     };
     void ApplyPen(TPenState pen);
     void Reach(QRect area, int spill);
+    // The painter's rectangle of a shape covering x1..x2-1, y1..y2-1, pen
+    // applied and gathered lines drawn; nothing while drawing is off.
+    std::optional<QRect> ShapeToDraw(int x1, int y1, int x2, int y2);
     // Draws the gathered lines; every other drawing flushes first, so the
     // order of what overlaps stays as called.
     void FlushLines();
