@@ -48,11 +48,9 @@ TQtCanvas::TQtCanvas(QPainter& painter) : painter_(painter)
     SetFont(TFont{});
 }
 
-TQtCanvas::~TQtCanvas() { FlushLines(); }
+TQtCanvas::~TQtCanvas() { Flush(); }
 
-void TQtCanvas::Flush() { FlushLines(); }
-
-void TQtCanvas::FlushLines()
+void TQtCanvas::Flush()
 {
     if (lines_.empty())
         return;
@@ -140,7 +138,7 @@ const TQtCanvas::TText& TQtCanvas::Laid(const std::string& text)
 
 void TQtCanvas::BeginReach()
 {
-    FlushLines();
+    Flush();
     drawing_ = false;
     reaching_ = true;
     reach_ = QRect();
@@ -167,12 +165,12 @@ void TQtCanvas::LineTo(int x, int y)
     if (drawing_) {
         // Wide pens stroke the lines of one call as one outline: only thin ones are gathered.
         if (pen_.Width > 1) {
-            FlushLines();
+            Flush();
             ApplyPen(pen_);
             painter_.drawLine(penX_, penY_, x, y);
         } else {
             if (!lines_.empty() && !(linesPen_ == pen_))
-                FlushLines();
+                Flush();
             linesPen_ = pen_;
             lines_.emplace_back(penX_, penY_, x, y);
         }
@@ -187,7 +185,7 @@ std::optional<QRect> TQtCanvas::ShapeToDraw(int x1, int y1, int x2, int y2)
         Reach(QRect(QPoint(x1, y1), QPoint(x2, y2)), pen_.Width);
     if (!drawing_)
         return std::nullopt;
-    FlushLines();
+    Flush();
     ApplyPen(pen_);
     return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
 }
@@ -215,7 +213,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text)
     if (!drawing_)
         return;
     const TText& laid = Laid(text);
-    FlushLines();
+    Flush();
     if (!clearBrush_)
         painter_.fillRect(QRect(x, y, laid.Width, textHeight_), brush_);
     // Glyphs under three screen pixels high cannot be read, only cost time.

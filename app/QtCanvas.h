@@ -58,8 +58,9 @@ public:
     // element beside the window reaches into it at all.
     void BeginReach();
     QRect EndReach();
-    // Lines in one thin pen are gathered and drawn together; whoever reads the
-    // painter's device while this canvas lives flushes them first.
+    // Lines in one thin pen are gathered and drawn together; every other
+    // drawing draws them first, so what overlaps stays in the order called.
+    // Whoever reads the painter's device while this canvas lives flushes too.
     void Flush();
 
     struct TText;
@@ -76,9 +77,6 @@ private:
     // The painter's rectangle of a shape covering x1..x2-1, y1..y2-1, pen
     // applied and gathered lines drawn; nothing while drawing is off.
     std::optional<QRect> ShapeToDraw(int x1, int y1, int x2, int y2);
-    // Draws the gathered lines; every other drawing flushes first, so the
-    // order of what overlaps stays as called.
-    void FlushLines();
     // Laid-out texts are kept across drawings: shaping text costs most of a redraw.
     const TText& Laid(const std::string& text);
 
