@@ -36,16 +36,20 @@ TOAnschluss* PinOf(const TOBauteil& block, uint8_t type)
     return nullptr;
 }
 
-// Gates in rows across the sheet; with wires each output runs through two
-// corner nodes to the first input of the gate to its right.
-void BuildPlan(int gates, bool wires)
+// Gates in rows across the sheet, 50 to a row and 100 units apart, as a user
+// lays them out side by side; with wires each output runs through two corner
+// nodes to the first input of the gate to its right. A sheet holds 39 rows;
+// the rows beyond go over the rows from firstRepeatedRow on again.
+void BuildPlan(int gates, bool wires, int firstRepeatedRow = 0)
 {
     ObjList.Clear();
     CurrentPage = 0;
-    constexpr int columns = 50;
+    constexpr int columns = 50, sheetRows = 39;
     TOBauteil* previous = nullptr;
     for (int i = 0; i < gates; ++i) {
-        const int x = (i % columns) * 80, y = 40 + (i / columns) * 100 % 3900;
+        const int row = i / columns;
+        const int placedRow = row < sheetRows ? row : firstRepeatedRow + (row - sheetRows) % (sheetRows - firstRepeatedRow);
+        const int x = (i % columns) * 80, y = 40 + placedRow * 100;
         TOBauteil* gate = CreateObjectByType(otGatter, x, y);
         if (wires && previous && i % columns != 0) {
             auto* c1 = dynamic_cast<TOKnoten*>(CreateObjectByType(otKnoten, x - 20, previous->Y + 20));
@@ -58,10 +62,14 @@ void BuildPlan(int gates, bool wires)
     }
 }
 
+// The first row below the part that a window of 1280 by 1024 shows at 1:1.
+constexpr int FirstRowBelowTheWindow = 11;
+
 void RedrawPage(benchmark::State& state)
 {
     StartApplication();
-    BuildPlan(static_cast<int>(state.range(1)), true);
+    BuildPlan(static_cast<int>(state.range(1)), true, FirstRowBelowTheWindow);
+    TidyProject();
     TWorkWin window(0);
     window.resize(1280, 1024);
     window.show();
@@ -75,7 +83,11 @@ void RedrawPage(benchmark::State& state)
     ObjList.Clear();
 }
 // Zoom and gates: 1:1 and the whole sheet in view of 6,000 elements, and
-// 30,000 elements at 1:1, a screenful of them in view.
+// 30,000 elements at 1:1, a screenful of them in view. No page holds 30,000
+// elements side by side: the rows beyond the sheet go over the rows from 11
+// on, below the part that the window shows from the top left corner. So each
+// element takes its part in the redraw while the window shows a screenful as
+// a user sees it. The plans are tidied, so that names are those a user sees.
 BENCHMARK(RedrawPage)->Args({4000, 2000})->Args({20000, 2000})->Args({4000, 10050})->Unit(benchmark::kMillisecond);
 
 void SendMouse(TWorkWin& window, QEvent::Type type, QPoint sheet, Qt::MouseButtons buttons)

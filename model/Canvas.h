@@ -35,6 +35,14 @@ public:
     virtual void SetClearBrush() = 0; // no fill, text without background
     virtual void SetFont(const TFont& font) = 0;
     virtual TFont Font() const = 0;
+    // The current font in another colour; canvases that keep their face may
+    // spare the copy of the whole font.
+    virtual void SetFontColor(TColor color)
+    {
+        TFont font = Font();
+        font.Color = color;
+        SetFont(font);
+    }
 
     // Lines run from the pen position to the end point, the end point excluded.
     virtual void MoveTo(int x, int y) = 0;

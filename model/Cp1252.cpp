@@ -1,5 +1,6 @@
 #include "model/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -89,6 +90,9 @@ char32_t NextCodePoint(std::string_view text, size_t& pos)
 
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
+    // Plain ASCII, as nearly every name in a plan, is the same in both.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes)

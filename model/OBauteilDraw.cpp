@@ -11,13 +11,6 @@
 
 namespace {
 
-void SetFontColor(TCanvas& c, TColor color)
-{
-    TFont font = c.Font();
-    font.Color = color;
-    c.SetFont(font);
-}
-
 bool IsBitConnection(const std::string& name) { return name.find('.') != std::string::npos; }
 
 } // namespace
@@ -27,7 +20,7 @@ void TOBauteil::DrawName(TCanvas& c)
     if (!EnvSettings.ShowNames)
         return;
     c.SetClearBrush();
-    SetFontColor(c, ColorSettings.ObjectIdentifierColor);
+    c.SetFontColor(ColorSettings.ObjectIdentifierColor);
     c.TextOut(DrawX + 10, DrawY - c.TextHeight(Name) - 2, Name);
 }
 
@@ -35,10 +28,10 @@ void TOBauteil::TextOut3D(TCanvas& c, int dx, int dy, const std::string& text)
 {
     if (EnvSettings.Style3D) {
         c.SetBrush(ColorSettings.ObjectBackColor3D);
-        SetFontColor(c, (ColorSettings.ObjectBackColor3D + 0x7F7F7F) & 0xFFFFFF);
+        c.SetFontColor((ColorSettings.ObjectBackColor3D + 0x7F7F7F) & 0xFFFFFF);
     } else {
         c.SetClearBrush();
-        SetFontColor(c, ColorSettings.ObjectInnerTextColor);
+        c.SetFontColor(ColorSettings.ObjectInnerTextColor);
     }
     c.TextOut(DrawX + dx, DrawY + dy, text);
 }
@@ -46,14 +39,14 @@ void TOBauteil::TextOut3D(TCanvas& c, int dx, int dy, const std::string& text)
 void TOBauteil::TextOutPin(TCanvas& c, int dx, int dy, const std::string& text)
 {
     c.SetClearBrush();
-    SetFontColor(c, ColorSettings.ObjectDesignColor);
+    c.SetFontColor(ColorSettings.ObjectDesignColor);
     c.TextOut(DrawX + dx, DrawY + dy, text);
 }
 
 void TOBauteil::TextOutText(TCanvas& c, int dx, int dy, const std::string& text)
 {
     c.SetClearBrush();
-    SetFontColor(c, ColorSettings.ObjectAnschlussTextColor);
+    c.SetFontColor(ColorSettings.ObjectAnschlussTextColor);
     c.TextOut(DrawX + dx, DrawY + dy, text);
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "model/DFehler.h"
@@ -136,12 +137,12 @@ size_t HighestMapIndex() { return LastMapIndex(PicDevice.HighestRamAddress); }
 
 // Calls fn for every ";" field of text; stops when fn returns true.
 template <class Fn>
-bool ForEachName(const std::string& text, Fn fn)
+bool ForEachName(std::string_view text, Fn fn)
 {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(';', start);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
         if (fn(text.substr(start, end - start)))
             return true;
@@ -262,7 +263,12 @@ namespace {
 
 bool HoldsName(size_t a, const std::string& name)
 {
-    return ForEachName(RamMap[a].Names, [&](const std::string& field) { return field == name; });
+    const std::string& names = RamMap[a].Names;
+    // Each new variable is looked for in the whole map first: most bytes hold
+    // no name, or only shorter ones, and need no splitting.
+    if (names.size() < name.size())
+        return false;
+    return ForEachName(names, [&](std::string_view field) { return field == name; });
 }
 
 // Every instruction on a register looks its bank up, so addresses found are
@@ -270,16 +276,78 @@ bool HoldsName(size_t a, const std::string& name)
 // the name; names are unique in the map, so that is the first address too.
 std::unordered_map<std::string, size_t> foundRegisters;
 
+TRegisterIndex* activeRegisterIndex = nullptr;
+
+} // namespace
+
+TRegisterIndex::TRegisterIndex() : outer_(activeRegisterIndex)
+{
+    for (size_t a = 0; a < RamMapSize; ++a)
+        ForEachName(RamMap[a].Names, [&](std::string_view field) {
+            Note(a, field);
+            return false;
+        });
+    activeRegisterIndex = this;
+}
+
+TRegisterIndex::~TRegisterIndex() { activeRegisterIndex = outer_; }
+
+std::optional<size_t> TRegisterIndex::Find(const std::string& name) const
+{
+    const auto found = lowest_.find(name);
+    return found == lowest_.end() ? std::nullopt : std::optional<size_t>(found->second);
+}
+
+void TRegisterIndex::Note(size_t address, std::string_view name)
+{
+    const auto [it, added] = lowest_.try_emplace(std::string(name), address);
+    if (!added)
+        it->second = std::min(it->second, address);
+}
+
+void NoteRamName(size_t address, const std::string& name)
+{
+    if (activeRegisterIndex)
+        activeRegisterIndex->Note(address, name);
+}
+
+namespace {
+
+// Through the index: a name it does not know is in no byte. An address it
+// gives that no longer holds the name (an empty field filled since) sends
+// the look-up the long way.
+std::optional<size_t> IndexedRegister(const std::string& name, bool& sure)
+{
+    sure = false;
+    if (!activeRegisterIndex)
+        return std::nullopt;
+    const auto found = activeRegisterIndex->Find(name);
+    if (!found) {
+        sure = true;
+        return std::nullopt;
+    }
+    if (*found > HighestMapIndex() || !HoldsName(*found, name))
+        return std::nullopt;
+    sure = true;
+    return found;
+}
+
 } // namespace
 
 bool FindRegister(const std::string& name, int& address, int& bankMask)
 {
     size_t found = RamMapSize;
-    if (auto it = foundRegisters.find(name); it != foundRegisters.end() && it->second <= HighestMapIndex()
+    bool sure = false;
+    if (const auto indexed = IndexedRegister(name, sure)) {
+        found = *indexed;
+    } else if (sure) {
+        return false;
+    } else if (auto it = foundRegisters.find(name); it != foundRegisters.end() && it->second <= HighestMapIndex()
         && HoldsName(it->second, name)) {
         found = it->second;
     } else {
-        for (size_t a = 0; a <= HighestMapIndex() && found == RamMapSize; ++a)
+        const size_t highest = HighestMapIndex();
+        for (size_t a = 0; a <= highest && found == RamMapSize; ++a)
             if (HoldsName(a, name))
                 found = a;
         if (found == RamMapSize)
@@ -297,8 +365,8 @@ void FillRegisterList(std::vector<std::string>& names)
     for (size_t a = 0; a <= HighestMapIndex(); ++a) {
         if (RamMap[a].Names.empty())
             continue;
-        ForEachName(RamMap[a].Names, [&](const std::string& field) {
-            names.push_back(field);
+        ForEachName(RamMap[a].Names, [&](std::string_view field) {
+            names.emplace_back(field);
             return false;
         });
     }

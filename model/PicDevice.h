@@ -55,8 +55,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TPrjReader;
@@ -211,6 +214,27 @@ void FreeDeviceOptions();
 void LoadProjectDevice();
 // First address whose names hold the name as one ";" field.
 bool FindRegister(const std::string& name, int& address, int& bankMask);
+// While one lives, FindRegister looks names up in an index of the RAM map
+// instead of walking the map: a plan allocates thousands of variables, each
+// looked for first. Meanwhile names are added to the map only by code that
+// tells NoteRamName.
+class TRegisterIndex {
+public:
+    TRegisterIndex();
+    ~TRegisterIndex();
+    TRegisterIndex(const TRegisterIndex&) = delete;
+    TRegisterIndex& operator=(const TRegisterIndex&) = delete;
+
+    // The lowest address noted for the name, if any.
+    std::optional<size_t> Find(const std::string& name) const;
+    void Note(size_t address, std::string_view name);
+
+private:
+    std::unordered_map<std::string, size_t> lowest_;
+    TRegisterIndex* outer_;
+};
+// The byte at address got name as one more of its ";" fields.
+void NoteRamName(size_t address, const std::string& name);
 // Every ";" name of every address 0 .. highest RAM address, in address order.
 void FillRegisterList(std::vector<std::string>& names);
 // The device names of PIC.DAT; text becomes the current device name, or

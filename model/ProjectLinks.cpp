@@ -7,7 +7,7 @@
 #include "model/ProjectFile.h"
 #include "model/RecordStream.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -34,28 +34,49 @@ bool IsLinkablePin(const TOBauteil* element)
 }
 
 // Elements by running number, children before their block, the first of a
-// number winning, as FindObjectByNumber finds them.
+// number winning, as FindObjectByNumber finds them. A plan holds tens of
+// thousands of pins: a table by number where the numbers lie close, as
+// renumbering leaves them, else a sorted one; no allocation per entry.
 class TNumberIndex {
 public:
     TNumberIndex()
     {
         for (const auto& element : ObjList)
             Add(element.get());
+        uint32_t top = 0;
+        for (const TEntry& entry : entries_)
+            top = std::max(top, entry.first);
+        if (top <= 4 * entries_.size() + 1024) {
+            byNumber_.assign(static_cast<size_t>(top) + 1, nullptr);
+            for (const auto& [number, element] : entries_)
+                if (!byNumber_[number])
+                    byNumber_[number] = element;
+            entries_.clear();
+            return;
+        }
+        // Stable: among equal numbers the first in walk order stays first.
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const TEntry& a, const TEntry& b) { return a.first < b.first; });
     }
     TOBauteil* Find(uint32_t number) const
     {
-        auto it = byNumber_.find(number);
-        return it == byNumber_.end() ? nullptr : it->second;
+        if (!byNumber_.empty())
+            return number < byNumber_.size() ? byNumber_[number] : nullptr;
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
+                                         [](const TEntry& entry, uint32_t n) { return entry.first < n; });
+        return it == entries_.end() || it->first != number ? nullptr : it->second;
     }
 
 private:
+    using TEntry = std::pair<uint32_t, TOBauteil*>;
     void Add(TOBauteil* element)
     {
         for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
             Add(child);
-        byNumber_.emplace(element->Number, element);
+        entries_.emplace_back(element->Number, element);
     }
-    std::unordered_map<uint32_t, TOBauteil*> byNumber_;
+    std::vector<TEntry> entries_; // sorted by number unless byNumber_ holds them
+    std::vector<TOBauteil*> byNumber_;
 };
 
 // Links one pair when it is sound: a node first, then a node or a pin, both

@@ -138,6 +138,8 @@ void AllocateRam()
     if (Timer0Is16Bit && NeedTimerInt)
         AllocateVariable(TickRestName, 1);
     AllocateVariable("SYS_TMP", tempBytes + (NeedDelay ? 1 : 0));
+    const TSignalIndex signals;
+    const TRegisterIndex registers;
     for (const auto& element : ObjList)
         element->AllocateVars();
     UsedRamBytes = CountUsedBytes();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct TPortRegister {
@@ -30,6 +31,24 @@ struct TSignalRec {
 // In order of first declaration. A list, so the simulation can keep
 // pointers to the data words while more signals are declared.
 extern std::list<TSignalRec> SignalList;
+
+// While one lives, signals are found by an index of their names instead of a
+// walk over the list: a plan declares thousands. Meanwhile SignalList grows
+// only by declarations.
+class TSignalIndex {
+public:
+    TSignalIndex();
+    ~TSignalIndex();
+    TSignalIndex(const TSignalIndex&) = delete;
+    TSignalIndex& operator=(const TSignalIndex&) = delete;
+
+    TSignalRec* Find(const std::string& name) const;
+    void Add(TSignalRec& rec);
+
+private:
+    std::unordered_map<std::string, TSignalRec*> byName_;
+    TSignalIndex* outer_;
+};
 
 // The flag byte "_FD<FlagByte>" being filled and its next free bit (8: none left).
 extern uint32_t FlagByte;

@@ -40,6 +40,7 @@ void TakeByte(TRamMapEntry& entry, const std::string& name)
         entry.Names = name;
     else if (!HasNameField(entry.Names, name))
         entry.Names += ";" + name;
+    NoteRamName(static_cast<size_t>(&entry - RamMap.data()), name);
 }
 
 // Calls fn(first, length) for every maximal run of free bytes of one bank mask.

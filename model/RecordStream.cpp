@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 void TPrjWriter::WriteBuffer(const void* data, size_t n)
 {
@@ -54,11 +55,11 @@ std::string TPrjReader::ReadShortString()
 {
     const uint8_t length = ReadByte();
     Need(length);
-    std::string bytes(reinterpret_cast<const char*>(data_.data() + pos_), length);
+    const std::string_view raw(reinterpret_cast<const char*>(data_.data() + pos_), length);
     pos_ += length;
-    if (OldFormat && bytes.size() >= 3 && bytes.compare(bytes.size() - 3, 3, "_HI") == 0)
-        bytes.replace(bytes.size() - 3, 3, "_1");
-    return Cp1252ToUtf8(bytes);
+    if (OldFormat && raw.ends_with("_HI"))
+        return Cp1252ToUtf8(std::string(raw.substr(0, raw.size() - 3)) + "_1");
+    return Cp1252ToUtf8(raw);
 }
 
 bool TPrjReader::ReadBool() { return ReadByte() != 0; }

@@ -53,21 +53,52 @@ std::string DefaultPortDirection(int port)
     return "11111111";
 }
 
-TSignalRec& FindOrAddSignal(const std::string& name, int port)
+TSignalIndex* activeIndex = nullptr;
+
+TSignalRec* FindSignal(const std::string& name)
 {
+    if (activeIndex)
+        return activeIndex->Find(name);
     for (TSignalRec& rec : SignalList)
         if (rec.Name == name)
-            return rec;
+            return &rec;
+    return nullptr;
+}
+
+TSignalRec& FindOrAddSignal(const std::string& name, int port)
+{
+    if (TSignalRec* found = FindSignal(name))
+        return *found;
     TSignalRec rec;
     rec.Name = name;
     rec.Port = port != NoPort;
     if (rec.Port)
         rec.Direction = DefaultPortDirection(port);
     SignalList.push_back(rec);
+    if (activeIndex)
+        activeIndex->Add(SignalList.back());
     return SignalList.back();
 }
 
 } // namespace
+
+TSignalIndex::TSignalIndex() : outer_(activeIndex)
+{
+    for (TSignalRec& rec : SignalList)
+        Add(rec);
+    activeIndex = this;
+}
+
+TSignalIndex::~TSignalIndex() { activeIndex = outer_; }
+
+TSignalRec* TSignalIndex::Find(const std::string& name) const
+{
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
+}
+
+// The first of a name stays the one found, as in the walk over the list.
+void TSignalIndex::Add(TSignalRec& rec) { byName_.emplace(rec.Name, &rec); }
 
 std::list<TSignalRec> SignalList;
 

@@ -216,6 +216,7 @@ TPageLayout PrintSheets(QPainter& painter, QSize page, int dpiX, int dpiY, bool 
         canvas.SetFont(SheetFont());
         element->Draw(canvas, 0, 0);
     }
+    canvas.Flush();
     painter.restore();
     QApplication::restoreOverrideCursor();
     return layout;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,19 +48,34 @@ TQtCanvas::TQtCanvas(QPainter& painter) : painter_(painter)
     SetFont(TFont{});
 }
 
+TQtCanvas::~TQtCanvas() { Flush(); }
+
+void TQtCanvas::Flush()
+{
+    if (lines_.empty())
+        return;
+    ApplyPen(linesPen_);
+    painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    lines_.clear();
+}
+
 void TQtCanvas::SetPen(TColor color, int width) { pen_ = {color, std::max(width, 1)}; }
 
 void TQtCanvas::ApplyPen(TPenState state)
 {
     if (appliedPen_ == state)
         return;
-    QPen pen(ToQColor(state.Color));
-    // A thin pen stays one screen pixel at every zoom; wider pens scale with the sheet.
-    if (state.Width <= 1)
-        pen.setCosmetic(true);
-    else
-        pen.setWidth(state.Width);
-    painter_.setPen(pen);
+    auto made = std::find_if(pens_.begin(), pens_.end(), [state](const auto& entry) { return entry.first == state; });
+    if (made == pens_.end()) {
+        QPen pen(ToQColor(state.Color));
+        // A thin pen stays one screen pixel at every zoom; wider pens scale with the sheet.
+        if (state.Width <= 1)
+            pen.setCosmetic(true);
+        else
+            pen.setWidth(state.Width);
+        made = pens_.emplace(pens_.end(), state, pen);
+    }
+    painter_.setPen(made->second);
     appliedPen_ = state;
 }
 
@@ -95,6 +111,7 @@ void TQtCanvas::SetFont(const TFont& font)
     qfont_.setUnderline(font.Style & fsUnderline);
     qfont_.setStrikeOut(font.Style & fsStrikeOut);
     metrics_.emplace(qfont_, painter_.device());
+    textHeight_ = metrics_->height();
     // Without text smoothing a text drawn again over itself gives the same
     // pixels; the sizes stay those of the smoothed face, so nothing moves.
     if (!painter_.testRenderHint(QPainter::TextAntialiasing))
@@ -119,6 +136,22 @@ const TQtCanvas::TText& TQtCanvas::Laid(const std::string& text)
     return texts_->emplace(text, std::move(laid)).first->second;
 }
 
+void TQtCanvas::BeginReach()
+{
+    Flush();
+    drawing_ = false;
+    reaching_ = true;
+    reach_ = QRect();
+}
+
+QRect TQtCanvas::EndReach()
+{
+    reaching_ = false;
+    return reach_;
+}
+
+void TQtCanvas::Reach(QRect area, int spill) { reach_ |= area.normalized().adjusted(-spill, -spill, spill, spill); }
+
 void TQtCanvas::MoveTo(int x, int y)
 {
     penX_ = x;
@@ -127,40 +160,64 @@ void TQtCanvas::MoveTo(int x, int y)
 
 void TQtCanvas::LineTo(int x, int y)
 {
+    if (reaching_)
+        Reach(QRect(QPoint(penX_, penY_), QPoint(x, y)), pen_.Width);
     if (drawing_) {
-        ApplyDrawingPen();
-        painter_.drawLine(penX_, penY_, x, y);
+        // Wide pens stroke the lines of one call as one outline: only thin ones are gathered.
+        if (pen_.Width > 1) {
+            Flush();
+            ApplyPen(pen_);
+            painter_.drawLine(penX_, penY_, x, y);
+        } else {
+            if (!lines_.empty() && !(linesPen_ == pen_))
+                Flush();
+            linesPen_ = pen_;
+            lines_.emplace_back(penX_, penY_, x, y);
+        }
     }
     penX_ = x;
     penY_ = y;
 }
 
+std::optional<QRect> TQtCanvas::ShapeToDraw(int x1, int y1, int x2, int y2)
+{
+    if (reaching_)
+        Reach(QRect(QPoint(x1, y1), QPoint(x2, y2)), pen_.Width);
+    if (!drawing_)
+        return std::nullopt;
+    Flush();
+    ApplyPen(pen_);
+    return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
 void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     // The outline runs on the outermost pixels, x1..x2-1 and y1..y2-1.
-    if (!drawing_)
-        return;
-    ApplyDrawingPen();
-    painter_.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    if (const auto shape = ShapeToDraw(x1, y1, x2, y2))
+        painter_.drawRect(*shape);
 }
 
 void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2)
 {
-    if (!drawing_)
-        return;
-    ApplyDrawingPen();
-    painter_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    if (const auto shape = ShapeToDraw(x1, y1, x2, y2))
+        painter_.drawEllipse(*shape);
 }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text)
 {
-    if (!drawing_ || text.empty())
+    if (text.empty())
+        return;
+    // Glyphs may stand out of their advance by a good part of their height (italics).
+    if (reaching_)
+        Reach(QRect(x, y, Laid(text).Width, textHeight_), textHeight_);
+    if (!drawing_)
         return;
     const TText& laid = Laid(text);
+    Flush();
     if (!clearBrush_)
-        painter_.fillRect(QRect(x, y, laid.Width, metrics_->height()), brush_);
+        painter_.fillRect(QRect(x, y, laid.Width, textHeight_), brush_);
     // Glyphs under three screen pixels high cannot be read, only cost time.
-    if (metrics_->height() * painter_.transform().m22() < MinReadableTextPixels)
+    if (textHeight_ * painter_.transform().m22() < MinReadableTextPixels)
         return;
     ApplyPen({font_.Color, 1});
     painter_.drawStaticText(x, y, laid.Static);
@@ -168,4 +225,4 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text)
 
 int TQtCanvas::TextWidth(const std::string& text) { return text.empty() ? 0 : Laid(text).Width; }
 
-int TQtCanvas::TextHeight(const std::string&) { return metrics_->height(); }
+int TQtCanvas::TextHeight(const std::string&) { return textHeight_; }

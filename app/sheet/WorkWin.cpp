@@ -74,7 +74,8 @@ QRect DrawingExtent(const TOBauteil& element)
 {
     const int nameRoom = MaxNameLength * EnvSettings.FontCharWidth + 20;
     QRect extent(element.X, element.Y, element.Width, element.Height);
-    if (const auto* node = dynamic_cast<const TOKnoten*>(&element)) {
+    const auto* node = element.Typ == otKnoten ? dynamic_cast<const TOKnoten*>(&element) : nullptr;
+    if (node) {
         for (int i = 0; i < node->LinkCount; ++i) {
             int x = 0, y = 0;
             node->Links[i]->AbsolutePos(x, y);
@@ -320,16 +321,27 @@ void TWorkWin::RenderPage()
     // Elements outside the window are only placed, so that their hit
     // rectangles follow the scroll position.
     const QRect visible(scrollOffset_, QSize(SheetDPtoLP(size.width()) + 1, SheetDPtoLP(size.height()) + 1));
+    // Those beside it are drawn only when their drawing reaches in; a margin
+    // of two screen pixels takes up rounding at every zoom.
+    const int margin = 2 + (2 * zoom_ + DefaultZoom - 1) / DefaultZoom;
+    const QRect window = QRect(QPoint(0, 0), visible.size()).adjusted(-margin, -margin, margin, margin);
     for (size_t i = 0; i < ObjList.size(); ++i) {
         TOBauteil* element = ObjList.at(i);
         if (element->Page != page_)
             continue;
-        const bool seen = DrawingExtent(*element).intersects(visible);
-        canvas.SetDrawing(seen);
-        if (seen)
-            element->Draw(canvas, -offX, -offY);
-        else
+        if (!DrawingExtent(*element).intersects(visible)) {
+            canvas.SetDrawing(false);
             element->Place(canvas, -offX, -offY);
+            continue;
+        }
+        if (!QRect(element->X, element->Y, element->Width, element->Height).intersects(visible)) {
+            canvas.BeginReach();
+            element->Draw(canvas, -offX, -offY);
+            if (!canvas.EndReach().intersects(window))
+                continue;
+        }
+        canvas.SetDrawing(true);
+        element->Draw(canvas, -offX, -offY);
     }
 }
 
@@ -346,6 +358,8 @@ const QImage& TWorkWin::PageImage()
 {
     if (!pageValid_ || pageImage_.size() != viewport()->size().expandedTo(QSize(1, 1)))
         RenderPage();
+    else if (immediateCanvas_)
+        immediateCanvas_->Flush();
     return pageImage_;
 }
 

@@ -604,3 +604,61 @@ TEST_F(RamAllocation, FindSignalGivesTheDataWordThatStaysInPlace)
 }
 
 } // namespace
+
+namespace {
+
+struct TAllocationSnapshot {
+    std::vector<std::string> Names; // per RAM map byte
+    std::vector<std::tuple<std::string, bool, std::string, std::string>> Signals;
+    bool operator==(const TAllocationSnapshot&) const = default;
+};
+
+TAllocationSnapshot Snapshot()
+{
+    TAllocationSnapshot s;
+    for (const TRamMapEntry& entry : RamMap)
+        s.Names.push_back(entry.Names);
+    for (const TSignalRec& rec : SignalList)
+        s.Signals.emplace_back(rec.Name, rec.Port, rec.Direction, rec.Initial);
+    return s;
+}
+
+// Names declared again, aliases, registers of the device, bits of ports and
+// of variables, multi-byte signals.
+void DeclareMixedNames()
+{
+    AllocateVariable("X", 1);
+    AllocateVariable("X", 4);
+    PlaceVariable("LOW", 2, 3);
+    AllocateVariable("LOW", 1);
+    AllocateVariable("LOW_1", 1);
+    AllocateVariable("STATUS", 1);
+    DeclareSignal("RB.1", 1, false, otOutput);
+    DeclareSignal("RB.2", 1, true, otInput);
+    DeclareSignal("CNT", 2, false, otOutput);
+    DeclareSignal("CNT.3", 1, true, otOutput);
+    DeclareSignal("CNT_1", 1, false, otInput);
+    DeclareSignal("X.7", 1, true, otOutput);
+    for (int i = 0; i < 40; ++i)
+        DeclareSignal("S" + std::to_string(i % 25) + "." + std::to_string(i % 8), 1, i % 3 == 0, otOutput);
+}
+
+} // namespace
+
+// The allocation of a plan looks names up in indexes of the RAM map and the
+// signal list; the same declarations made one by one, each walking the map
+// and the list, give the same bytes and records.
+TEST_F(RamAllocation, IndexedLookUpsOfAPlanFindWhatWalksFind)
+{
+    UseDevice(MidRange16F887());
+    AddDeclarations(DeclareMixedNames);
+    AllocateRam();
+    const TAllocationSnapshot indexed = Snapshot();
+
+    ObjList.Clear();
+    AllocateRam();
+    DeclareMixedNames();
+    EXPECT_TRUE(Snapshot() == indexed);
+    EXPECT_EQ(AddressOf("LOW"), 3);
+    EXPECT_NE(AddressOf("S24"), -1);
+}

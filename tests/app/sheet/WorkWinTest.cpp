@@ -4,6 +4,8 @@
 
 #include "support/TestBlock.h"
 
+#include "app/QtCanvas.h"
+
 #include "model/InfFiles.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
@@ -11,6 +13,7 @@
 #include "model/SettingsFile.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -325,6 +328,79 @@ TEST_F(RenderTest, ElementsOutsideTheWindowAreOnlyPlaced)
     EXPECT_EQ(seen->Draws, 1);
     EXPECT_EQ(left->Draws, 1);
     EXPECT_EQ(FindElementAt(left->DrawX + 15, left->DrawY + 2, 0), left);
+}
+
+} // namespace
+
+namespace {
+
+// The page as it must look in the window: every element of the page drawn,
+// none left out, on an image of the window's size.
+QImage DrawnWhole(TWorkWin& w)
+{
+    QImage image(w.viewport()->size(), QImage::Format_RGB32);
+    image.fill(ToQColor(ColorSettings.BackColor));
+    QPainter painter(&image);
+    const double scale = double(TWorkWin::DefaultZoom) / w.Zoom();
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::TextAntialiasing, !SimRunning);
+    TQtCanvas canvas(painter);
+    const QPoint off = w.ScrollOffset();
+    canvas.SetClearBrush();
+    canvas.SetPen(ColorSettings.GridColor, 3);
+    canvas.Rectangle(-off.x(), -off.y(), SheetSize - off.x(), SheetSize - off.y());
+    canvas.SetPen(ColorSettings.GridColor, 1);
+    canvas.SetFont(SheetFont());
+    for (const auto& element : ObjList)
+        if (element->Page == w.Page())
+            element->Draw(canvas, -off.x(), -off.y());
+    return image;
+}
+
+class WindowCutTest : public RenderTest, public ::testing::WithParamInterface<int> {};
+
+// Elements all around the window's edges, with long names and wires that
+// reach in from outside: the redraw leaves out what lies outside, and the
+// window must still show exactly the pixels of the whole page.
+TEST_P(WindowCutTest, ShowsThePixelsOfThePageDrawnWhole)
+{
+    EnvSettings.ShowNetNames = true;
+    TWorkWin& w = Window();
+    w.SheetSetZoom(GetParam());
+    w.CentreOn(2000, 2000);
+    const QPoint off = w.ScrollOffset();
+    const QSize seen(w.SheetDPtoLP(w.viewport()->width()), w.SheetDPtoLP(w.viewport()->height()));
+    int count = 0;
+    for (int y = off.y() - 300; y < off.y() + seen.height() + 300; y += 70) {
+        for (int x = off.x() - 700; x < off.x() + seen.width() + 300; x += 90) {
+            TOBauteil* gate = AddGate(x, y);
+            if (++count % 3 == 0)
+                gate->Name = "A_LONG_GATE_NAME_" + std::to_string(count);
+        }
+    }
+    // Wires across the left and the top edge, their nodes outside.
+    TOKnoten* outsideLeft = AddNode(off.x() - 250, off.y() + 105);
+    NodeConnect(outsideLeft, AddNode(off.x() + 150, off.y() + 105));
+    TOKnoten* outsideTop = AddNode(off.x() + 205, off.y() - 150);
+    NodeConnect(outsideTop, AddNode(off.x() + 205, off.y() + 200));
+    w.Redraw();
+
+    const QImage shown = w.PageImage().copy();
+    EXPECT_TRUE(shown == DrawnWhole(w)) << "zoom " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, WindowCutTest, ::testing::Values(1000, 2000, 4000, 7000, 20000));
+
+// The canvas gathers lines before drawing them; lines the core draws into
+// the page at once are in the page image as soon as it is read.
+TEST_F(RenderTest, CoreLinesShowInThePageAtOnce)
+{
+    Window().PageImage();
+    TCanvas& canvas = Window().ImmediateCanvas();
+    canvas.SetPen(0x0000FF);
+    canvas.MoveTo(10, 300);
+    canvas.LineTo(200, 300);
+    EXPECT_EQ(Window().PageImage().pixelColor(100, 300), QColor(255, 0, 0));
 }
 
 } // namespace
