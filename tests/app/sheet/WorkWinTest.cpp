@@ -4,7 +4,7 @@
 
 #include "support/TestBlock.h"
 
-#include "app/QtCanvas.h"
+#include "app/sheet/QtCanvas.h"
 
 #include "model/InfFiles.h"
 #include "model/OAnschluss.h"

@@ -1,7 +1,7 @@
 // The sheet canvas on a QPainter: lines gathered per pen must leave the
 // pixels as drawing each call at once does.
 
-#include "app/QtCanvas.h"
+#include "app/sheet/QtCanvas.h"
 
 #include <QImage>
 #include <QPainter>
