@@ -210,4 +210,99 @@ TEST_F(PicDatContent, RegisterEquatesAssembleWithGpasm)
     }
 }
 
+struct TRamRun {
+    uint32_t First, Last;
+    int32_t BankMask;
+    bool operator==(const TRamRun&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TRamRun& r)
+{
+    return out << std::hex << "0x" << r.First << "-0x" << r.Last << " banks 0x" << r.BankMask << std::dec;
+}
+
+// The free general-purpose RAM of the loaded device, as runs of one bank mask.
+std::vector<TRamRun> FreeRamRuns()
+{
+    std::vector<TRamRun> runs;
+    for (uint32_t a = 0; a <= PicDevice.HighestRamAddress; ++a) {
+        if (!RamMap[a].Free)
+            continue;
+        if (!runs.empty() && runs.back().Last + 1 == a && runs.back().BankMask == RamMap[a].BankMask)
+            runs.back().Last = a;
+        else
+            runs.push_back({a, a, RamMap[a].BankMask});
+    }
+    return runs;
+}
+
+struct TRamRow {
+    const char* Device;
+    uint16_t RamSize; // the datasheet's general-purpose RAM
+    std::vector<TRamRun> Runs;
+};
+
+// The 16F873A/874A have 96 bytes in each of banks 0 and 1, which banks 2 and
+// 3 mirror; their 0x70-0x7F is not shared with bank 1. Without RAM in every
+// bank, the interrupt entry's W byte is the last one of bank 0.
+TEST_F(PicDatContent, RamMapHoldsTheDatasheetRamOnceWithTheBanksThatReachIt)
+{
+    const std::vector<TRamRow> rows = {
+        {"PIC16F873A", 192, {{0x20, 0x7E, 0b0101}, {0xA0, 0xFF, 0b1010}}},
+        {"PIC16F874A", 192, {{0x20, 0x7E, 0b0101}, {0xA0, 0xFF, 0b1010}}},
+        {"PIC16F877A", 368, {{0x20, 0x6F, 1}, {0x70, 0x7F, 15}, {0xA0, 0xEF, 2}, {0x110, 0x16F, 4}, {0x190, 0x1EF, 8}}},
+        {"PIC16F887", 368, {{0x20, 0x6F, 1}, {0x70, 0x7F, 15}, {0xA0, 0xEF, 2}, {0x110, 0x16F, 4}, {0x190, 0x1EF, 8}}},
+        {"PIC16F628A", 224, {{0x20, 0x6F, 1}, {0x70, 0x7F, 15}, {0xA0, 0xEF, 2}, {0x120, 0x14F, 4}}},
+    };
+    for (const TRamRow& row : rows) {
+        SCOPED_TRACE(row.Device);
+        ASSERT_EQ(LoadDevice(row.Device), ldLoaded);
+        EXPECT_EQ(PicDevice.RamSize, row.RamSize);
+        EXPECT_EQ(FreeRamRuns(), row.Runs);
+        const bool wSaveByte = row.Runs.front().Last == 0x7E;
+        EXPECT_EQ(RamMap[0x7F].Names, wSaveByte ? "_WSAV" : "");
+    }
+}
+
+// gpasm warns about every access to the header's bad RAM: no device of the
+// file may offer such a byte as free RAM, nor one above its highest address.
+TEST_F(PicDatContent, NoDeviceOffersRamItsHeaderMarksBad)
+{
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    const std::regex badRam(R"(^\s*__BADRAM\s+(.*))"), maxRam(R"(^\s*__MAXRAM\s+H'([0-9A-Fa-f]+)')");
+    const std::regex hexRange(R"(H'([0-9A-Fa-f]+)'(?:\s*-\s*H'([0-9A-Fa-f]+)')?)");
+    size_t checked = 0;
+    for (const std::string& device : devices) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        std::ifstream in(HeaderDir + PicDevice.IncludeFile);
+        if (!in)
+            continue;
+        std::vector<bool> bad(RamMapSize, false);
+        long highest = -1;
+        std::smatch m;
+        for (std::string line; std::getline(in, line);) {
+            if (std::regex_search(line, m, maxRam))
+                highest = std::stol(m[1].str(), nullptr, 16);
+            if (!std::regex_search(line, m, badRam))
+                continue;
+            const std::string list = m[1].str();
+            for (std::sregex_iterator it(list.begin(), list.end(), hexRange), end; it != end; ++it) {
+                const long first = std::stol((*it)[1].str(), nullptr, 16);
+                const long last = (*it)[2].matched ? std::stol((*it)[2].str(), nullptr, 16) : first;
+                for (long a = first; a <= last && a < static_cast<long>(RamMapSize); ++a)
+                    bad[static_cast<size_t>(a)] = true;
+            }
+        }
+        ++checked;
+        for (uint32_t a = 0; a <= PicDevice.HighestRamAddress; ++a)
+            if (RamMap[a].Free && (bad[a] || static_cast<long>(a) > highest)) {
+                ADD_FAILURE() << device << " offers 0x" << std::hex << a;
+                break;
+            }
+    }
+    EXPECT_GT(checked, 500u);
+}
+
 } // namespace

@@ -93,7 +93,9 @@ namespace {
 
 // With TOVIRA_RECORD_SOURCES set to a folder, every source a test assembles is
 // kept there under the test's name, so that two builds' generated code can be
-// compared file by file (tools/compare-plan-sources.sh).
+// compared file by file (tools/compare-plan-sources.sh). The device is part
+// of the name: a test that shares its devices out to child processes counts
+// per device, so each child names its own files the same in every run.
 void RecordSource(const std::string& source)
 {
     const char* folder = std::getenv("TOVIRA_RECORD_SOURCES");
@@ -101,7 +103,10 @@ void RecordSource(const std::string& source)
     if (!folder || !*folder || !test)
         return;
     static std::map<std::string, int> assembled;
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::smatch processor;
+    static const std::regex processorLine(R"(\bPROCESSOR\s+(\w+))");
+    const std::string device = std::regex_search(source, processor, processorLine) ? processor[1].str() : "";
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." + device;
     for (char& c : name)
         if (c == '/')
             c = '_';

@@ -53,6 +53,9 @@ bool ApplyField(const std::string& key, const std::string& value, TDeviceFacts& 
             return false;
         f.EraseBlock = ToInt(p[0]);
         f.WriteBlock = ToInt(p[1]);
+    } else if (key == "ram") {
+        f.RamBytes = ToInt(value);
+        return f.RamBytes > 0;
     } else if (key == "iosc") {
         for (std::string item : Split(value, ',')) {
             for (char& c : item)

@@ -27,6 +27,7 @@ struct TDeviceFacts {
     int EraseBlock = -1;
     int WriteBlock = -1;
     std::vector<std::string> InternalOsc;
+    int RamBytes = -1; // general-purpose RAM of the datasheet; -1: not given
 };
 
 // Keyed by the device name without "PIC" ("16F887"); false when unreadable.

@@ -1,6 +1,7 @@
 // Special function registers and general-purpose RAM ranges of a device.
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -94,6 +95,100 @@ std::string JoinNames(const std::vector<std::string>& names)
     return joined;
 }
 
+// What gputils leaves to a program as general-purpose RAM: an address up to
+// the highest one that is neither bad RAM, nor a register of the header, nor
+// in the linker's register areas (which also hold the core registers every
+// mid-range bank mirrors).
+class TUsableRam {
+public:
+    TUsableRam(const TDeviceSource& s, uint32_t highest) : usable_(static_cast<size_t>(highest) + 1, true)
+    {
+        for (const auto& [first, last] : s.Header.BadRam)
+            Forbid(first, last);
+        for (const auto& reg : s.Header.Registers)
+            Forbid(reg.second, reg.second);
+        for (const TLinkerBank& b : s.Banks)
+            if (b.Protected && b.Kind == "DATABANK")
+                Forbid(b.First, b.Last);
+    }
+    bool operator()(uint32_t address) const { return address < usable_.size() && usable_[address]; }
+
+private:
+    void Forbid(uint32_t first, uint32_t last)
+    {
+        for (uint32_t a = first; a <= last && a < usable_.size(); ++a)
+            usable_[a] = false;
+    }
+    std::vector<bool> usable_;
+};
+
+// One record per run of usable addresses first .. last.
+void AppendUsableRuns(uint32_t first, uint32_t last, uint32_t mask, const TUsableRam& usable,
+                      std::vector<TRamRangeRecord>& ranges)
+{
+    for (uint32_t a = first; a <= last; ++a) {
+        if (!usable(a))
+            continue;
+        uint32_t end = a;
+        while (end < last && usable(end + 1))
+            ++end;
+        ranges.push_back({std::to_string(a), std::to_string(end), mask});
+        a = end;
+    }
+}
+
+// The linker's unprotected data, shared and access banks, less what the
+// header forbids: some scripts are copies of a larger sibling's and offer RAM
+// the device does not have.
+std::vector<TRamRangeRecord> LinkerRanges(const TDeviceSource& s, const TPicDevice& d, const TUsableRam& usable)
+{
+    std::vector<TLinkerBank> gpr;
+    for (const TLinkerBank& b : s.Banks)
+        if (!b.Protected && b.Last <= d.HighestRamAddress)
+            gpr.push_back(b);
+    std::sort(gpr.begin(), gpr.end(), [](const TLinkerBank& a, const TLinkerBank& b) { return a.First < b.First; });
+    std::vector<TRamRangeRecord> ranges;
+    for (const TLinkerBank& b : gpr)
+        AppendUsableRuns(b.First, b.Last, RangeBank(s, d, b), usable, ranges);
+    return ranges;
+}
+
+uint32_t DistinctBytes(const std::vector<TRamRangeRecord>& ranges)
+{
+    std::set<uint32_t> bytes;
+    for (const TRamRangeRecord& r : ranges)
+        for (uint32_t a = std::stoul(r.First); a <= std::stoul(r.Last); ++a)
+            bytes.insert(a);
+    return static_cast<uint32_t>(bytes.size());
+}
+
+// A device whose RAM decodes fewer bank bits than its registers: the upper
+// banks are windows onto the lower ones (bank k shows bank k mod n). n is the
+// number of lower banks whose usable bytes make up the datasheet's RAM; each
+// byte is then reachable from every bank that shows it. False when no n fits.
+bool MirroredBankRanges(const TPicDevice& d, uint32_t bankSize, const TUsableRam& usable, uint32_t ramBytes,
+                        std::vector<TRamRangeRecord>& ranges)
+{
+    if (d.CoreFamily != cfBaseline && d.CoreFamily != cfMidRange)
+        return false; // bank masks exist on these cores only
+    for (uint32_t n = 1; n < d.RamBanks; n *= 2) {
+        uint32_t bytes = 0;
+        for (uint32_t a = 0; a < n * bankSize; ++a)
+            bytes += usable(a) ? 1 : 0;
+        if (bytes != ramBytes)
+            continue;
+        ranges.clear();
+        for (uint32_t bank = 0; bank < n; ++bank) {
+            uint32_t mask = 0;
+            for (uint32_t window = bank; window < d.RamBanks; window += n)
+                mask |= 1u << window;
+            AppendUsableRuns(bank * bankSize, (bank + 1) * bankSize - 1, mask, usable, ranges);
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void AddRamMap(const TDeviceSource& s, TBuiltDevice& built)
@@ -106,33 +201,32 @@ void AddRamMap(const TDeviceSource& s, TBuiltDevice& built)
     for (const auto& [address, names] : byAddress)
         built.Registers.push_back({std::to_string(address), JoinNames(names), RegisterBank(s, d, names.front(), address)});
 
-    // General-purpose RAM: the linker's unprotected data, shared and access banks.
-    std::vector<TLinkerBank> gpr;
-    for (const TLinkerBank& b : s.Banks)
-        if (!b.Protected && b.Last <= d.HighestRamAddress)
-            gpr.push_back(b);
-    std::sort(gpr.begin(), gpr.end(), [](const TLinkerBank& a, const TLinkerBank& b) { return a.First < b.First; });
-    uint32_t bytes = 0;
-    for (const TLinkerBank& b : gpr) {
-        built.Ranges.push_back({std::to_string(b.First), std::to_string(b.Last), RangeBank(s, d, b)});
-        bytes += b.Last - b.First + 1;
+    const TUsableRam usable(s, d.HighestRamAddress);
+    built.Ranges = LinkerRanges(s, d, usable);
+    const uint32_t offered = DistinctBytes(built.Ranges);
+    if (s.Facts && s.Facts->RamBytes > 0 && offered > static_cast<uint32_t>(s.Facts->RamBytes)) {
+        std::vector<TRamRangeRecord> folded;
+        if (MirroredBankRanges(d, BankSizeOf(d, s.Gpasm), usable, static_cast<uint32_t>(s.Facts->RamBytes), folded))
+            built.Ranges = folded;
     }
-    d.RamSize = static_cast<uint16_t>(bytes);
+    d.RamSize = static_cast<uint16_t>(DistinctBytes(built.Ranges));
+    if (s.Facts && s.Facts->RamBytes > 0 && d.RamSize != s.Facts->RamBytes)
+        std::fprintf(stderr, "picdat_gen: %s offers %u bytes of RAM, its datasheet %d\n", d.Name.c_str(),
+                     static_cast<unsigned>(d.RamSize), s.Facts->RamBytes);
 
     // Mid-range interrupt entry stores W before it can select a bank. Without
     // RAM shared by all banks one byte is reserved: the last one of bank 0.
     // (A 16F73 shares its RAM between banks 0 and 2, 1 and 3 only.)
-    const auto sharedByAllBanks = [&] {
+    if (d.CoreFamily == cfMidRange && d.HasInterrupts && d.RamBanks > 1) {
         const uint32_t allBanks = (1u << d.RamBanks) - 1; // a mid-range core has at most 4
-        return std::any_of(gpr.begin(), gpr.end(), [&](const TLinkerBank& b) {
-            return b.Kind == "SHAREBANK" && (RangeBank(s, d, b) & allBanks) == allBanks;
-        });
-    };
-    if (d.CoreFamily == cfMidRange && d.HasInterrupts && d.RamBanks > 1 && !sharedByAllBanks()) {
-        for (auto it = gpr.rbegin(); it != gpr.rend(); ++it)
-            if (it->Last < 128) {
-                d.WSaveAddress = std::to_string(it->Last);
-                break;
-            }
+        const auto inEveryBank = [&](const TRamRangeRecord& r) { return (r.BankMask & allBanks) == allBanks; };
+        if (std::none_of(built.Ranges.begin(), built.Ranges.end(), inEveryBank)) {
+            int lastOfBank0 = -1;
+            for (const TRamRangeRecord& r : built.Ranges)
+                if (std::stoi(r.Last) < 128)
+                    lastOfBank0 = std::max(lastOfBank0, std::stoi(r.Last));
+            if (lastOfBank0 >= 0)
+                d.WSaveAddress = std::to_string(lastOfBank0);
+        }
     }
 }
