@@ -99,13 +99,6 @@ void TOAnschluss::Renumber(uint32_t& counter)
         child->Renumber(counter);
 }
 
-// A hidden pin is neither drawn nor hit, so it keeps no place either.
-void TOAnschluss::Place(TCanvas& canvas, int x, int y)
-{
-    if (Visible)
-        TOBauteil::Place(canvas, x, y);
-}
-
 void TOAnschluss::Draw(TCanvas& c, int x, int y)
 {
     if (!Visible)

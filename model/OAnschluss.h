@@ -23,7 +23,6 @@ public:
     void Edit() override;
     void Renumber(uint32_t& counter) override;
     void Draw(TCanvas& canvas, int x, int y) override;
-    void Place(TCanvas& canvas, int x, int y) override;
     void SetSignalName(const std::string& name) override;
     void Unlink(TOBauteil* element) override;
     void AllocateVars() override;

@@ -149,6 +149,9 @@ public:
     int32_t DrawY = 0;
     uint8_t Value = 0;
     uint8_t Visible = 1;
+    // Set by the sheet window for a top-level element wholly outside what it
+    // shows: its drawing place is then stale, so hit tests pass over it.
+    uint8_t OutsideWindow = 0;
     TOBauteil* Owner = nullptr;
     TOBauteil* FirstChild = nullptr;
     TOBauteil* LastChild = nullptr;

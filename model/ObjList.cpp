@@ -229,7 +229,7 @@ TOBauteil* FindObjectByNumber(uint32_t number)
 TOBauteil* FindElementAt(int x, int y, int page)
 {
     for (const auto& element : ObjList)
-        if (element->Page == page && element->Visible)
+        if (element->Page == page && element->Visible && !element->OutsideWindow)
             if (TOBauteil* found = HitInTree(element.get(), x, y))
                 return found;
     return nullptr;

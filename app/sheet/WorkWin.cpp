@@ -318,8 +318,9 @@ void TWorkWin::RenderPage()
     canvas.SetFont(SheetFont());
     EnvSettings.FontCharWidth = canvas.TextWidth("W");
 
-    // Elements outside the window are only placed, so that their hit
-    // rectangles follow the scroll position.
+    // Elements outside the window cost next to nothing: they are marked so
+    // that hit tests pass over them, and only those whose place or size comes
+    // from drawing (nodes between pins, text) are placed.
     const QRect visible(scrollOffset_, QSize(SheetDPtoLP(size.width()) + 1, SheetDPtoLP(size.height()) + 1));
     // Those beside it are drawn only when their drawing reaches in; a margin
     // of two screen pixels takes up rounding at every zoom.
@@ -329,9 +330,12 @@ void TWorkWin::RenderPage()
         TOBauteil* element = ObjList.at(i);
         if (element->Page != page_)
             continue;
-        if (!DrawingExtent(*element).intersects(visible)) {
-            canvas.SetDrawing(false);
-            element->Place(canvas, -offX, -offY);
+        element->OutsideWindow = !DrawingExtent(*element).intersects(visible);
+        if (element->OutsideWindow) {
+            if (element->Typ == otKnoten || element->SizedByDrawing()) {
+                canvas.SetDrawing(false);
+                element->Place(canvas, -offX, -offY);
+            }
             continue;
         }
         if (!QRect(element->X, element->Y, element->Width, element->Height).intersects(visible)) {

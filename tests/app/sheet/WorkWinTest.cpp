@@ -279,8 +279,8 @@ TEST_F(RenderTest, ElementsOutsideTheWindowFollowTheScrollForHitTests)
     w.CentreOn(3000, 3000);
     w.PageImage();
     ASSERT_GT(w.ScrollOffset().x(), 1000);
-    EXPECT_EQ(gate->DrawX, 100 - w.ScrollOffset().x());
     EXPECT_EQ(FindElementAt(125, 110, 0), nullptr);
+    EXPECT_EQ(FindElementAt(gate->DrawX + 25, gate->DrawY + 10, 0), nullptr);
 }
 
 // Counts how often it is drawn.
@@ -301,9 +301,9 @@ TCountingBlock* AddCountingBlock(int x, int y)
 }
 
 // A redraw costs what the window shows, not what the page holds; yet the
-// elements outside keep their hit rectangles, and a node between two pins
-// outside still moves to the middle of its wire as a drawn one does.
-TEST_F(RenderTest, ElementsOutsideTheWindowAreOnlyPlaced)
+// elements outside are hit once scrolled into view, and a node between two
+// pins outside still moves to the middle of its wire as a drawn one does.
+TEST_F(RenderTest, ElementsOutsideTheWindowAreNotDrawn)
 {
     TCountingBlock* seen = AddCountingBlock(100, 100);
     TCountingBlock* left = AddCountingBlock(3000, 3000);
@@ -314,8 +314,6 @@ TEST_F(RenderTest, ElementsOutsideTheWindowAreOnlyPlaced)
     Window().PageImage();
     EXPECT_EQ(seen->Draws, 1);
     EXPECT_EQ(left->Draws + right->Draws, 0);
-    EXPECT_EQ(left->DrawX, 3000);
-    EXPECT_EQ(left->Pin(1)->DrawY, 3000 + left->Pin(1)->Y);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     left->Pin(1)->AbsolutePos(x0, y0);
     right->Pin(0)->AbsolutePos(x1, y1);
