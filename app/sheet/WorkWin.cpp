@@ -64,6 +64,9 @@ bool InPlan(const TOBauteil* element)
 {
     if (!element)
         return true;
+    // Mostly a block itself: the list's own pointers answer without touching any element.
+    if (std::any_of(ObjList.begin(), ObjList.end(), [element](const auto& top) { return top.get() == element; }))
+        return true;
     return std::any_of(ObjList.begin(), ObjList.end(),
                        [element](const auto& top) { return TreeContains(top.get(), element); });
 }
