@@ -93,7 +93,7 @@ void TOAnschluss::Renumber(uint32_t& counter)
 {
     TakeNumber(counter);
     // Most open pins are "." or empty: their first byte answers already.
-    if (!Connected && !Name.empty() && Name[0] == 'S' && IsAutoWireName(Name))
+    if (!Name.empty() && Name[0] == 'S' && !Connected && IsAutoWireName(Name))
         Name = Prefix;
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
         child->Renumber(counter);

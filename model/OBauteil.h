@@ -135,11 +135,16 @@ public:
     void Ellipse(TCanvas& c, int x1, int y1, int y2, int x2);
     void DrawInfoLabel(int x, int y, int64_t value);
 
+    // What every walk over the plan reads (renumbering, tidying, the child
+    // lists) comes first, so that a walk touches one cache line of an element.
     uint8_t Typ = 0;
-    std::string Name;
-    std::string Prefix;
-    uint32_t Number = 0;
     uint8_t Flag = 1;
+    uint8_t Value = 0;
+    uint8_t Visible = 1;
+    uint32_t Number = 0;
+    std::string Name;
+    TOBauteil* FirstChild = nullptr;
+    TOBauteil* NextSibling = nullptr;
     int32_t Page;
     int32_t X;
     int32_t Y;
@@ -147,15 +152,12 @@ public:
     int32_t Height = 50;
     int32_t DrawX = 0;
     int32_t DrawY = 0;
-    uint8_t Value = 0;
-    uint8_t Visible = 1;
     // Set by the sheet window for a top-level element wholly outside what it
     // shows: its drawing place is then stale, so hit tests pass over it.
     uint8_t OutsideWindow = 0;
+    std::string Prefix;
     TOBauteil* Owner = nullptr;
-    TOBauteil* FirstChild = nullptr;
     TOBauteil* LastChild = nullptr;
-    TOBauteil* NextSibling = nullptr;
     TOBauteil* PrevSibling = nullptr;
     uint32_t PageInterrupt = 0;
     uint32_t PageSubroutines = 0;
