@@ -175,7 +175,8 @@ void TOAnschluss::Unlink(TOBauteil*)
         Connected = nullptr;
         partner->Unlink(this);
     }
-    if (Changeable && IsAutoWireName(Name))
+    // A gate unlinks its hidden inputs at every layout: their "." answers at the first byte.
+    if (Changeable && !Name.empty() && Name[0] == 'S' && IsAutoWireName(Name))
         Name = OpenName();
 }
 
