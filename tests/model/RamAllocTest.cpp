@@ -201,11 +201,17 @@ TEST_F(RamAllocation, VariablesFillBankByBankAndTakeCommonRamBeforeTheNextBank)
     EXPECT_EQ(AddressOf("D_19"), 179);
 }
 
-TEST_F(RamAllocation, AVariableLargerThanEveryRunOfOneBankIsRefused)
+// General-purpose RAM of two runs of 16 bytes, one per bank.
+TTestDevice TwoBanksOfSixteenBytes()
 {
     TTestDevice device = Enhanced16F1825();
     device.Ranges = {{"32", "47", 1}, {"160", "175", 2}};
-    UseDevice(device);
+    return device;
+}
+
+TEST_F(RamAllocation, AVariableLargerThanEveryRunOfOneBankIsRefused)
+{
+    UseDevice(TwoBanksOfSixteenBytes());
     AddDeclarations([] {
         AllocateVariable("BIG", 20);
         AllocateVariable("FITS", 16);
@@ -220,9 +226,7 @@ TEST_F(RamAllocation, AVariableLargerThanEveryRunOfOneBankIsRefused)
 
 TEST_F(RamAllocation, AfterARefusalSmallerVariablesStillTakeWhatIsLeft)
 {
-    TTestDevice device = Enhanced16F1825();
-    device.Ranges = {{"32", "47", 1}, {"160", "175", 2}};
-    UseDevice(device);
+    UseDevice(TwoBanksOfSixteenBytes());
     AddDeclarations([] {
         AllocateVariable("BIG", 20);
         AllocateVariable("FITS", 16);
