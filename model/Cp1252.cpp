@@ -90,14 +90,22 @@ char32_t NextCodePoint(std::string_view text, size_t& pos)
 
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
+    std::string text;
+    Cp1252ToUtf8(bytes, text);
+    return text;
+}
+
+void Cp1252ToUtf8(std::string_view bytes, std::string& text)
+{
     // Plain ASCII, as nearly every name in a plan, is the same in both.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
-        return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size());
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        text.assign(bytes);
+        return;
+    }
+    text.clear();
+    text.reserve(bytes.size());
     for (char c : bytes)
-        AppendUtf8(out, ByteToCodePoint(static_cast<uint8_t>(c)));
-    return out;
+        AppendUtf8(text, ByteToCodePoint(static_cast<uint8_t>(c)));
 }
 
 std::string Utf8ToCp1252(std::string_view text)

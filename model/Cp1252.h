@@ -10,6 +10,8 @@
 // undefined map to the C1 controls of the same value, so any byte string
 // survives a round trip.
 std::string Cp1252ToUtf8(std::string_view bytes);
+// The same into a string of the caller's, whose buffer it reuses.
+void Cp1252ToUtf8(std::string_view bytes, std::string& text);
 // Characters that Windows-1252 cannot hold become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 

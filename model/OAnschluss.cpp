@@ -13,10 +13,10 @@
 #include "model/WireNames.h"
 
 TOAnschluss::TOAnschluss(TOBauteil* owner, int x, int y, uint8_t kind, uint8_t side,
-                         uint8_t type, const std::string& description)
-    : TOBauteil(owner, x, y), Kind(kind), InversionAllowed(kind == pkBit ? 1 : 0),
-      Description(CutName(description))
+                         uint8_t type, std::string_view description)
+    : TOBauteil(owner, x, y), Kind(kind), InversionAllowed(kind == pkBit ? 1 : 0), Description(description)
 {
+    CutNameInPlace(Description);
     X = x - 10;
     Y = y - 5;
     Width = 20;
@@ -24,7 +24,7 @@ TOAnschluss::TOAnschluss(TOBauteil* owner, int x, int y, uint8_t kind, uint8_t s
     Flag = side;
     Typ = type;
     Prefix = OpenName();
-    Name = Prefix;
+    Name = OpenName();
 }
 
 void TOAnschluss::Done()
@@ -58,7 +58,7 @@ void TOAnschluss::Load(TPrjReader& in)
     if (Kind > pkBlock)
         throw PrjIOError("Corrupt pin record: unknown kind");
     InversionAllowed = Kind == pkBit ? 1 : 0;
-    Description = CutName(in.ReadShortString());
+    ReadName(in, Description);
     Prefix = OpenName();
     TOBauteil::Load(in);
     if (Paired) {
@@ -175,7 +175,8 @@ void TOAnschluss::Unlink(TOBauteil*)
         Connected = nullptr;
         partner->Unlink(this);
     }
-    if (Changeable && IsAutoWireName(Name))
+    // A gate unlinks its hidden inputs at every layout: their "." answers at the first byte.
+    if (Changeable && !Name.empty() && Name[0] == 'S' && IsAutoWireName(Name))
         Name = OpenName();
 }
 

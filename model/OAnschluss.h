@@ -5,6 +5,8 @@
 
 #include "model/OBauteil.h"
 
+#include <string_view>
+
 // pkBlock: a data block's user-defined run of bytes.
 enum TPinKind : uint8_t { pkBit = 0, pk8 = 1, pk16 = 2, pk24 = 3, pk32 = 4, pkBlock = 5 };
 enum TPinSide : uint8_t { psLeft = 0, psRight = 1 };
@@ -13,7 +15,7 @@ class TOAnschluss : public TOBauteil {
 public:
     // (x, y) is the middle of the pin's 20 by 11 rectangle, relative to the owner.
     TOAnschluss(TOBauteil* owner, int x, int y, uint8_t kind, uint8_t side, uint8_t type,
-                const std::string& description);
+                std::string_view description);
 
     void Done() override;
     void Check() override;
@@ -33,7 +35,8 @@ public:
     // Bytes the pin's signal takes: 1 for bit and 8-bit pins, up to 4.
     int ByteWidth() const { return Kind == pkBit ? 1 : Kind; }
     // The name of an unconnected pin: "." for bit pins, empty for byte pins.
-    std::string OpenName() const { return IsBit() ? "." : ""; }
+    // A pointer to a literal: assigning it to a name builds no temporary string.
+    const char* OpenName() const { return IsBit() ? "." : ""; }
 
     uint8_t Kind;
     uint8_t Inverted = 0;

@@ -19,6 +19,18 @@
 
 std::string CutName(const std::string& name) { return Utf8Left(name, MaxNameLength); }
 
+void CutNameInPlace(std::string& name)
+{
+    if (name.size() > MaxNameLength)
+        name = Utf8Left(name, MaxNameLength);
+}
+
+void ReadName(TPrjReader& in, std::string& name)
+{
+    in.ReadShortString(name);
+    CutNameInPlace(name);
+}
+
 TOBauteil::TOBauteil(TOBauteil* owner, int x, int y)
     : Page(CurrentPage), X(x / 10 * 10), Y(y / 10 * 10)
 {
@@ -130,7 +142,7 @@ void TOBauteil::Load(TPrjReader& in)
 {
     if (!MatchesRecordType(in.ReadByte()))
         throw PrjIOError("Corrupt element record: type mismatch");
-    Name = CutName(in.ReadShortString());
+    ReadName(in, Name);
     Number = in.ReadLongInt();
     Flag = in.ReadByte();
     const uint16_t page = in.ReadWord();

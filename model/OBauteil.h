@@ -206,3 +206,7 @@ public:
 
 // Cuts a name to the width of a name field.
 std::string CutName(const std::string& name);
+// The same on the name itself: most names fit and are left alone uncopied.
+void CutNameInPlace(std::string& name);
+// Reads a stored name into the field, cut to the width of a name field.
+void ReadName(TPrjReader& in, std::string& name);

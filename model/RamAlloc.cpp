@@ -140,6 +140,7 @@ void AllocateRam()
     AllocateVariable("SYS_TMP", tempBytes + (NeedDelay ? 1 : 0));
     const TSignalIndex signals;
     const TRegisterIndex registers;
+    const TRamFillScope filling;
     for (const auto& element : ObjList)
         element->AllocateVars();
     UsedRamBytes = CountUsedBytes();

@@ -70,6 +70,24 @@ void DeclareSignal(const std::string& name, int width, bool inverted, int type);
 // no run is long enough. Bytes are named name, name_1, ...; "SYS_TMP" bytes
 // SYS_TMP1, SYS_TMP2, ... (SYS_TMP0, SYS_TMP1, ... while NeedDelay is set).
 void AllocateVariable(const std::string& name, int bytes);
+// While one lives, RAM bytes are only taken, never given back, so free runs
+// only shrink: a request no smaller than one already refused is refused
+// without walking the RAM map again (a plan far beyond the device's RAM
+// would otherwise walk it once per variable).
+class TRamFillScope {
+public:
+    TRamFillScope();
+    ~TRamFillScope();
+    TRamFillScope(const TRamFillScope&) = delete;
+    TRamFillScope& operator=(const TRamFillScope&) = delete;
+
+    bool Refuses(int bytes) const { return refusedBytes_ > 0 && bytes >= refusedBytes_; }
+    void NoteRefused(int bytes);
+
+private:
+    int refusedBytes_ = 0; // the smallest refused request; 0: none yet
+    TRamFillScope* outer_;
+};
 // Puts a variable at a fixed address; a byte that already has other names
 // gets this one as an alias. Error 22 when the bytes lie outside the RAM map.
 void PlaceVariable(const std::string& name, int bytes, int address);

@@ -68,7 +68,19 @@ bool RegisterWithSuffix(const std::string& name, const char* suffix)
     return !name.empty() && IsRegisterName(name + suffix);
 }
 
+TRamFillScope* activeFillScope = nullptr;
+
 } // namespace
+
+TRamFillScope::TRamFillScope() : outer_(activeFillScope) { activeFillScope = this; }
+
+TRamFillScope::~TRamFillScope() { activeFillScope = outer_; }
+
+void TRamFillScope::NoteRefused(int bytes)
+{
+    if (refusedBytes_ == 0 || bytes < refusedBytes_)
+        refusedBytes_ = bytes;
+}
 
 uint32_t FlagByte = 0;
 uint32_t FlagBit = 8;
@@ -81,16 +93,20 @@ void AllocateVariable(const std::string& rawName, int bytes)
     if (bytes <= 0 || IsRegisterName(name))
         return;
     bool placed = false;
-    ForEachFreeRun([&](size_t first, size_t length) {
-        if (length < static_cast<size_t>(bytes))
-            return false;
-        for (int i = 0; i < bytes; ++i)
-            TakeByte(RamMap[first + static_cast<size_t>(i)], ByteName(name, i));
-        placed = true;
-        return true;
-    });
-    if (!placed)
-        ShowError(NoMemoryMessage, mkError, name);
+    if (!activeFillScope || !activeFillScope->Refuses(bytes))
+        ForEachFreeRun([&](size_t first, size_t length) {
+            if (length < static_cast<size_t>(bytes))
+                return false;
+            for (int i = 0; i < bytes; ++i)
+                TakeByte(RamMap[first + static_cast<size_t>(i)], ByteName(name, i));
+            placed = true;
+            return true;
+        });
+    if (placed)
+        return;
+    if (activeFillScope)
+        activeFillScope->NoteRefused(bytes);
+    ShowError(NoMemoryMessage, mkError, name);
 }
 
 void PlaceVariable(const std::string& rawName, int bytes, int address)

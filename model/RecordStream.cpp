@@ -37,11 +37,7 @@ void TPrjWriter::WriteLongInt(uint32_t value)
     WriteWord(static_cast<uint16_t>(value >> 16));
 }
 
-void TPrjReader::Need(size_t n) const
-{
-    if (n > Remaining())
-        throw PrjIOError("Read beyond end of file");
-}
+void TPrjReader::ThrowShortRead() { throw PrjIOError("Read beyond end of file"); }
 
 void TPrjReader::ReadBuffer(void* data, size_t n)
 {
@@ -53,39 +49,27 @@ void TPrjReader::ReadBuffer(void* data, size_t n)
 
 std::string TPrjReader::ReadShortString()
 {
+    std::string text;
+    ReadShortString(text);
+    return text;
+}
+
+void TPrjReader::ReadShortString(std::string& text)
+{
     const uint8_t length = ReadByte();
     Need(length);
     const std::string_view raw(reinterpret_cast<const char*>(data_.data() + pos_), length);
     pos_ += length;
     if (OldFormat && raw.ends_with("_HI"))
-        return Cp1252ToUtf8(std::string(raw.substr(0, raw.size() - 3)) + "_1");
-    return Cp1252ToUtf8(raw);
-}
-
-bool TPrjReader::ReadBool() { return ReadByte() != 0; }
-
-uint8_t TPrjReader::ReadByte()
-{
-    Need(1);
-    return data_[pos_++];
+        Cp1252ToUtf8(std::string(raw.substr(0, raw.size() - 3)) + "_1", text);
+    else
+        Cp1252ToUtf8(raw, text);
 }
 
 uint8_t TPrjReader::PeekByte(size_t ahead) const
 {
     Need(ahead + 1);
     return data_[pos_ + ahead];
-}
-
-uint16_t TPrjReader::ReadWord()
-{
-    const uint16_t low = ReadByte();
-    return static_cast<uint16_t>(low | (ReadByte() << 8));
-}
-
-uint32_t TPrjReader::ReadLongInt()
-{
-    const uint32_t low = ReadWord();
-    return low | (static_cast<uint32_t>(ReadWord()) << 16);
 }
 
 void TPrjReader::SkipBytes(long n)

@@ -43,12 +43,32 @@ public:
 
     void ReadBuffer(void* data, size_t n);
     std::string ReadShortString(); // UTF-8 out
-    bool ReadBool();
-    uint8_t ReadByte();
+    // The same into a string of the caller's, whose buffer it reuses.
+    void ReadShortString(std::string& text);
+    bool ReadBool() { return ReadByte() != 0; }
+    // The primitives are inline: a big plan reads them a million times.
+    uint8_t ReadByte()
+    {
+        Need(1);
+        return data_[pos_++];
+    }
     // The byte that many bytes ahead of the next one, not consumed.
     uint8_t PeekByte(size_t ahead) const;
-    uint16_t ReadWord();
-    uint32_t ReadLongInt();
+    uint16_t ReadWord()
+    {
+        Need(2);
+        const uint16_t value = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+        pos_ += 2;
+        return value;
+    }
+    uint32_t ReadLongInt()
+    {
+        Need(4);
+        const uint32_t value = data_[pos_] | (static_cast<uint32_t>(data_[pos_ + 1]) << 8)
+            | (static_cast<uint32_t>(data_[pos_ + 2]) << 16) | (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
+        pos_ += 4;
+        return value;
+    }
     void SkipBytes(long n);
 
     size_t Position() const { return pos_; }
@@ -59,7 +79,12 @@ public:
     bool OldFormat = false;
 
 private:
-    void Need(size_t n) const;
+    void Need(size_t n) const
+    {
+        if (n > Remaining())
+            ThrowShortRead();
+    }
+    [[noreturn]] static void ThrowShortRead();
 
     std::span<const uint8_t> data_;
     size_t pos_ = 0;

@@ -201,11 +201,17 @@ TEST_F(RamAllocation, VariablesFillBankByBankAndTakeCommonRamBeforeTheNextBank)
     EXPECT_EQ(AddressOf("D_19"), 179);
 }
 
-TEST_F(RamAllocation, AVariableLargerThanEveryRunOfOneBankIsRefused)
+// General-purpose RAM of two runs of 16 bytes, one per bank.
+TTestDevice TwoBanksOfSixteenBytes()
 {
     TTestDevice device = Enhanced16F1825();
     device.Ranges = {{"32", "47", 1}, {"160", "175", 2}};
-    UseDevice(device);
+    return device;
+}
+
+TEST_F(RamAllocation, AVariableLargerThanEveryRunOfOneBankIsRefused)
+{
+    UseDevice(TwoBanksOfSixteenBytes());
     AddDeclarations([] {
         AllocateVariable("BIG", 20);
         AllocateVariable("FITS", 16);
@@ -216,6 +222,30 @@ TEST_F(RamAllocation, AVariableLargerThanEveryRunOfOneBankIsRefused)
     EXPECT_EQ(AddressOf("BIG"), -1);
     EXPECT_EQ(AddressOf("FITS"), 32);
     EXPECT_EQ(LargestFreeRamBlock(), 16);
+}
+
+TEST_F(RamAllocation, AfterARefusalSmallerVariablesStillTakeWhatIsLeft)
+{
+    UseDevice(TwoBanksOfSixteenBytes());
+    AddDeclarations([] {
+        AllocateVariable("BIG", 20);
+        AllocateVariable("FITS", 16);
+        AllocateVariable("LARGER", 17);
+        AllocateVariable("ALSO", 16);
+        AllocateVariable("HUGE", 30);
+        AllocateVariable("ONE", 1);
+    });
+    AllocateRam();
+    EXPECT_EQ(Messages(), (std::vector<int>{22, 22, 22, 22}));
+    std::vector<std::string> refused;
+    for (const auto& message : Sink().Messages)
+        for (const char* name : {"BIG", "LARGER", "HUGE", "ONE"})
+            if (message.Text.find(name) != std::string::npos)
+                refused.push_back(name);
+    EXPECT_EQ(refused, (std::vector<std::string>{"BIG", "LARGER", "HUGE", "ONE"}));
+    EXPECT_EQ(AddressOf("FITS"), 32);
+    EXPECT_EQ(AddressOf("ALSO"), 160);
+    EXPECT_EQ(AddressOf("ONE"), -1);
 }
 
 TEST_F(RamAllocation, TheExcludedUserRangeIsNeitherAllocatedNorFree)
