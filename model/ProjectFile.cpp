@@ -87,7 +87,7 @@ std::vector<uint8_t> WriteProjectBytes()
     out.WriteBuffer(header2.data(), header2.size());
     PrjWriteObjects(out);
     PrjWriteNodeLinks(out);
-    return out.Bytes();
+    return out.TakeBytes();
 }
 
 void WriteProjectFile(const std::string& path)

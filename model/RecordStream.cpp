@@ -14,27 +14,18 @@ void TPrjWriter::WriteBuffer(const void* data, size_t n)
 
 void TPrjWriter::WriteShortString(const std::string& text)
 {
+    // Plain ASCII, as nearly every name in a plan, is the same in both.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        const size_t length = std::min<size_t>(text.size(), 255);
+        WriteByte(static_cast<uint8_t>(length));
+        WriteBuffer(text.data(), length);
+        return;
+    }
     std::string bytes = Utf8ToCp1252(text);
     if (bytes.size() > 255)
         bytes.resize(255);
     WriteByte(static_cast<uint8_t>(bytes.size()));
     WriteBuffer(bytes.data(), bytes.size());
-}
-
-void TPrjWriter::WriteBool(bool value) { WriteByte(value ? 1 : 0); }
-
-void TPrjWriter::WriteByte(uint8_t value) { bytes_.push_back(value); }
-
-void TPrjWriter::WriteWord(uint16_t value)
-{
-    WriteByte(static_cast<uint8_t>(value));
-    WriteByte(static_cast<uint8_t>(value >> 8));
-}
-
-void TPrjWriter::WriteLongInt(uint32_t value)
-{
-    WriteWord(static_cast<uint16_t>(value));
-    WriteWord(static_cast<uint16_t>(value >> 16));
 }
 
 void TPrjReader::ThrowShortRead() { throw PrjIOError("Read beyond end of file"); }

@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The one input/output error: a short read, a corrupt count or a failed write.
@@ -26,12 +27,23 @@ class TPrjWriter {
 public:
     void WriteBuffer(const void* data, size_t n);
     void WriteShortString(const std::string& text); // UTF-8 in; cut to 255 characters
-    void WriteBool(bool value);
-    void WriteByte(uint8_t value);
-    void WriteWord(uint16_t value);
-    void WriteLongInt(uint32_t value);
+    void WriteBool(bool value) { WriteByte(value ? 1 : 0); }
+    // The primitives are inline: saving a big plan writes them a million times.
+    void WriteByte(uint8_t value) { bytes_.push_back(value); }
+    void WriteWord(uint16_t value)
+    {
+        WriteByte(static_cast<uint8_t>(value));
+        WriteByte(static_cast<uint8_t>(value >> 8));
+    }
+    void WriteLongInt(uint32_t value)
+    {
+        WriteWord(static_cast<uint16_t>(value));
+        WriteWord(static_cast<uint16_t>(value >> 16));
+    }
 
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    // The bytes written, handed over without a copy; the writer is empty after.
+    std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
 
 private:
     std::vector<uint8_t> bytes_;
@@ -115,4 +127,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxSize = Max
 // old file. A hard-linked target is overwritten in place once the temporary
 // copy is complete, so its other names see the new content. A target without
 // write permission is refused (EROFS), as is one that is not a regular file.
-void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+// A scratch file (an undo step, the clipboard) is not forced to the disk: it
+// is worth nothing after a crash, and an edit of a big plan would wait for it.
+enum class TFileDurability { Durable, Scratch };
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes,
+                     TFileDurability durability = TFileDurability::Durable);

@@ -56,7 +56,7 @@ void RequireRegularFile(const struct stat& status, const std::string& path)
 }
 
 // Result: 0 or the errno of the first failed write.
-int WriteAll(int fd, std::span<const uint8_t> bytes)
+int WriteAll(int fd, std::span<const uint8_t> bytes, TFileDurability durability)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -67,6 +67,8 @@ int WriteAll(int fd, std::span<const uint8_t> bytes)
             return n < 0 ? errno : EIO;
         done += static_cast<size_t>(n);
     }
+    if (durability == TFileDurability::Scratch)
+        return 0;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -112,12 +114,12 @@ std::pair<std::string, int> CreateTemporaryBeside(const fs::path& target)
 }
 
 // Overwrites a file in place, for a target whose other hard links must see the new content.
-int OverwriteInPlace(const std::string& target, std::span<const uint8_t> bytes)
+int OverwriteInPlace(const std::string& target, std::span<const uint8_t> bytes, TFileDurability durability)
 {
     TFileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
     if (file.Get() < 0)
         return errno;
-    const int error = WriteAll(file.Get(), bytes);
+    const int error = WriteAll(file.Get(), bytes, durability);
     const int closeError = file.Close();
     return error ? error : closeError;
 }
@@ -163,7 +165,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxSize)
     }
 }
 
-void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, TFileDurability durability)
 {
     const std::string target = RealTarget(path);
     struct stat status {};
@@ -189,14 +191,14 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
         [[maybe_unused]] const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
     }
     if (!error)
-        error = WriteAll(fd, bytes);
+        error = WriteAll(fd, bytes, durability);
     const int closeError = file.Close();
     if (!error)
         error = closeError;
     const bool hardLinked = exists && status.st_nlink > 1;
     bool renamed = false;
     if (!error && hardLinked) {
-        error = OverwriteInPlace(target, bytes);
+        error = OverwriteInPlace(target, bytes, durability);
     } else if (!error) {
         renamed = ::rename(temporary.c_str(), target.c_str()) == 0;
         if (!renamed)
@@ -208,5 +210,6 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
     }
     if (error)
         Fail("Cannot save", target, error);
-    SyncFolder(target);
+    if (durability == TFileDurability::Durable)
+        SyncFolder(target);
 }

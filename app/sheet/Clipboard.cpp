@@ -77,7 +77,7 @@ std::vector<uint8_t> ClipboardBytes()
         }
     }
     out.WriteLongInt(0);
-    return out.Bytes();
+    return out.TakeBytes();
 }
 
 bool FileExists(const std::string& path)
@@ -122,7 +122,7 @@ bool ClipboardCopy()
     if (ClipboardFileName().empty())
         return false;
     try {
-        WriteFileAtomic(ClipboardFileName(), bytes);
+        WriteFileAtomic(ClipboardFileName(), bytes, TFileDurability::Scratch);
     } catch (const PrjIOError& error) {
         ReportSaveFailure(ClipboardFileName(), error);
         return false;

@@ -101,7 +101,7 @@ void UndoSnapshot()
     ProjectSettings.Password.clear();
     ProjectFileName = UndoFileName(UndoIndex);
     try {
-        WriteFileAtomic(ProjectFileName, WriteProjectBytes());
+        WriteFileAtomic(ProjectFileName, WriteProjectBytes(), TFileDurability::Scratch);
     } catch (const PrjIOError& error) {
         ReportSaveFailure(ProjectFileName, error);
         return;

@@ -19,7 +19,7 @@ std::vector<uint8_t> MacroFileBytes(TOMacro& macro)
 {
     TPrjWriter out;
     macro.Save(out);
-    return out.Bytes();
+    return out.TakeBytes();
 }
 
 bool SaveMacroFile(const std::string& path, TOMacro& macro)

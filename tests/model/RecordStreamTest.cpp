@@ -34,6 +34,20 @@ TEST(RecordStream, WritesLittleEndianWithoutPadding)
     EXPECT_EQ(out.Bytes(), Bytes({0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 1, 0, 2, 'Z', 0xE4}));
 }
 
+// A string is cut to 255 characters, plain ASCII or not.
+TEST(RecordStream, ShortStringsAreCutTo255Characters)
+{
+    for (const std::string& text : {std::string(300, 'a'), std::string(254, 'a') + "\u00e4\u00e4"}) {
+        TPrjWriter out;
+        out.WriteShortString(text);
+        const std::vector<uint8_t> bytes = out.TakeBytes();
+        ASSERT_EQ(bytes.size(), 256u) << text.size();
+        EXPECT_EQ(bytes[0], 255);
+        EXPECT_EQ(bytes[255], text.size() == 300 ? 'a' : 0xE4);
+        EXPECT_TRUE(out.Bytes().empty());
+    }
+}
+
 TEST(RecordStream, ReadsWhatWasWritten)
 {
     const auto bytes = Bytes({0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 2, 2, 'Z', 0xE4});
@@ -109,22 +123,28 @@ TEST(RecordStream, AFailedSaveKeepsThePreviousFile)
     EXPECT_THROW(ReadWholeFile(dir.File("nothing.pic")), PrjIOError);
 }
 
+// An undo step or the clipboard is not forced to the disk, but a failed
+// write of one still keeps what was there.
 TEST(RecordStream, AFullDiskKeepsThePreviousFile)
 {
-    TTempDir dir;
-    const std::string target = dir.File("plan.pic");
-    WriteFileAtomic(target, Bytes({1, 2, 3}));
-    std::vector<uint8_t> big(1 << 16, 7);
-    {
-        TFileSizeLimit full(1024);
-        try {
-            WriteFileAtomic(target, big);
-            ADD_FAILURE() << "the write beyond the limit succeeded";
-        } catch (const PrjIOError& error) {
-            EXPECT_EQ(error.ErrorNumber(), EFBIG);
+    for (const TFileDurability durability : {TFileDurability::Durable, TFileDurability::Scratch}) {
+        TTempDir dir;
+        const std::string target = dir.File("plan.pic");
+        WriteFileAtomic(target, Bytes({1, 2, 3}), durability);
+        std::vector<uint8_t> big(1 << 16, 7);
+        {
+            TFileSizeLimit full(1024);
+            try {
+                WriteFileAtomic(target, big, durability);
+                ADD_FAILURE() << "the write beyond the limit succeeded";
+            } catch (const PrjIOError& error) {
+                EXPECT_EQ(error.ErrorNumber(), EFBIG);
+            }
         }
+        EXPECT_EQ(ReadWholeFile(target), Bytes({1, 2, 3}));
+        // No half-written temporary file is left behind.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+        WriteFileAtomic(target, Bytes({4}), durability);
+        EXPECT_EQ(ReadWholeFile(target), Bytes({4}));
     }
-    EXPECT_EQ(ReadWholeFile(target), Bytes({1, 2, 3}));
-    // No half-written temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
