@@ -89,11 +89,22 @@ void TOAnschluss::Edit()
         opener->EditElement(*this);
 }
 
+bool TOAnschluss::HoldsStaleWireName() const
+{
+    // Most open pins are "." or empty: their first byte answers already.
+    return !Name.empty() && Name[0] == 'S' && !Connected && IsAutoWireName(Name);
+}
+
+void TOAnschluss::NoteNameChange()
+{
+    if (!Connected && !Name.empty() && Name[0] == 'S')
+        MarkOwnersForVisit();
+}
+
 void TOAnschluss::Renumber(uint32_t& counter)
 {
     TakeNumber(counter);
-    // Most open pins are "." or empty: their first byte answers already.
-    if (!Name.empty() && Name[0] == 'S' && !Connected && IsAutoWireName(Name))
+    if (HoldsStaleWireName())
         Name = Prefix;
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
         child->Renumber(counter);
@@ -162,6 +173,7 @@ void TOAnschluss::SetSignalName(const std::string& name)
         const std::string suffix = "_" + std::to_string(i);
         BroadcastNameChanged(oldName + suffix, Name + suffix);
     }
+    NoteNameChange();
     if (Connected)
         Connected->SetSignalName(Name);
     if (Paired)
@@ -178,6 +190,7 @@ void TOAnschluss::Unlink(TOBauteil*)
     // A gate unlinks its hidden inputs at every layout: their "." answers at the first byte.
     if (Changeable && !Name.empty() && Name[0] == 'S' && IsAutoWireName(Name))
         Name = OpenName();
+    NoteNameChange();
 }
 
 void TOAnschluss::AllocateVars()

@@ -37,6 +37,12 @@ public:
     // The name of an unconnected pin: "." for bit pins, empty for byte pins.
     // A pointer to a literal: assigning it to a name builds no temporary string.
     const char* OpenName() const { return IsBit() ? "." : ""; }
+    // Open, yet named like an automatic wire: renumbering gives it its open name back.
+    bool HoldsStaleWireName() const;
+    // To be called after Name was written or Connected cleared directly: a pin
+    // that may now hold a stale wire name gets its block's children visited
+    // at the next renumbering.
+    void NoteNameChange();
 
     uint8_t Kind;
     uint8_t Inverted = 0;

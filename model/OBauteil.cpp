@@ -15,6 +15,7 @@
 #include "model/Utils.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 std::string CutName(const std::string& name) { return Utf8Left(name, MaxNameLength); }
@@ -49,6 +50,9 @@ TOBauteil::~TOBauteil()
 
 void TOBauteil::AppendChild(TOBauteil* child)
 {
+    // Numbers owed from before go out first: the new child gets its own at
+    // the next renumbering, as it did when every renumbering visited it.
+    CurrentNumber();
     child->Owner = this;
     child->PrevSibling = LastChild;
     child->NextSibling = nullptr;
@@ -57,6 +61,56 @@ void TOBauteil::AppendChild(TOBauteil* child)
     else
         FirstChild = child;
     LastChild = child;
+    for (TOBauteil* owner = this; owner; owner = owner->Owner) {
+        owner->Descendants += 1 + child->Descendants;
+        owner->ChildrenToVisit = 1;
+    }
+}
+
+std::vector<TOBauteil*> TOBauteil::DetachChildren()
+{
+    CurrentNumber();
+    std::vector<TOBauteil*> children;
+    for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
+        children.push_back(child);
+    FirstChild = LastChild = nullptr;
+    for (TOBauteil* owner = Owner; owner; owner = owner->Owner)
+        owner->Descendants -= Descendants;
+    Descendants = 0;
+    return children;
+}
+
+namespace {
+
+// The numbers a full renumbering gives the tree below, from counter on.
+void NumberTree(TOBauteil& element, uint32_t& counter)
+{
+    element.ChildNumbersOwed = 0;
+    for (TOBauteil* child = element.FirstChild; child; child = child->NextSibling) {
+        child->Number = counter++;
+        NumberTree(*child, counter);
+    }
+}
+
+} // namespace
+
+uint32_t TOBauteil::CurrentNumber()
+{
+    TOBauteil* owing = nullptr;
+    for (TOBauteil* e = this; e; e = e->Owner)
+        if (e->ChildNumbersOwed)
+            owing = e;
+    if (owing) {
+        uint32_t counter = owing->Number + 1;
+        NumberTree(*owing, counter);
+    }
+    return Number;
+}
+
+void TOBauteil::MarkOwnersForVisit()
+{
+    for (TOBauteil* owner = Owner; owner; owner = owner->Owner)
+        owner->ChildrenToVisit = 1;
 }
 
 void TOBauteil::SetWidth(int width)
@@ -105,7 +159,7 @@ void TOBauteil::Save(TPrjWriter& out)
         Page = Owner ? Owner->Page : 0;
     out.WriteByte(Typ);
     out.WriteShortString(Name);
-    out.WriteLongInt(Number);
+    out.WriteLongInt(CurrentNumber());
     out.WriteByte(Flag);
     out.WriteWord(static_cast<uint16_t>(std::max(Page, 0)));
     if (!IsPin()) {
@@ -159,6 +213,7 @@ void TOBauteil::Load(TPrjReader& in)
     }
     if (!in.OldFormat)
         Reserved = in.ReadLongInt();
+    ChildrenToVisit = 1;
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
         child->Load(in);
     if (PasteMode && !Owner) {
@@ -189,6 +244,8 @@ void TOBauteil::LoadOld(TPrjReader& in)
         Height = height;
     Number = in.ReadWord();
     Name = CutName(in.ReadShortString());
+    ChildrenToVisit = 1;
+    MarkOwnersForVisit();
     if (PasteMode && !Owner) {
         Value = 1;
         X = PastedCoordinate(X);
@@ -213,6 +270,7 @@ void TOBauteil::ReadOldRecordTail(TPrjReader& in)
 
 void TOBauteil::Renumber(uint32_t& counter)
 {
+    const uint32_t previous = Number;
     TakeNumber(counter);
     if (HasAutoName()) {
         std::string name = EnvSettings.SingleNumbering ? AutoNameByType(Typ, Prefix) : std::string();
@@ -222,8 +280,27 @@ void TOBauteil::Renumber(uint32_t& counter)
         if (Typ != otKnoten && name != Name)
             SetName(name);
     }
+    RenumberChildren(counter, previous);
+}
+
+void TOBauteil::RenumberChildren(uint32_t& counter, uint32_t previousNumber)
+{
+    if (ChildrenToVisit) {
+        ChildrenToVisit = 0;
+        ChildNumbersOwed = 0;
+        for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
+            child->Renumber(counter);
+        return;
+    }
+    if (Number != previousNumber)
+        ChildNumbersOwed = 1;
+    counter += Descendants;
+#ifndef NDEBUG
+    // Nothing marked this block: none of its pins can have been left open
+    // with a wire name, which the visit would have cleared.
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
-        child->Renumber(counter);
+        assert(!static_cast<TOAnschluss*>(child)->HoldsStaleWireName());
+#endif
 }
 
 void TOBauteil::Draw(TCanvas& canvas, int x, int y)

@@ -111,9 +111,16 @@ public:
 
     // Non-virtual helpers shared by all element types.
     void AppendChild(TOBauteil* child);
+    // Empties the child list, handing its members over in order, still owned
+    // by this element until appended again or freed.
+    std::vector<TOBauteil*> DetachChildren();
     void SetWidth(int width);
     void AbsolutePos(int& x, int& y) const;
     bool IsPin() const { return Typ == otInput || Typ == otOutput; }
+    // The running number. Renumbering gives the children of a moved block
+    // their numbers only when one is first read: every read of a child's
+    // number (saving, links, look-ups) goes through here.
+    uint32_t CurrentNumber();
     // Automatically named: the prefix followed by digits only.
     bool HasAutoName() const;
 
@@ -155,6 +162,12 @@ public:
     // Set by the sheet window for a top-level element wholly outside what it
     // shows: its drawing place is then stale, so hit tests pass over it.
     uint8_t OutsideWindow = 0;
+    // Renumbering moved the block but left its children's new numbers to the
+    // first read of one: a big plan's tidy step then visits no pin.
+    uint8_t ChildNumbersOwed = 0;
+    // The next renumbering visits the children: one was added or loaded, or a
+    // pin's name or connection changed (an open pin keeps no wire name).
+    uint8_t ChildrenToVisit = 0;
     std::string Prefix;
     TOBauteil* Owner = nullptr;
     TOBauteil* LastChild = nullptr;
@@ -166,8 +179,14 @@ public:
     uint32_t PageMainStart = 0;
     uint32_t PageMain = 0;
     uint32_t Reserved = 0;
+    // Objects in the tree of children below.
+    uint32_t Descendants = 0;
 
 protected:
+    // The blocks above visit their children at the next renumbering.
+    void MarkOwnersForVisit();
+    // The children's part of renumbering, after the block took its number.
+    void RenumberChildren(uint32_t& counter, uint32_t previousNumber);
     // Takes the next number. One it has already is not written again: on a
     // big plan renumbering then leaves the memory of unchanged elements clean.
     void TakeNumber(uint32_t& counter)

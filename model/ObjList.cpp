@@ -200,7 +200,7 @@ TOBauteil* FindInTree(TOBauteil* element, uint32_t number)
     for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
         if (TOBauteil* found = FindInTree(child, number))
             return found;
-    return element->Number == number ? element : nullptr;
+    return element->CurrentNumber() == number ? element : nullptr;
 }
 
 bool Holds(const TOBauteil& e, int x, int y)

@@ -19,7 +19,7 @@ void PrjWriteNodeLinks(TPrjWriter& out)
             continue;
         for (int i = 0; i < node->LinkCount; ++i) {
             out.WriteLongInt(node->Number);
-            out.WriteLongInt(node->Links[i]->Number);
+            out.WriteLongInt(node->Links[i]->CurrentNumber());
         }
     }
     out.WriteLongInt(0);
@@ -73,7 +73,7 @@ private:
     {
         for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
             Add(child);
-        entries_.emplace_back(element->Number, element);
+        entries_.emplace_back(element->CurrentNumber(), element);
     }
     std::vector<TEntry> entries_; // sorted by number unless byNumber_ holds them
     std::vector<TOBauteil*> byNumber_;

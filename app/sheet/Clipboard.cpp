@@ -73,7 +73,7 @@ std::vector<uint8_t> ClipboardBytes()
             if (!LinkIsCopied(*node->Links[i]))
                 continue;
             out.WriteLongInt(node->Number);
-            out.WriteLongInt(node->Links[i]->Number);
+            out.WriteLongInt(node->Links[i]->CurrentNumber());
         }
     }
     out.WriteLongInt(0);

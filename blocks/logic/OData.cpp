@@ -95,6 +95,7 @@ void TOData::Renumber(uint32_t& counter)
 void TOData::RefreshDerivedName()
 {
     Output->Name = Name;
+    Output->NoteNameChange();
     if (Output->Connected)
         Output->Connected->SetSignalName(Name);
 }

@@ -46,6 +46,7 @@ void TOGND::Layout()
 void TOGND::RefreshDerivedName()
 {
     Output->Name = SignalName();
+    Output->NoteNameChange();
     if (Output->Connected)
         Output->Connected->SetSignalName(Output->Name);
 }

@@ -456,6 +456,7 @@ void TOMacro::ShiftDown(TSide side, int k)
         pin->Description = next->Description;
         pin->Name = next->Name;
         pin->Prefix = next->Prefix;
+        pin->NoteNameChange();
         auto* node = dynamic_cast<TOKnoten*>(next->Connected);
         next->Unlink(nullptr);
         if (node)

@@ -259,9 +259,11 @@ void TOSPL::SetSignalName(const std::string& name)
 {
     // This pin first: a walk along a net that leads back here ends at it.
     Pin->Name = CutName(name);
+    Pin->NoteNameChange();
     const std::string signal = Pin->Name;
     ForEachTarget(Name, [&](TOSPL& target) {
         target.Pin->Name = signal;
+        target.Pin->NoteNameChange();
         if (target.Pin->Connected)
             target.Pin->Connected->SetSignalName(signal);
     });

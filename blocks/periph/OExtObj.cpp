@@ -72,10 +72,7 @@ void TOExtObj::Check()
 // body is as wide as the longest descriptions on either side need.
 void TOExtObj::CreatePins()
 {
-    std::vector<TOBauteil*> old;
-    for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
-        old.push_back(child);
-    FirstChild = LastChild = nullptr;
+    std::vector<TOBauteil*> old = DetachChildren();
 
     size_t inputLength = ObjectName.size();
     size_t outputLength = 0;

@@ -1,5 +1,6 @@
 #include "model/ObjList.h"
 
+#include "blocks/logic/OKnoten.h"
 #include "model/DFehler.h"
 #include "model/ElementTypes.h"
 #include "model/OAnschluss.h"
@@ -116,6 +117,83 @@ TEST_F(ElementList, DeletingRenumbersFromOne)
     EXPECT_TRUE(ObjList.empty());
     EXPECT_EQ(ObjList.Head(), nullptr);
     EXPECT_EQ(ObjList.Tail(), nullptr);
+}
+
+// Every element and pin, in list order with the pins after their block.
+void ExpectNumberedInListOrder(uint32_t first)
+{
+    uint32_t expected = first;
+    for (const auto& element : ObjList) {
+        EXPECT_EQ(element->CurrentNumber(), expected++) << element->Name;
+        for (TOBauteil* pin = element->FirstChild; pin; pin = pin->NextSibling)
+            EXPECT_EQ(pin->CurrentNumber(), expected++) << element->Name;
+    }
+}
+
+// Renumbering hands a moved block's pins their numbers when one is first
+// read; every read sees what numbering each pin in turn would give.
+TEST_F(ElementList, PinNumbersFollowTheirBlocksThroughEveryChange)
+{
+    TTestBlock* a = Add();
+    TTestBlock* b = Add();
+    TTestBlock* c = Add();
+    TTestBlock* d = Add();
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    ExpectNumberedInListOrder(1);
+
+    RenumberCounter = 1000; // as copying to the clipboard does
+    RenumberAll(RenumberCounter);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    EXPECT_EQ(FindObjectByNumber(6), b->Pin(1));
+    ExpectNumberedInListOrder(1);
+
+    DeleteObject(a);
+    EXPECT_EQ(FindObjectByNumber(3), b->Pin(1));
+    ExpectNumberedInListOrder(1);
+
+    // A pin added later has no number until the next renumbering, and the
+    // pins of the blocks after it keep the ones the last renumbering gave.
+    DeleteObject(b);
+    auto* added = new TOAnschluss(c, 10, 40, pkBit, psLeft, otInput, "");
+    EXPECT_EQ(added->CurrentNumber(), 0u);
+    EXPECT_EQ(d->Pin(0)->CurrentNumber(), 5u);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    EXPECT_EQ(added->CurrentNumber(), 4u);
+    ExpectNumberedInListOrder(1);
+}
+
+// An open pin keeps no automatic wire name past the next renumbering,
+// whichever way it came to hold one after the renumbering before.
+TEST_F(ElementList, RenumberingTakesWireNamesFromOpenPins)
+{
+    struct Row {
+        const char* path;
+        void (*leaveOpenWithWireName)(TOAnschluss& pin);
+    } rows[] = {
+        {"named while open", [](TOAnschluss& pin) { pin.SetSignalName("S4.2"); }},
+        {"unchangeable, unwired",
+         [](TOAnschluss& pin) {
+             NodeConnect(static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 0, 0)), &pin);
+             pin.SetSignalName("S3.1");
+             pin.Changeable = 0;
+             pin.Unlink(nullptr);
+         }},
+    };
+    for (const Row& row : rows) {
+        ClearProject();
+        TTestBlock* block = Add();
+        RenumberCounter = 1;
+        RenumberAll(RenumberCounter);
+        TOAnschluss& pin = *block->Pin(0);
+        row.leaveOpenWithWireName(pin);
+        ASSERT_TRUE(pin.HoldsStaleWireName()) << row.path;
+        RenumberCounter = 1;
+        RenumberAll(RenumberCounter);
+        EXPECT_EQ(pin.Name, ".") << row.path;
+    }
 }
 
 TEST_F(ElementList, CheckStopsWhenTheBuildIsAborted)
