@@ -41,6 +41,10 @@ class TNumberIndex {
 public:
     TNumberIndex()
     {
+        size_t objects = 0;
+        for (const auto& element : ObjList)
+            objects += 1 + element->Descendants;
+        entries_.reserve(objects);
         for (const auto& element : ObjList)
             Add(element.get());
         uint32_t top = 0;
