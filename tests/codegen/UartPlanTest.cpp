@@ -218,8 +218,9 @@ TEST_P(UartPlan, TransmitsFramesWithTheirCheckBytes)
                                    std::to_string(StartCycle + 20000) + "\nrun\necho RESULTS\n" +
                                    device_.Active.Port() + "\n";
         const std::string log = RunGpsim(assembly_.CodFile, script);
-        if (device_.TxOnPin)
+        if (device_.TxOnPin) {
             EXPECT_EQ(ConsoleBytes(log), row.Wire) << device_.Device << " " << row.Baud << " mode " << int(row.CheckMode);
+        }
         const std::vector<uint32_t> port = GpsimValues(log);
         ASSERT_EQ(port.size(), 1u) << log;
         EXPECT_EQ(port[0] >> device_.Active.Bit() & 1, 0u) << "ACT falls when the frame has gone out";
@@ -306,8 +307,9 @@ protected:
         for (uint32_t a : watched)
             s << "reg(" << Hex(a) << ")\n";
         const std::string log = RunGpsim(assembly_.CodFile, s.str());
-        if (Processor() != "p16f1825")
+        if (Processor() != "p16f1825") {
             EXPECT_EQ(log.find("invalid file register"), std::string::npos) << log;
+        }
         const std::vector<uint32_t> values = GpsimValues(log);
         const size_t per = variables_.size() + 1;
         std::vector<std::vector<uint32_t>> readings;

@@ -226,8 +226,9 @@ TEST_P(ZaehlerPlan, CountsAndOutputsFollowTheSimulation)
                 const uint32_t level = (values[port] >> spec.Outputs[k].Bit()) & 1;
                 EXPECT_EQ(level, counters_[c]->Outputs[k]->Value)
                     << Row().Device << " " << counters_[c]->Name << " Q" << k + 1 << " after step " << i;
-                if (c == 0 && i == FiveEdgesStep && k < 3)
+                if (c == 0 && i == FiveEdgesStep && k < 3) {
                     EXPECT_EQ(level, k == 1 ? 0u : 1u) << Row().Device << " Q" << k + 1 << " after five edges";
+                }
             }
         }
     }

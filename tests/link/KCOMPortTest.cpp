@@ -149,7 +149,7 @@ TEST_F(COMPort, PurgeDropsWaitingInputAndFillsBothBuffers)
         const std::vector<std::string> records = HexProgram(0);
         ASSERT_TRUE(link->Send(records[0]));
         // Let the acknowledgement arrive and wait unread.
-        QTest::qWaitFor([&] { return target.Log().size() == 1; }, 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target.Log().size() == 1; }, 2000));
         QTest::qWait(100);
 
         link->Purge(0x55);

@@ -270,8 +270,9 @@ TEST_P(RenameBroadcast, ReachesEveryFollowerOfTheNameInOrder)
     EXPECT_EQ(x->Followed, "Y");
     EXPECT_EQ(z->Followed, "Z");
     EXPECT_EQ(all->Renames, renames);
-    if (GetParam().Batched)
+    if (GetParam().Batched) {
         EXPECT_TRUE(z->Renames.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ElementList, RenameBroadcast,

@@ -51,9 +51,9 @@ TEST(ProcessorChoices, UserRamStaysInsideTheDeviceAndInOrder)
     const TRow rows[] = {
         {"$070", "$07F", 0, 0x70, 0x7F}, {"112", "127", 0, 0x70, 0x7F}, {"$000", "$07F", 0, 0, 0},
         {"", "", 0, 0, 0},                {"$1FF", "$1FF", 0, 0x1FF, 0x1FF},
-        {"$200", "$210", UserRamOutsideMessage}, {"$070", "$FFF", UserRamOutsideMessage},
-        {"abc", "$07F", UserRamOutsideMessage},  {"$07F", "$070", UserRamOrderMessage},
-        {"$070", "", UserRamOrderMessage},
+        {"$200", "$210", UserRamOutsideMessage, 0, 0}, {"$070", "$FFF", UserRamOutsideMessage, 0, 0},
+        {"abc", "$07F", UserRamOutsideMessage, 0, 0},  {"$07F", "$070", UserRamOrderMessage, 0, 0},
+        {"$070", "", UserRamOrderMessage, 0, 0},
     };
     for (const TRow& row : rows) {
         int refusal = -1;
