@@ -98,7 +98,7 @@ bool TOAnschluss::HoldsStaleWireName() const
 void TOAnschluss::NoteNameChange()
 {
     if (!Connected && !Name.empty() && Name[0] == 'S')
-        MarkOwnersForVisit();
+        MarkForVisit();
 }
 
 void TOAnschluss::Renumber(uint32_t& counter)

@@ -61,10 +61,9 @@ void TOBauteil::AppendChild(TOBauteil* child)
     else
         FirstChild = child;
     LastChild = child;
-    for (TOBauteil* owner = this; owner; owner = owner->Owner) {
+    for (TOBauteil* owner = this; owner; owner = owner->Owner)
         owner->Descendants += 1 + child->Descendants;
-        owner->ChildrenToVisit = 1;
-    }
+    MarkForVisit();
 }
 
 std::vector<TOBauteil*> TOBauteil::DetachChildren()
@@ -107,10 +106,10 @@ uint32_t TOBauteil::CurrentNumber()
     return Number;
 }
 
-void TOBauteil::MarkOwnersForVisit()
+void TOBauteil::MarkForVisit()
 {
-    for (TOBauteil* owner = Owner; owner; owner = owner->Owner)
-        owner->ChildrenToVisit = 1;
+    for (TOBauteil* e = this; e; e = e->Owner)
+        e->ChildrenToVisit = 1;
 }
 
 void TOBauteil::SetWidth(int width)
@@ -213,7 +212,7 @@ void TOBauteil::Load(TPrjReader& in)
     }
     if (!in.OldFormat)
         Reserved = in.ReadLongInt();
-    ChildrenToVisit = 1;
+    MarkForVisit();
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
         child->Load(in);
     if (PasteMode && !Owner) {
@@ -244,8 +243,7 @@ void TOBauteil::LoadOld(TPrjReader& in)
         Height = height;
     Number = in.ReadWord();
     Name = CutName(in.ReadShortString());
-    ChildrenToVisit = 1;
-    MarkOwnersForVisit();
+    MarkForVisit();
     if (PasteMode && !Owner) {
         Value = 1;
         X = PastedCoordinate(X);
@@ -299,7 +297,8 @@ void TOBauteil::RenumberChildren(uint32_t& counter, uint32_t previousNumber)
     // Nothing marked this block: none of its pins can have been left open
     // with a wire name, which the visit would have cleared.
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
-        assert(!static_cast<TOAnschluss*>(child)->HoldsStaleWireName());
+        if (const auto* pin = dynamic_cast<const TOAnschluss*>(child))
+            assert(!pin->HoldsStaleWireName());
 #endif
 }
 

@@ -183,8 +183,8 @@ public:
     uint32_t Descendants = 0;
 
 protected:
-    // The blocks above visit their children at the next renumbering.
-    void MarkOwnersForVisit();
+    // This element and the blocks above visit their children at the next renumbering.
+    void MarkForVisit();
     // The children's part of renumbering, after the block took its number.
     void RenumberChildren(uint32_t& counter, uint32_t previousNumber);
     // Takes the next number. One it has already is not written again: on a
