@@ -235,8 +235,11 @@ TEST_F(SimulationControlTest, ASimulatedPageLooksLikeTheSamePageDrawnAfreshWithI
     gate->Inputs[0]->SetSignalName("RD.0");
     gate->Inputs[1]->SetSignalName("RD.1");
     gate->Output->SetSignalName("RD.8");
+    // Wired, so that the tidy step keeps it: a node without links is deleted.
     TOKnoten* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 250, 300));
+    NodeConnect(node, gate->Inputs[0]);
     form->ProjectRefresh();
+    ASSERT_EQ(ObjList.Tail(), node);
     form->AcSimExecute();
     // Every click and tick redraws the pins and the node where they stand.
     for (int i = 0; i < 9; ++i) {
