@@ -196,7 +196,9 @@ void TOBauteil::Load(TPrjReader& in)
     if (!MatchesRecordType(in.ReadByte()))
         throw PrjIOError("Corrupt element record: type mismatch");
     ReadName(in, Name);
+    // The numbers read are the current ones, the children's too.
     Number = in.ReadLongInt();
+    ChildNumbersOwed = 0;
     Flag = in.ReadByte();
     const uint16_t page = in.ReadWord();
     if (page > MacroPage)
@@ -242,6 +244,7 @@ void TOBauteil::LoadOld(TPrjReader& in)
     if (!IsPin())
         Height = height;
     Number = in.ReadWord();
+    ChildNumbersOwed = 0;
     Name = CutName(in.ReadShortString());
     MarkForVisit();
     if (PasteMode && !Owner) {

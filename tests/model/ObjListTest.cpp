@@ -5,6 +5,7 @@
 #include "model/ElementTypes.h"
 #include "model/OAnschluss.h"
 #include "model/PlanGlobals.h"
+#include "model/RecordStream.h"
 #include "support/RecordingCanvas.h"
 #include "support/RecordingSink.h"
 #include "support/TestBlock.h"
@@ -163,6 +164,21 @@ TEST_F(ElementList, PinNumbersFollowTheirBlocksThroughEveryChange)
     RenumberAll(RenumberCounter);
     EXPECT_EQ(added->CurrentNumber(), 4u);
     ExpectNumberedInListOrder(1);
+
+    // Numbers read from a record are the current ones, however they run.
+    TTestBlock recorded(0, 0);
+    recorded.Number = 40;
+    recorded.Pin(0)->Number = 50;
+    recorded.Pin(1)->Number = 60;
+    TPrjWriter out;
+    recorded.Save(out);
+    RenumberCounter = 100;
+    RenumberAll(RenumberCounter); // d moves: its pins' numbers are owed
+    TPrjReader in(out.Bytes());
+    d->Load(in);
+    EXPECT_EQ(d->CurrentNumber(), 40u);
+    EXPECT_EQ(d->Pin(0)->CurrentNumber(), 50u);
+    EXPECT_EQ(d->Pin(1)->CurrentNumber(), 60u);
 }
 
 // An open pin keeps no automatic wire name past the next renumbering,
