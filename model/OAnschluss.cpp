@@ -188,7 +188,7 @@ void TOAnschluss::Unlink(TOBauteil*)
         partner->Unlink(this);
     }
     // A gate unlinks its hidden inputs at every layout: their "." answers at the first byte.
-    if (Changeable && !Name.empty() && Name[0] == 'S' && IsAutoWireName(Name))
+    if (Changeable && HoldsStaleWireName())
         Name = OpenName();
     NoteNameChange();
 }
