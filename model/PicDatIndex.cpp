@@ -5,27 +5,50 @@
 #include "model/RecordStream.h"
 
 #include <array>
-#include <fstream>
+#include <cerrno>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Reads pieces of a file of known size at given offsets; a piece beyond the
-// end is refused, so a corrupt count cannot send the walk anywhere.
+// end is refused, so a corrupt count cannot send the walk anywhere. Each
+// piece is one positioned read: the walk reads four small pieces of every
+// entry, and a buffered stream would refill its buffer after each seek.
 class TPieceReader {
 public:
-    TPieceReader(const std::string& path, uint64_t size) : in_(path, std::ios::binary), size_(size) {}
-    bool IsOpen() const { return in_.is_open(); }
+    TPieceReader(const std::string& path, uint64_t size) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), size_(size)
+    {
+    }
+    ~TPieceReader()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TPieceReader(const TPieceReader&) = delete;
+    TPieceReader& operator=(const TPieceReader&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
     bool Fits(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
     bool Read(uint64_t at, void* into, size_t n)
     {
-        if (!Fits(at, n))
+        if (!IsOpen() || !Fits(at, n))
             return false;
-        in_.seekg(static_cast<std::streamoff>(at));
-        in_.read(static_cast<char*>(into), static_cast<std::streamsize>(n));
-        return static_cast<bool>(in_);
+        auto* bytes = static_cast<char*>(into);
+        while (n > 0) {
+            const ssize_t got = ::pread(fd_, bytes, n, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            bytes += got;
+            at += static_cast<uint64_t>(got);
+            n -= static_cast<size_t>(got);
+        }
+        return true;
     }
     std::optional<uint16_t> Word(uint64_t at)
     {
@@ -36,7 +59,7 @@ public:
     }
 
 private:
-    std::ifstream in_;
+    int fd_;
     uint64_t size_;
 };
 
