@@ -36,11 +36,14 @@ namespace fs = std::filesystem;
 const fs::path workFolder = fs::temp_directory_path() / "tovira-bench-startup";
 const std::string projectPath = (workFolder / "plan10000.pic").string();
 
-// 5,000 gates in a chain through 4,999 corner nodes.
+// 5,000 gates in a chain through 4,999 corner nodes, on a device whose RAM
+// holds all their signals: a plan that does not fit would start with
+// thousands of messages instead.
 void WriteProject()
 {
     ClearProject();
     SetNewProjectDefaults();
+    ProjectSettings.DeviceName = "PIC18F4620";
     PicDatPath = TOVIRA_BINARY_DIR "/PIC.DAT";
     BuildGateChain(5000, 500);
     TidyProject();
