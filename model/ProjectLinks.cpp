@@ -14,7 +14,7 @@
 void PrjWriteNodeLinks(TPrjWriter& out)
 {
     for (const auto& element : ObjList) {
-        const auto* node = dynamic_cast<const TOKnoten*>(element.get());
+        const TOKnoten* node = AsNode(element.get());
         if (!node)
             continue;
         for (int i = 0; i < node->LinkCount; ++i) {
@@ -87,11 +87,11 @@ private:
 // present and with a free slot. Result: linked.
 bool LinkPair(const TNumberIndex& index, uint32_t a, uint32_t b)
 {
-    auto* node = dynamic_cast<TOKnoten*>(index.Find(a));
+    TOKnoten* node = AsNode(index.Find(a));
     TOBauteil* other = index.Find(b);
     if (!node || !other || other == node || !NodeHasFreeSlot(node))
         return false;
-    auto* otherNode = dynamic_cast<TOKnoten*>(other);
+    TOKnoten* otherNode = AsNode(other);
     if (!otherNode && !IsLinkablePin(other))
         return false;
     if (otherNode && !NodeHasFreeSlot(otherNode))

@@ -68,7 +68,7 @@ void NodeConnect(TOKnoten* a, TOBauteil* b)
 {
     if (!a || !b || a == b || !NodeHasFreeSlot(a) || a->HasLink(b))
         return;
-    if (auto* other = dynamic_cast<TOKnoten*>(b)) {
+    if (auto* other = AsNode(b)) {
         if (!NodeHasFreeSlot(other) || other->HasLink(a))
             return;
         other->Links[other->LinkCount++] = a;

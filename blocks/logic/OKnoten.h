@@ -38,6 +38,17 @@ private:
     void DrawArrow(TCanvas& c, int endX, int endY, TColor color);
 };
 
+// The element as a node, or nil. Only nodes carry the node's type byte:
+// reading it is cheaper than a dynamic cast, at every link of a big plan.
+inline TOKnoten* AsNode(TOBauteil* element)
+{
+    return element && element->Typ == otKnoten ? static_cast<TOKnoten*>(element) : nullptr;
+}
+inline const TOKnoten* AsNode(const TOBauteil* element)
+{
+    return element && element->Typ == otKnoten ? static_cast<const TOKnoten*>(element) : nullptr;
+}
+
 // A wire may start or end on the node only while this holds.
 bool NodeHasFreeSlot(const TOKnoten* node);
 
