@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,14 +64,19 @@ void PrepareSettings()
     ini.IniFlushAndFree();
 }
 
-int StartTovira(int argc, char** argv)
+// With the project, or with none: the program's own window is the floor
+// that any project's start-up stands on.
+int StartTovira(int argc, char** argv, bool withProject)
 {
     QApplication application(argc, argv);
     PicDatPath = TOVIRA_BINARY_DIR "/PIC.DAT";
     auto* form = new TMainForm;
-    form->Start(TOVIRA_BINARY_DIR, {projectPath});
+    std::vector<std::string> args;
+    if (withProject)
+        args.push_back(projectPath);
+    form->Start(TOVIRA_BINARY_DIR, args);
     QApplication::processEvents();
-    std::_Exit(ObjList.size() > 9000 ? 0 : 1);
+    std::_Exit(ObjList.size() > 9000 || !withProject ? 0 : 1);
 }
 
 int StartBareWindow(int argc, char** argv)
@@ -106,6 +112,14 @@ void StartWithTenThousandElements(benchmark::State& state)
 }
 BENCHMARK(StartWithTenThousandElements)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void StartWithoutProject(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!RunChild("--start-tovira-empty"))
+            state.SkipWithError("the program did not start");
+}
+BENCHMARK(StartWithoutProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void StartBareQtMainWindow(benchmark::State& state)
 {
     for (auto _ : state)
@@ -119,7 +133,9 @@ BENCHMARK(StartBareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--start-tovira") == 0)
-        return StartTovira(argc, argv);
+        return StartTovira(argc, argv, true);
+    if (argc == 2 && std::strcmp(argv[1], "--start-tovira-empty") == 0)
+        return StartTovira(argc, argv, false);
     if (argc == 2 && std::strcmp(argv[1], "--bare-window") == 0)
         return StartBareWindow(argc, argv);
     WriteProject();
