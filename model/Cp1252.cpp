@@ -88,6 +88,11 @@ char32_t NextCodePoint(std::string_view text, size_t& pos)
 
 } // namespace
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
     std::string text;
@@ -97,8 +102,7 @@ std::string Cp1252ToUtf8(std::string_view bytes)
 
 void Cp1252ToUtf8(std::string_view bytes, std::string& text)
 {
-    // Plain ASCII, as nearly every name in a plan, is the same in both.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    if (IsAscii(bytes)) {
         text.assign(bytes);
         return;
     }

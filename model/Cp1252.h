@@ -9,6 +9,8 @@
 // Every byte maps to one code point; the five bytes Windows-1252 leaves
 // undefined map to the C1 controls of the same value, so any byte string
 // survives a round trip.
+// Plain ASCII, as nearly every name in a plan: the same bytes in both encodings.
+bool IsAscii(std::string_view text);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // The same into a string of the caller's, whose buffer it reuses.
 void Cp1252ToUtf8(std::string_view bytes, std::string& text);

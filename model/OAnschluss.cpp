@@ -97,7 +97,7 @@ bool TOAnschluss::HoldsStaleWireName() const
 
 void TOAnschluss::NoteNameChange()
 {
-    if (!Connected && !Name.empty() && Name[0] == 'S')
+    if (HoldsStaleWireName())
         MarkForVisit();
 }
 

@@ -40,8 +40,8 @@ public:
     // Open, yet named like an automatic wire: renumbering gives it its open name back.
     bool HoldsStaleWireName() const;
     // To be called after Name was written or Connected cleared directly: a pin
-    // that may now hold a stale wire name gets its block's children visited
-    // at the next renumbering.
+    // that now holds a stale wire name gets its block's children visited at
+    // the next renumbering.
     void NoteNameChange();
 
     uint8_t Kind;

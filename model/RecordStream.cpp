@@ -14,9 +14,8 @@ void TPrjWriter::WriteBuffer(const void* data, size_t n)
 
 void TPrjWriter::WriteShortString(const std::string& text)
 {
-    // Plain ASCII, as nearly every name in a plan, is the same in both: no conversion.
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    // ASCII needs no conversion.
+    const bool ascii = IsAscii(text);
     const std::string converted = ascii ? std::string() : Utf8ToCp1252(text);
     const std::string_view bytes = ascii ? std::string_view(text) : std::string_view(converted);
     const size_t length = std::min<size_t>(bytes.size(), 255);
