@@ -7,6 +7,8 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 EXAMPLE    ?= examples/gates.pic
+# Seconds each fuzz target runs; every target runs even after one fails.
+FUZZ_SECONDS ?= 30
 
 .PHONY: deps build test test-asan run bench fuzz clean
 
@@ -42,10 +44,15 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTOVIRA_FUZZ=ON -DTOVIRA_UI=OFF -DTOVIRA_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	@failed=""; \
+	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  n=$$(basename $$f | sed 's/^fuzz_//'); \
-	  mkdir -p $(FUZZ_BUILD)/found/$$n; \
-	  $$f -max_total_time=30 $(FUZZ_BUILD)/found/$$n fuzz/corpus/$$n || exit 1; done
+	  mkdir -p $(FUZZ_BUILD)/found/$$n $(FUZZ_BUILD)/crashes/$$n; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_BUILD)/crashes/$$n/ \
+	    $(FUZZ_BUILD)/found/$$n fuzz/corpus/$$n || failed="$$failed $$n"; \
+	done; \
+	if [ -n "$$failed" ]; then \
+	  echo "fuzz targets that failed (inputs in $(FUZZ_BUILD)/crashes/<target>):$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -2,6 +2,7 @@
 // and variables within their bounds, and a block that takes what was read
 // writes a record that reads back into the same content and the same bytes.
 #include "blocks/periph/OExtObj.h"
+#include "model/Cp1252.h"
 #include "model/RecordStream.h"
 
 #include <cstdint>
@@ -21,11 +22,11 @@ void CheckBounds(const TExtObjContent& content)
     for (const auto* list : {&content.Info, &content.Interrupt, &content.Init, &content.Subroutines, &content.Main}) {
         Check(list->size() <= ExtObjMaxLines);
         for (const std::string& line : *list)
-            Check(line.size() <= 2 * (ExtObjLineLimit + 6)); // every call line and UTF-8 text included
+            Check(Utf8Length(line) <= ExtObjLineLimit); // one character per file byte, call lines cut too
     }
     Check(content.Vars.size() <= ExtObjMaxVars);
     for (const TExtVar& var : content.Vars) {
-        Check(!var.Name.empty() && var.Name.size() <= 2 * 64);
+        Check(!var.Name.empty() && Utf8Length(var.Name) <= 64);
         Check(var.Kind >= evConstant && var.Kind <= evAbsolute);
         if (var.Kind != evConstant)
             Check(var.SizeOrValue >= ExtSizeUnknown && var.SizeOrValue <= ExtObjMaxAddress);

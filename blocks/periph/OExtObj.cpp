@@ -155,10 +155,7 @@ void TOExtObj::ReadVariables(TPrjReader& in)
         var.Base = CutName(in.ReadShortString());
         var.Offset = static_cast<int32_t>(in.ReadLongInt());
         var.Public = static_cast<int32_t>(in.ReadLongInt());
-        const bool pinName = IsExtInputName(var.Name) || IsExtOutputName(var.Name);
-        if (var.Kind < evConstant || var.Kind > evAbsolute || (pinName && var.Kind != evConstant && !IsExtPinVar(var))
-            || (var.Kind != evConstant && (var.SizeOrValue > ExtObjMaxAddress || var.Address > ExtObjMaxAddress
-                                           || var.Offset < 0 || var.Offset > ExtObjMaxAddress)))
+        if (!IsStorableExtVar(var))
             throw PrjIOError("Corrupt external object record: variable");
         Content.Vars.push_back(std::move(var));
     }

@@ -107,9 +107,7 @@ bool ParseDeclaration(std::string_view line, TExtVar& var)
             }
         }
     }
-    // A pin needs a bit or byte size.
-    const bool pinName = IsExtInputName(var.Name) || IsExtOutputName(var.Name);
-    return !pinName || var.Kind == evConstant || IsExtPinVar(var);
+    return IsStorableExtVar(var);
 }
 
 class TReader {
@@ -202,6 +200,19 @@ bool IsExtPinVar(const TExtVar& var)
            && var.SizeOrValue <= 4;
 }
 
+bool IsStorableExtVar(const TExtVar& var)
+{
+    if (var.Kind < evConstant || var.Kind > evAbsolute)
+        return false;
+    if (var.Kind == evConstant)
+        return true;
+    // A pin needs a bit or byte size.
+    if ((IsExtInputName(var.Name) || IsExtOutputName(var.Name)) && !IsExtPinVar(var))
+        return false;
+    const auto within = [](int32_t value, int32_t low) { return value >= low && value <= ExtObjMaxAddress; };
+    return within(var.SizeOrValue, ExtSizeUnknown) && within(var.Address, -1) && within(var.Offset, 0);
+}
+
 bool ParseExtObjText(std::string_view text, TExtObjContent& content, std::string& fault)
 {
     if (text.size() > ExtObjFileLimit) {
@@ -210,19 +221,20 @@ bool ParseExtObjText(std::string_view text, TExtObjContent& content, std::string
     }
     TExtObjContent read;
     TReader reader(read);
-    while (!text.empty()) {
+    for (size_t number = 1; !text.empty(); ++number) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        const std::string where = "line " + std::to_string(number);
         if (line.find('\0') != std::string_view::npos) {
-            fault = "binary data";
+            fault = where + ": binary data";
             return false;
         }
         line = line.substr(0, ExtObjLineLimit);
         if (!reader.Line(line)) {
-            fault = Cp1252ToUtf8(line);
+            fault = where + ": " + Cp1252ToUtf8(line);
             return false;
         }
     }

@@ -51,10 +51,13 @@ constexpr int32_t ExtObjMaxAddress = 0xFFFF;
 bool IsExtPinVar(const TExtVar& var);
 bool IsExtInputName(const std::string& name);
 bool IsExtOutputName(const std::string& name);
+// The bounds a project record keeps: the reader refuses a declaration beyond
+// them, so no file it accepts makes a project that cannot be opened again.
+bool IsStorableExtVar(const TExtVar& var);
 
 // Parses file text (Windows-1252 bytes; the lists come out in UTF-8). False
-// with the offending line in fault when a declaration is damaged or a bound
-// is passed; content is then left unchanged.
+// with "line <n>: " and the offending line in fault when a declaration is
+// damaged or a bound is passed; content is then left unchanged.
 bool ParseExtObjText(std::string_view text, TExtObjContent& content, std::string& fault);
 
 // Reads and parses the file; a file that cannot be read is a fault too.

@@ -5,6 +5,7 @@
 #include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
 #include "model/Settings.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
@@ -115,6 +116,37 @@ TEST_F(ExtObjDialog, ADamagedFileIsReportedAndCancelKeepsTheBlockAsItWas)
     }
     EXPECT_EQ(block->Content, before);
     EXPECT_EQ(block->ObjectName, "ADDER");
+}
+
+// A declaration the project could not hold again (a negative offset) is
+// refused when the file is read, naming file and line, so the project the
+// user saves next still opens.
+TEST_F(ExtObjDialog, NegativeOffsetIsRefusedAtReadingAndTheSavedProjectOpensAgain)
+{
+    const std::string negative = dir.File("NEG.c14");
+    std::ofstream(negative, std::ios::binary) << ";#VARS\n; X : INT8 ABSOLUTE BUF+-2;\n";
+    TQtDialogOpener opener(nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TDlgExtObj*>(QApplication::activeModalWidget())) {
+            shown = true;
+            EXPECT_FALSE(dialog->LoadFile(QString::fromStdString(negative)));
+            dialog->accept();
+        }
+    });
+    block->Edit();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(Shown(ExtObjFileMessage));
+    const std::string& text = sink.Messages.back().Text;
+    EXPECT_NE(text.find(negative), std::string::npos) << text;
+    EXPECT_NE(text.find("line 2"), std::string::npos) << text;
+    EXPECT_TRUE(block->Content.Vars.empty());
+
+    const std::string project = dir.File("plan.pic");
+    WriteProjectFile(project);
+    ClearProject();
+    EXPECT_EQ(ReadProjectFile(project), prLoaded);
+    EXPECT_EQ(ObjList.size(), 1u);
 }
 
 } // namespace

@@ -114,6 +114,9 @@ TEST_F(ExtObj, DamagedFilesAreRefusedAndChangeNothing)
         ";#VARS\n; X : ARRAY 70000;\n",
         ";#VARS\n; X : INT8 ABSOLUTE 70000;\n",
         ";#VARS\n; X : INT8 ABSOLUTE BUF+x;\n",
+        ";#VARS\n; X : INT8 ABSOLUTE BUF+-2;\n", // a project could not hold it again
+        ";#VARS\n; X : INT8 ABSOLUTE -1;\n",
+        ";#VARS\n; X : ARRAY -3;\n",
         ";#VARS\n; INP_A : ;\n",
         ";#VARS\n; OUTP_A : ARRAY 6;\n",
         ";#VARS\n:X\n",
