@@ -199,6 +199,15 @@ void TDlgUniCopy::CheckText()
 
 void TDlgUniCopy::accept()
 {
+    // Each row copies one byte: a value it cannot hold is refused, not cut.
+    if (!CheckBox1->isChecked())
+        for (int row = 0; row < StringGrid1->rowCount(); ++row)
+            if (!Cell(row, 0).isEmpty())
+                if (const int fault = TOUniCopy::SourceFault(Cell(row, 1).isEmpty() ? "0" : Cell(row, 1).toStdString())) {
+                    RefuseInput(fault, block_.Name);
+                    StringGrid1->setCurrentCell(row, 1);
+                    return;
+                }
     if (RadioGroup1->checkedId() >= 0)
         block_.Mode = static_cast<uint8_t>(RadioGroup1->checkedId());
     block_.Entries.clear();

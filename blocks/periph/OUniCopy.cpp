@@ -1,6 +1,7 @@
 #include "blocks/periph/OUniCopy.h"
 
 #include "model/Canvas.h"
+#include "model/Cp1252.h"
 #include "model/DFehler.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
@@ -45,11 +46,33 @@ uint8_t TOUniCopy::SourceValue(const std::string& source)
     return static_cast<uint8_t>(StrToIntDef(source, 0));
 }
 
+int TOUniCopy::SourceFault(const std::string& source)
+{
+    if (IsVariableSource(source))
+        return 0;
+    const bool binary = source.starts_with("%");
+    std::string_view digits(source);
+    digits.remove_prefix(binary ? 1 : 0);
+    const bool negative = !binary && digits.starts_with('-');
+    digits.remove_prefix(negative ? 1 : 0);
+    const auto isDigit = [binary](char c) { return binary ? c == '0' || c == '1' : c >= '0' && c <= '9'; };
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return 21;
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    const size_t mostDigits = binary ? 8 : 3;
+    if (digits.size() > mostDigits)
+        return 43;
+    const int value = digits.empty() ? 0 : std::stoi(std::string(digits), nullptr, binary ? 2 : 10);
+    return value > 255 || (negative && value != 0) ? 43 : 0;
+}
+
 std::string CopyTextBytes(const std::string& text, bool withCR, bool withLF, bool endMark)
 {
     int length = 0;
     std::string bytes;
     ExpandCharCodes(text, length, false, bytes);
+    // The PIC gets one Windows-1252 byte per character, as every stored text.
+    bytes = Utf8ToCp1252(bytes);
     if (withCR)
         bytes += '\r';
     if (withLF)
@@ -64,6 +87,10 @@ void TOUniCopy::Check()
     TOBauteil::Check();
     if (Mode == cmOnClock && !Entries.empty() && Clk->Name == ".")
         ShowError(18, mkError, Name, Clk->Description);
+    if (!CopyText)
+        for (const TCopyEntry& entry : Entries)
+            if (const int fault = SourceFault(entry.Source))
+                ShowError(fault, mkError, Name, entry.Source);
 }
 
 void TOUniCopy::Layout()

@@ -46,6 +46,9 @@ public:
     static uint8_t SourceValue(const std::string& source);
     // The source names a variable rather than a value.
     static bool IsVariableSource(const std::string& source);
+    // 0 for a variable or a value one byte holds; else the message that
+    // refuses it: 21 no number, 43 a number beyond 0..255.
+    static int SourceFault(const std::string& source);
 
     uint8_t Mode = cmAlways;
     TOAnschluss* Clk;
@@ -67,6 +70,6 @@ private:
     bool simCopied_ = false;
 };
 
-// The text mode's bytes: the text with its escapes expanded, then CR, LF and
-// the end mark as chosen.
+// The text mode's bytes: the text with its escapes expanded, in Windows-1252,
+// then CR, LF and the end mark as chosen.
 std::string CopyTextBytes(const std::string& text, bool withCR, bool withLF, bool endMark);

@@ -63,7 +63,7 @@ void BuildPlan(const TCopyDevice& d)
     clocked->Clk->SetSignalName(d.Clock);
     TOUniCopy* text = AddCopy(cmAlways, {});
     text->CopyText = true;
-    text->Text = "AB";
+    text->Text = "A\u00E4"; // typed "Aä": the PIC gets Windows-1252 228, not UTF-8
     text->WithCR = true;
     const std::string bytes = CopyTextBytes(text->Text, true, false, true);
     const char* const targets[] = {"T0", "T1", "T2", "T3"};
@@ -110,7 +110,7 @@ TEST_P(CopyPlan, CopiesRunAtStartAlwaysAndOnTheEdgeIntoEachRowsOwnTarget)
         EXPECT_TRUE(ram("EVERY") == passes || ram("EVERY") == passes - 1) << d.Device << " " << ram("EVERY");
         EXPECT_EQ(ram("EDGE"), clockHigh ? 1 : 0) << d.Device << ": one edge, in the first pass";
         EXPECT_EQ(ram("T0"), 'A') << d.Device;
-        EXPECT_EQ(ram("T1"), 'B') << d.Device;
+        EXPECT_EQ(ram("T1"), 228) << d.Device;
         EXPECT_EQ(ram("T2"), 13) << d.Device;
         EXPECT_EQ(ram("T3"), 0) << d.Device;
         // The main code sets CLR and ONCE0 to 255 on every pass: the copy

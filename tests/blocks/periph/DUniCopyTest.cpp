@@ -93,6 +93,45 @@ TEST_F(CopyDialog, TextFillsTheSourcesAndOkStoresTheRowsWithTargets)
     EXPECT_EQ(block->Entries, (std::vector<TCopyEntry>{{"65", "T0"}, {"66", "T1"}, {"13", "T2"}, {"0", "T3"}}));
 }
 
+TEST_F(CopyDialog, TypedCharactersAbove127BecomeTheirWindows1252Codes)
+{
+    block->Entries = {{"0", "T0"}, {"0", "T1"}, {"0", "T2"}, {"0", "T3"}};
+    TDlgUniCopy dialog(*block);
+    dialog.CheckBox1->setChecked(true);
+    dialog.Edit1->setText(QString::fromUtf8("A\u00E4\u00B0"));
+    EXPECT_EQ(dialog.Label3->text().toStdString(), "4 (max. 4)");
+    dialog.accept();
+    EXPECT_EQ(block->Entries, (std::vector<TCopyEntry>{{"65", "T0"}, {"228", "T1"}, {"176", "T2"}, {"0", "T3"}}));
+}
+
+// Each row copies one byte: a value it cannot hold is refused at OK, never cut.
+TEST_F(CopyDialog, ValueOutsideOneByteOrNoNumberIsRefusedAndTheRowsStay)
+{
+    struct Row {
+        const char* Source;
+        int Message; // 0: accepted
+    } rows[] = {{"300", 43},  {"-1", 43},       {"99999999999", 43}, {"256", 43},     {"%100000000", 43},
+                {"12x", 21},  {"%102", 21},     {"+5", 21},          {"-", 21},       {"255", 0},
+                {"0", 0},     {"-0", 0},        {"007", 0},          {"%11111111", 0}, {"SRC", 0},
+                {"", 0}};
+    for (const Row& row : rows) {
+        block->Entries = {{"1", "T0"}};
+        sink.Messages.clear();
+        TDlgUniCopy dialog(*block);
+        dialog.StringGrid1->setItem(0, 1, new QTableWidgetItem(row.Source));
+        dialog.accept();
+        SCOPED_TRACE(row.Source);
+        if (row.Message) {
+            EXPECT_TRUE(sink.Shows(row.Message));
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(block->Entries, (std::vector<TCopyEntry>{{"1", "T0"}}));
+        } else {
+            EXPECT_TRUE(sink.Messages.empty());
+            EXPECT_EQ(block->Entries.at(0).Source, *row.Source ? row.Source : "0");
+        }
+    }
+}
+
 TEST_F(CopyDialog, ValuesFillFromTheSelectedRowAndRemovingTheLastRowClearsIt)
 {
     block->Entries = {{"1", "T0"}, {"2", "T1"}};

@@ -63,6 +63,8 @@ TEST_F(CopyBlock, TextWithCrAndEndMarkInFourRowsGivesCountThenCodes)
     copy->WithCR = true;
     const std::string bytes = CopyTextBytes(copy->Text, copy->WithCR, copy->WithLF, copy->EndMark);
     ASSERT_EQ(bytes, std::string("AB\r\0", 4));
+    EXPECT_EQ(CopyTextBytes("A\u00E4\u00B0", false, false, true), std::string("A\xE4\xB0\0", 4));
+    EXPECT_EQ(CopyTextBytes("#228#\u20AC", false, false, false), "\xE4\x80");
     for (size_t i = 0; i < bytes.size(); ++i)
         copy->AddEntry(std::to_string(static_cast<uint8_t>(bytes[i])), "T" + std::to_string(i));
     StartEmitterPass();
@@ -210,4 +212,20 @@ TEST_F(CopyBlock, SimulationCopiesAtStartAlwaysOrOnTheClockEdge)
     *FindSignal("SRC") = 5;
     clocked->SimStep();
     EXPECT_EQ(*FindSignal("C"), 4u) << "no new edge";
+}
+
+// A project written before the dialog refused such values still holds them:
+// Check names the row instead of letting the byte be cut.
+TEST_F(CopyBlock, CheckRefusesAValueRowOneByteCannotHold)
+{
+    TOUniCopy* copy = NewCopy(cmAlways, {{"SRC", "A"}, {"255", "B"}, {"300", "C"}, {"1x", "D"}});
+    copy->Check();
+    EXPECT_TRUE(Shown(43));
+    EXPECT_TRUE(Shown(21));
+    EXPECT_EQ(Sink.Messages.size(), 2u);
+    Sink.Messages.clear();
+    copy->CopyText = true; // text rows hold codes the dialog wrote
+    copy->Entries = {{"65", "A"}};
+    copy->Check();
+    EXPECT_TRUE(Sink.Messages.empty());
 }
