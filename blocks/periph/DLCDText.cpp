@@ -19,19 +19,31 @@
 
 namespace {
 
-// A position field: a number is the constant position, anything else names
-// the variable that holds it.
-void ReadPosition(const QLineEdit* edit, uint8_t& constant, std::string& variable)
+constexpr int InvalidValueMessage = 21;
+constexpr int ColumnOutsideMessage = 484;
+constexpr int LineOutsideMessage = 485;
+
+// A position field: a variable name (a letter or "_" first) names the
+// variable that holds the position; anything else must be a whole number
+// ("05" and "+5" too) within 0..count - 1 of the module. Result: the message
+// that refuses the field, or 0 with constant and variable set.
+int ReadPosition(const QLineEdit* edit, int count, int outsideMessage, uint8_t& constant, std::string& variable)
 {
-    const std::string text = edit->text().trimmed().toStdString();
-    int64_t number = 0;
-    if (IsNumber(text, number) && std::to_string(number) == text) {
-        constant = static_cast<uint8_t>(std::clamp<int64_t>(number, 0, 255));
-        variable.clear();
-    } else {
+    const QString text = edit->text().trimmed();
+    if (!text.isEmpty() && (text.front().isLetter() || text.front() == '_')) {
         constant = 0;
-        variable = text;
+        variable = text.toStdString();
+        return 0;
     }
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber, 10);
+    if (!isNumber)
+        return InvalidValueMessage;
+    if (number < 0 || number >= count)
+        return outsideMessage;
+    constant = static_cast<uint8_t>(number);
+    variable.clear();
+    return 0;
 }
 
 QString PositionText(uint8_t constant, const std::string& variable)
@@ -112,14 +124,16 @@ TDlgLCDText::TDlgLCDText(TOLCDText& text, QWidget* parent) : QDialog(parent), te
     layout->addWidget(buttons);
 }
 
+std::pair<int, int> TDlgLCDText::ModuleSize() const
+{
+    if (const auto* module = dynamic_cast<const TOLCDBase*>(FindObjectByName(ModuleBox->currentText().toStdString())))
+        return {module->Characters, module->Lines};
+    return {static_cast<int>(text_.Characters), static_cast<int>(text_.Lines)};
+}
+
 void TDlgLCDText::ShowPositionRange()
 {
-    int characters = static_cast<int>(text_.Characters);
-    int lines = static_cast<int>(text_.Lines);
-    if (const auto* module = dynamic_cast<const TOLCDBase*>(FindObjectByName(ModuleBox->currentText().toStdString()))) {
-        characters = module->Characters;
-        lines = module->Lines;
-    }
+    const auto [characters, lines] = ModuleSize();
     XLabel->setText(QString("X (0...%1)").arg(characters - 1));
     YLabel->setText(QString("Y (0...%1)").arg(lines - 1));
 }
@@ -134,6 +148,17 @@ void TDlgLCDText::ShowTextLength(int i)
 
 void TDlgLCDText::accept()
 {
+    const auto [characters, lines] = ModuleSize();
+    uint8_t x = 0, y = 0;
+    std::string xVariable, yVariable;
+    for (const auto& [edit, fault] :
+         {std::pair{XEdit, ReadPosition(XEdit, characters, ColumnOutsideMessage, x, xVariable)},
+          std::pair{YEdit, ReadPosition(YEdit, lines, LineOutsideMessage, y, yVariable)}})
+        if (fault) {
+            RefuseInput(fault, text_.Name);
+            edit->setFocus();
+            return;
+        }
     text_.Mode = static_cast<uint8_t>(std::clamp(ModeBox->currentIndex(), 0, static_cast<int>(lmMultiText)));
     if (!ModuleBox->currentText().isEmpty())
         text_.DisplayName = ModuleBox->currentText().toStdString();
@@ -141,8 +166,10 @@ void TDlgLCDText::accept()
         text_.Texts[static_cast<size_t>(i)] = TextEdits[i]->text().toStdString();
     text_.ShowZeros = ZerosButton->isChecked() ? 1 : 0;
     text_.FixedLength = FixedBox->isChecked();
-    ReadPosition(YEdit, text_.Y, text_.YVariable);
-    ReadPosition(XEdit, text_.X, text_.XVariable);
+    text_.X = x;
+    text_.XVariable = xVariable;
+    text_.Y = y;
+    text_.YVariable = yVariable;
     text_.Digits = static_cast<uint8_t>(std::clamp(StrToIntDef(DigitsEdit->text().toStdString(), 1), 1,
                                                    static_cast<int>(TOLCDText::MaxDigits)));
     QDialog::accept();

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -34,6 +36,9 @@ public slots:
     void accept() override;
 
 private:
+    // Characters per line and lines of the chosen module (the block's copy
+    // when no module of that name exists).
+    std::pair<int, int> ModuleSize() const;
     void ShowPositionRange();
     void ShowTextLength(int i);
 

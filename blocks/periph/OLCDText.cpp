@@ -426,12 +426,16 @@ std::string TOLCDText::FormatValue(uint8_t mode, uint32_t value, int bytes, bool
     case lmHex: return HexText(masked, 2 * bytes);
     case lmBinary: {
         text = IntToBinStr(masked, bytes);
+        // The PIC shifts the bits it does not print out first, so the blanks
+        // count from the first printed digit.
+        if (fixedLength)
+            text = text.substr(text.size() - static_cast<size_t>(ClampedDigits(mode, bytes, digits)));
         if (!showZeros) {
             const size_t firstOne = text.find('1');
             const size_t blanks = std::min(firstOne == std::string::npos ? text.size() : firstOne, text.size() - 1);
             std::fill_n(text.begin(), blanks, ' ');
         }
-        break;
+        return text;
     }
     default: return "";
     }

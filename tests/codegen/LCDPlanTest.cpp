@@ -82,12 +82,15 @@ const std::vector<TDisplayRow> displayRows = {
      20,
      lcKS0073,
      {
-         {lmMultiText, "KS0073", "", 0, 0, "", "", false, false, 3, {"second", "third", "fourth"}},
+         {lmMultiText, "KS0073", "", 0, 0, "", "", false, false, 3, {"second", "third", "fourth\u00B0"}},
          {lmHex, "", "V32", 12, 3},
          {lmBinary, "", "V8D", 10, 1},
          {lmDecimal, "", "V8", 8, 2, "", "", false, true, 2},
+         // Leading zeros blank from the first printed digit: 0xA5's last four bits print " 101".
+         {lmBinary, "", "V8C", 10, 0, "", "", false, true, 4},
+         {lmBinary, "", "V16", 12, 2, "", "", false, true, 7},
      },
-     {"KS0073              ", "second      111100  ", "third    7          ", "fourth      EE6B287B"}},
+     {"KS0073     101      ", "second      111100  ", "third    7   101011 ", "fourth\xB0     EE6B287B"}},
     {"2x16",
      2,
      16,

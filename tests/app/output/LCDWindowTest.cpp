@@ -144,6 +144,50 @@ TEST_F(LCDBlocks, OutputDialogTellsNumbersFromVariablesAndLimitsTheDigits)
     EXPECT_EQ(text->ValShown, 1) << "the value input appears with the mode";
 }
 
+// Any number is a constant position, a name a variable; a position the
+// chosen module does not have is refused and the block keeps its own.
+TEST_F(LCDBlocks, OutputDialogReadsEveryNumberAsPositionAndRefusesOnesBeyondTheModule)
+{
+    NewModule(2, 16);
+    TOLCDText* text = NewText(lmText, 3, 1);
+    struct Row {
+        const char* X;
+        const char* Y;
+        int Message; // 0: accepted
+        uint8_t Column, Line;
+        const char* XVariable;
+    } rows[] = {
+        {"05", "0", 0, 5, 0, ""},    {"+5", "+1", 0, 5, 1, ""},  {" 15 ", "01", 0, 15, 1, ""}, {"_X", "1", 0, 0, 1, "_X"},
+        {"16", "0", 484, 0, 0, ""},  {"20", "0", 484, 0, 0, ""}, {"-1", "0", 484, 0, 0, ""},   {"0", "2", 485, 0, 0, ""},
+        {"0", "-1", 485, 0, 0, ""},  {"5x", "0", 21, 0, 0, ""},  {"", "0", 21, 0, 0, ""},      {"1", "$1", 21, 0, 0, ""},
+    };
+    for (const Row& row : rows) {
+        text->X = 3;
+        text->Y = 1;
+        text->XVariable = "OLDX";
+        text->YVariable.clear();
+        sink->Messages.clear();
+        TDlgLCDText dialog(*text);
+        dialog.XEdit->setText(row.X);
+        dialog.YEdit->setText(row.Y);
+        dialog.accept();
+        SCOPED_TRACE(std::string(row.X) + " / " + row.Y);
+        if (row.Message) {
+            EXPECT_TRUE(Shown(row.Message));
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(text->X, 3);
+            EXPECT_EQ(text->Y, 1);
+            EXPECT_EQ(text->XVariable, "OLDX");
+        } else {
+            EXPECT_TRUE(sink->Messages.empty());
+            EXPECT_EQ(text->X, row.Column);
+            EXPECT_EQ(text->Y, row.Line);
+            EXPECT_EQ(text->XVariable, row.XVariable);
+            EXPECT_TRUE(text->YVariable.empty());
+        }
+    }
+}
+
 TEST_F(LCDBlocks, SimulationOpensTheWindowThatShowsTheOutputs)
 {
     TOLCDBase* module = NewModule(2, 16);

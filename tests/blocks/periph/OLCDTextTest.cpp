@@ -63,6 +63,9 @@ TEST_F(LCDOutput, ValuesPrintAsTheDisplayShowsThem)
         {lmBinary, 0x05, 1, true, false, 3, "00000101"},
         {lmBinary, 0x00, 1, false, false, 3, "       0"},
         {lmBinary, 0x05, 1, false, true, 4, " 101"},
+        {lmBinary, 0xA5, 1, false, true, 4, " 101"}, // blanks count from the first printed digit
+        {lmBinary, 0xA5, 1, false, true, 7, " 100101"},
+        {lmBinary, 0x0100, 2, false, true, 8, "       0"},
         {lmBinary, 0xA5, 1, true, true, 8, "10100101"},
         {lmBinary, 0xA5, 1, true, true, 20, "10100101"},
         {lmBinary, 0x0100, 2, false, true, 9, "100000000"},
