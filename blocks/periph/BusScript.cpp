@@ -53,3 +53,12 @@ std::string TScriptTokens::Next()
         return std::string(1, c);
     return "";
 }
+
+bool ScriptUses(std::string_view script, std::string_view word)
+{
+    TScriptTokens tokens(script);
+    for (std::string token = tokens.Next(); token != "END"; token = tokens.Next())
+        if (token == word)
+            return true;
+    return false;
+}

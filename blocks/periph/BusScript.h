@@ -25,3 +25,6 @@ private:
     size_t at_ = 0;
     uint32_t value_ = 0;
 };
+
+// The script holds the word as a token of its own.
+bool ScriptUses(std::string_view script, std::string_view word);

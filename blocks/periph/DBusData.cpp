@@ -1,6 +1,7 @@
 #include "blocks/periph/DBusData.h"
 
 #include "app/DialogSupport.h"
+#include "blocks/periph/BusScript.h"
 #include "blocks/periph/DBusFields.h"
 #include "blocks/periph/OBusData.h"
 #include "model/DeviceFile.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int NameChars = 40;
+constexpr int BusAddressRangeMessage = 480;
+constexpr int BusAddressBesideCodeMessage = 55; // "between 0 and 7"
 
 QComboBox* AddCombo(QVBoxLayout& layout, const TCaption& caption, const QStringList& items, const std::string& text)
 {
@@ -56,12 +59,40 @@ void TDlgBusData::DeviceChanged()
     ComboBox3->setCurrentText("Select a function");
 }
 
+// BADR goes into the script's byte shifted left by one, beside the control
+// code's four high bits when the script sends CC too.
+std::optional<uint8_t> TDlgBusData::AcceptedBusAddress() const
+{
+    const std::optional<int> address = BoundedNumber(Edit2, 0, 127);
+    if (!address) {
+        RefuseInput(BusAddressRangeMessage, block_.Name);
+        return std::nullopt;
+    }
+    const std::string script = ReadDeviceFunction(CutName(ComboBox2->currentText().toStdString()), kind_,
+                                                  CutName(ComboBox3->currentText().toStdString()))
+                                   .Script;
+    if (*address > 7 && ScriptUses(script, "CC") && ScriptUses(script, "BADR")) {
+        RefuseInput(BusAddressBesideCodeMessage, block_.Name);
+        return std::nullopt;
+    }
+    return static_cast<uint8_t>(*address);
+}
+
 void TDlgBusData::accept()
 {
-    block_.SetName(Edit1->text().toUpper().toStdString());
+    const std::string name = Edit1->text().toUpper().toStdString();
+    if (!NameAccepted(block_, name))
+        return;
+    const std::optional<uint8_t> address = AcceptedBusAddress();
+    if (!address) {
+        Edit2->setFocus();
+        return;
+    }
+    block_.SetName(name);
     block_.Interface = CutName(ComboBox1->currentText().toStdString());
     block_.Device = CutName(ComboBox2->currentText().toStdString());
     block_.Function = CutName(ComboBox3->currentText().toStdString());
-    block_.BusAddress = static_cast<uint8_t>(BoundedNumber(Edit2, 0, 255).value_or(0));
+    block_.BusAddress = *address;
+    StoreOwnFields();
     QDialog::accept();
 }

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
@@ -25,10 +28,15 @@ public slots:
     void accept() override;
 
 protected:
+    // Stores what a kind's dialog adds, once every field is accepted.
+    virtual void StoreOwnFields() {}
+
     QVBoxLayout* layout_;
 
 private:
     void DeviceChanged();
+    // The bus address field's number, or nothing after refusing it.
+    std::optional<uint8_t> AcceptedBusAddress() const;
 
     TOBusData& block_;
     int kind_;

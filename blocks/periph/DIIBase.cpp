@@ -49,7 +49,11 @@ TDlgIIBase::TDlgIIBase(TOIIBase& block, QWidget* parent) : QDialog(parent), bloc
 
 void TDlgIIBase::accept()
 {
-    block_.SetName(Edit1->text().toUpper().toStdString());
+    // Blocks name the bus by this name in their calls, so the source must carry it.
+    const std::string name = Edit1->text().toUpper().toStdString();
+    if (!NameAccepted(block_, name))
+        return;
+    block_.SetName(name);
     block_.SclPin = CutName(ComboBox1->currentText().toUpper().toStdString());
     block_.SdaPin = CutName(ComboBox2->currentText().toUpper().toStdString());
     QDialog::accept();

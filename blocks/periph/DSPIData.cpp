@@ -21,11 +21,10 @@ TDlgSPIData::TDlgSPIData(TOSPIData& block, QWidget* parent)
     AddOkCancel(*this, *layout_);
 }
 
-void TDlgSPIData::accept()
+void TDlgSPIData::StoreOwnFields()
 {
     block_.ChipSelectPin = CutName(Edit3->text().toUpper().toStdString());
     block_.ChipSelectActiveHigh = static_cast<uint8_t>(RadioGroup1->checkedId());
-    TDlgBusData::accept();
 }
 
 bool EditSPIData(TOBauteil& element, QWidget* owner)

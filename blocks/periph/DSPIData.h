@@ -16,8 +16,8 @@ public:
     QLineEdit* Edit3;          // chip-select pin
     QButtonGroup* RadioGroup1; // 0 active low, 1 active high
 
-public slots:
-    void accept() override;
+protected:
+    void StoreOwnFields() override;
 
 private:
     TOSPIData& block_;

@@ -76,16 +76,18 @@ void TOBusData::Layout()
         else if (pin.Visible || !pin.Name.empty())
             HidePin(pin);
     };
-    const bool address = script.find("ADR1") != std::string::npos;
+    // Every pin word the script holds, wherever it stands: "RAW(x, DOUT1)"
+    // stores into DOUT1 as surely as "READ(DOUT1)" does.
+    const bool address = ScriptUses(script, "ADR1");
     shows(*Address, address);
-    Address->Kind = script.find("ADR2") != std::string::npos ? pk16 : pk8;
+    Address->Kind = ScriptUses(script, "ADR2") ? pk16 : pk8;
     Address->Y = FirstDataY;
     int inputY = address ? FirstDataY + PinStep : FirstDataY;
     int outputY = FirstDataY;
     for (int i = 0; i < BusPinCount; ++i) {
         const std::string number = std::to_string(i + 1);
-        const bool out = script.find("(DOUT" + number + ")") != std::string::npos;
-        const bool in = script.find("(DIN" + number + ")") != std::string::npos;
+        const bool out = ScriptUses(script, "DOUT" + number);
+        const bool in = ScriptUses(script, "DIN" + number);
         shows(*DataOut[i], out);
         shows(*DataIn[i], in);
         if (out) {

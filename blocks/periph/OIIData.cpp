@@ -42,6 +42,9 @@ void TOIIData::GenScript(const TDeviceFunction& function)
     GenSetBank(-1);
     GenComment(function.Script);
     GenComment("");
+    // A script without an ERR step has no label to leave for: it runs on to
+    // its end whether or not a byte was acknowledged.
+    const bool errorStep = ScriptUses(function.Script, "ERR");
     TScriptTokens tokens(function.Script);
     for (std::string word = tokens.Next(); word != "END"; word = tokens.Next()) {
         if (word == "START" || word == "STOP") {
@@ -53,8 +56,10 @@ void TOIIData::GenScript(const TDeviceFunction& function)
         } else if (word == "WRITE") {
             GenWriteList(tokens, function.ControlCode);
             GenCallBase("IISEND");
-            GenBtfsc("SYS_TMP2,0");
-            GenGotoOwnLabel("ERR");
+            if (errorStep) {
+                GenBtfsc("SYS_TMP2,0");
+                GenGotoOwnLabel("ERR");
+            }
         } else if (word == "READACK" || word == "READNAK") {
             GenRead(tokens, word == "READACK");
         }

@@ -30,7 +30,7 @@
 namespace {
 
 const char* const deviceFile =
-    "[I2CDevices]\nCount=2\nDevice0=24C02_I2C\nDevice1=24C256_I2C\n"
+    "[I2CDevices]\nCount=3\nDevice0=24C02_I2C\nDevice1=24C256_I2C\nDevice2=24C02NOERR_I2C\n"
     "[SPIDevices]\nCount=1\nDevice0=595_SPI\n"
     "[24C02_I2C]\nCC=1010\n"
     "WRITE=START,WRITE(CC,BADR,WR),WRITE(ADR1),WRITE(DIN1),WRITE(DIN2),ERR,STOP\n"
@@ -38,7 +38,11 @@ const char* const deviceFile =
     "[24C256_I2C]\nCC=1010\n"
     "WRITE=START,WRITE(CC,BADR,WR),WRITE(ADR2),WRITE(ADR1),WRITE(DIN1),ERR,STOP\n"
     "READ=START,WRITE(CC,BADR,WR),WRITE(ADR2),WRITE(ADR1),STOP,START,WRITE(CC,BADR,RD),READNAK(DOUT1),ERR,STOP\n"
-    "[595_SPI]\nCC=\nOUT=WRITE(DIN1)\nTWO=WRITE(DIN1),WRITE($3C)\n";
+    // A user's device whose functions have no ERR step: nothing to leave for.
+    "[24C02NOERR_I2C]\nCC=1010\n"
+    "WRITE=START,WRITE(CC,BADR,WR),WRITE(ADR1),WRITE(DIN1),WRITE(DIN2),STOP\n"
+    "READ=START,WRITE(CC,BADR,WR),WRITE(ADR1),STOP,START,WRITE(CC,BADR,RD),READACK(DOUT1),READNAK(DOUT2),STOP\n"
+    "[595_SPI]\nCC=\nOUT=WRITE(DIN1)\nTWO=WRITE(DIN1),WRITE($3C)\nXFER=RAW($A5, DOUT1),RAW(DIN1, DOUT2)\n";
 
 class BusPlan : public ::testing::Test {
 protected:
@@ -120,6 +124,7 @@ const TEepromRow eepromRows[] = {
     {"PIC18F4520", "e24xx024", "24C02", "$41", 0x41, imHardware},
     {"PIC16F887", "e24xx256", "24C256", "300", 300, imSoftware},
     {"PIC18F4520", "e24xx256", "24C256", "4660", 4660, imSoftware},
+    {"PIC16F887", "e24xx024", "24C02NOERR", "17", 17, imSoftware},
 };
 
 class EepromPlan : public BusPlan, public ::testing::WithParamInterface<TEepromRow> {};
@@ -284,6 +289,44 @@ const TSpiRow spiRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
+    return std::string(info.param.Device) + "_mode" + std::to_string(info.param.Mode) +
+           (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
+});
+
+class SpiReadPlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
+
+// SDO looped back to SDI: each RAW transfer reads, bit for bit, the byte it
+// sends, so the read path samples SDI at the mode's edge and assembles the
+// bits in the chosen order. The pins RAW(x, DOUTi) stores into are shown,
+// so the plan can wire them.
+TEST_P(SpiReadPlan, RawTransfersReadBackTheByteSentThroughALoop)
+{
+    const TSpiRow& row = GetParam();
+    Open(row.Device);
+    SpiBase(row.Mode, row.Order);
+    AddElement("GOT1");
+    AddElement("GOT2");
+    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "XFER", 100);
+    ASSERT_TRUE(data->DataOut[0]->Visible && data->DataOut[1]->Visible && data->DataIn[0]->Visible);
+    data->DataIn[0]->Name = "$3C";
+    data->DataOut[0]->Name = "GOT1";
+    data->DataOut[1]->Name = "GOT2";
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+
+    std::ostringstream script;
+    script << "node loop\nattach loop portc5 portc4\n"
+           << "break c 40000\nrun\necho RESULTS\n"
+           << "reg(" << Hex(Address(assembly, "GOT1")) << ")\n"
+           << "reg(" << Hex(Address(assembly, "GOT2")) << ")\n";
+    const std::string log = RunGpsim(assembly.CodFile, script.str());
+    const std::vector<uint32_t> values = ResultValues(log);
+    ASSERT_EQ(values.size(), 2u) << log;
+    EXPECT_EQ(values[0], 0xA5u);
+    EXPECT_EQ(values[1], 0x3Cu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SpiReadPlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
     return std::string(info.param.Device) + "_mode" + std::to_string(info.param.Mode) +
            (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
 });

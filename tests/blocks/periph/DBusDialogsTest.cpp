@@ -62,8 +62,8 @@ protected:
     TScopedDeviceFile file_{"[I2CDevices]\nCount=3\nDevice0=ZZ_I2C\nDevice1=EE_I2C\nDevice2=X_SPI\n"
                             "[SPIDevices]\nCount=1\nDevice0=595_SPI\n"
                             "[EE_I2C]\nCC=1010\nWRITE=START,WRITE(ADR1),WRITE(DIN1),STOP\n"
-                            "READ=READNAK(DOUT1),READNAK(DOUT2)\n"
-                            "[ZZ_I2C]\nPUT=WRITE(1)\n"
+                            "READ=READNAK(DOUT1),READNAK(DOUT2)\nSELECT=START,WRITE(CC,BADR,WR),STOP\n"
+                            "[ZZ_I2C]\nPUT=WRITE(1)\nADDRESS=START,WRITE(BADR,RD),STOP\n"
                             "[595_SPI]\nOUT=WRITE(DIN1)\n"};
 };
 
@@ -80,11 +80,11 @@ TEST_F(BusDialogs, I2cDataOffersBasesDevicesAndFunctionsAndLaysOutItsPins)
         EXPECT_EQ(ComboItems(*dialog.ComboBox2), (QStringList{"EE", "ZZ"})); // the first entry counts too
         dialog.ComboBox1->setCurrentText("ABUS");
         dialog.ComboBox2->setCurrentText("EE");
-        EXPECT_EQ(ComboItems(*dialog.ComboBox3), (QStringList{"READ", "WRITE"}));
+        EXPECT_EQ(ComboItems(*dialog.ComboBox3), (QStringList{"READ", "SELECT", "WRITE"}));
         EXPECT_EQ(dialog.ComboBox3->currentText(), "Select a function");
         dialog.ComboBox3->setCurrentText("WRITE");
         dialog.Edit1->setText("eeprom");
-        dialog.Edit2->setText("x");
+        dialog.Edit2->setText("0");
     });
     ASSERT_TRUE(shown);
     EXPECT_EQ(block->Name, "EEPROM");
@@ -106,6 +106,69 @@ TEST_F(BusDialogs, I2cDataOffersBasesDevicesAndFunctionsAndLaysOutItsPins)
     EXPECT_FALSE(block->DataIn[0]->Visible);
     EXPECT_TRUE(block->DataOut[0]->Visible && block->DataOut[1]->Visible);
     EXPECT_EQ(block->Height, 150);
+}
+
+// The bus address goes into the script's byte shifted left by one, beside
+// CC's four bits when the function sends both: what does not fit is refused
+// with its message, and nothing changes.
+TEST_F(BusDialogs, DataBusAddressOutsideTheScriptByteOrANameTheSourceCannotCarryIsRefused)
+{
+    auto* block = static_cast<TOIIData*>(CreateObjectByType(otIIData, 300, 0));
+    struct Row {
+        const char* Name;
+        const char* Device;
+        const char* Function;
+        const char* Address;
+        int Message; // 0: accepted
+    } rows[] = {
+        {"EEPROM", "EE", "SELECT", "7", 0},   {"EEPROM", "EE", "SELECT", "8", 55},   {"EEPROM", "ZZ", "ADDRESS", "64", 0},
+        {"EEPROM", "ZZ", "ADDRESS", "127", 0}, {"EEPROM", "ZZ", "ADDRESS", "128", 480}, {"EEPROM", "ZZ", "PUT", "300", 480},
+        {"EEPROM", "EE", "WRITE", "abc", 480}, {"EEPROM", "EE", "WRITE", "", 480},     {"EEPROM", "EE", "WRITE", "-1", 480},
+        {"my dev", "EE", "WRITE", "1", 14},
+    };
+    for (const Row& row : rows) {
+        block->Name = "ID1";
+        block->Device = "OLD";
+        block->BusAddress = 3;
+        sink_.Messages.clear();
+        TDlgIIData dialog(*block);
+        dialog.Edit1->setText(row.Name);
+        dialog.ComboBox2->setCurrentText(row.Device);
+        dialog.ComboBox3->setCurrentText(row.Function);
+        dialog.Edit2->setText(row.Address);
+        dialog.accept();
+        SCOPED_TRACE(std::string(row.Function) + " " + row.Address);
+        if (row.Message) {
+            EXPECT_TRUE(sink_.Shows(row.Message));
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(block->Name, "ID1");
+            EXPECT_EQ(block->Device, "OLD");
+            EXPECT_EQ(block->BusAddress, 3);
+        } else {
+            EXPECT_TRUE(sink_.Messages.empty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(block->BusAddress, std::stoi(row.Address));
+        }
+    }
+}
+
+TEST_F(BusDialogs, BaseNameTheSourceCannotCarryIsRefusedAtOk)
+{
+    auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 0, 0));
+    const std::string before = base->Name;
+    for (const char* name : {"MY BUS", "1BUS", "BUS-A"}) {
+        sink_.Messages.clear();
+        TDlgIIBase dialog(*base);
+        dialog.Edit1->setText(name);
+        dialog.accept();
+        EXPECT_TRUE(sink_.Shows(14)) << name;
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << name;
+        EXPECT_EQ(base->Name, before) << name;
+    }
+    TDlgIIBase dialog(*base);
+    dialog.Edit1->setText("my_bus");
+    dialog.accept();
+    EXPECT_EQ(base->Name, "MY_BUS");
 }
 
 // The data blocks name their base: they follow its new name, and show
