@@ -1,11 +1,20 @@
 #include "link/DUDP.h"
 
+#include "app/DialogSupport.h"
 #include "link/KCOMPort.h"
 #include "link/LinkText.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+constexpr int InvalidAddressMessage = 481;
+constexpr int PortRangeMessage = 482;
+
+} // namespace
 
 TDlgUDP::TDlgUDP(TCOMPort& port, QWidget* parent) : QDialog(parent), port_(port)
 {
@@ -18,17 +27,34 @@ TDlgUDP::TDlgUDP(TCOMPort& port, QWidget* parent) : QDialog(parent), port_(port)
     layout->addRow("Port", Edit2);
     auto* ok = new QPushButton("&Ok");
     ok->setDefault(true);
-    layout->addRow(ok);
+    auto* cancel = new QPushButton(LinkText(language, {"&Abbruch", "&Cancel", "&Annulla"}));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addRow(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// An address or port the link cannot use is refused; the old one stays.
 void TDlgUDP::accept()
 {
-    port_.IPAddress = Edit1->text().toStdString();
+    const std::string address = Edit1->text().trimmed().toStdString();
+    if (!IsDottedIPv4(address)) {
+        RefuseInput(InvalidAddressMessage, address);
+        Edit1->setFocus();
+        return;
+    }
     bool isNumber = false;
-    const int value = Edit2->text().trimmed().toInt(&isNumber);
-    // Letters, and a port the network cannot use, give the default.
-    port_.UDPPort = ValidUDPPort(isNumber ? value : 0);
+    const int port = Edit2->text().trimmed().toInt(&isNumber);
+    if (!isNumber || port < 1 || port > 65535) {
+        RefuseInput(PortRangeMessage, Edit2->text().toStdString());
+        Edit2->setFocus();
+        return;
+    }
+    port_.IPAddress = address;
+    port_.UDPPort = static_cast<uint16_t>(port);
     port_.SaveSettings();
     QDialog::accept();
 }

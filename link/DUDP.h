@@ -1,6 +1,6 @@
 #pragma once
-// The UDP link's settings: the target's address and port. It has no cancel
-// button; closing the window cancels.
+// The UDP link's settings: the target's address and port. An address or
+// port the link cannot use is refused at OK.
 
 #include <QDialog>
 
@@ -12,8 +12,8 @@ class TDlgUDP : public QDialog {
 public:
     explicit TDlgUDP(TCOMPort& port, QWidget* parent = nullptr);
 
-    QLineEdit* Edit1; // IPv4 address, taken as typed
-    QLineEdit* Edit2; // port; not a number in 1..65535 gives 5020
+    QLineEdit* Edit1; // dotted IPv4 address
+    QLineEdit* Edit2; // port 1..65535
 
 public slots:
     void accept() override;

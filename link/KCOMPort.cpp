@@ -73,6 +73,23 @@ QSerialPort::StopBits StopBitsOf(uint8_t code)
 
 uint16_t ValidUDPPort(int port) { return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : defaultUDPPort; }
 
+bool IsDottedIPv4(const std::string& address)
+{
+    int parts = 0;
+    size_t at = 0;
+    for (;;) {
+        const size_t dot = std::min(address.find('.', at), address.size());
+        const std::string part = address.substr(at, dot - at);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos
+            || std::stoi(part) > 255)
+            return false;
+        ++parts;
+        if (dot == address.size())
+            return parts == 4;
+        at = dot + 1;
+    }
+}
+
 std::string DefaultSerialPort()
 {
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();

@@ -117,3 +117,6 @@ private:
 std::string DefaultSerialPort();
 // port when a UDP socket can use it (1..65535), else the default 5020.
 uint16_t ValidUDPPort(int port);
+// Four decimal numbers 0..255 separated by dots: the only address form the
+// link sends to.
+bool IsDottedIPv4(const std::string& address);

@@ -23,6 +23,11 @@
 namespace {
 
 const char* const SelectBaseText = "<Select a II2-Base>";
+constexpr int VariableTwiceMessage = 69;
+constexpr int BusAddressRangeMessage = 55;
+constexpr int SizeRangeMessage = 483;
+// Two address bytes reach 64 KiB.
+constexpr int MaxExternalSize = 65536;
 
 uint32_t NumberOrZero(const QLineEdit* edit)
 {
@@ -126,9 +131,19 @@ void TDlgEE::ShowFree()
     FreeLabel->setText(Text({"frei:", "free:", "libero:"}) + " " + QString::number(FreeBytes()));
 }
 
+// A variable stored twice would be read back twice into the same byte: the
+// second copy is refused.
 void TDlgEE::AddSelected()
 {
-    AppendSelectedItems(*VariableList, *DataList);
+    for (int row = 0; row < VariableList->count(); ++row) {
+        const QListWidgetItem* item = VariableList->item(row);
+        if (!item->isSelected())
+            continue;
+        if (DataList->findItems(item->text(), Qt::MatchExactly).isEmpty())
+            DataList->addItem(item->text());
+        else
+            RefuseInput(VariableTwiceMessage, block_.Name);
+    }
     ShowFree();
 }
 
@@ -145,13 +160,26 @@ void TDlgEE::RemoveSelected()
 void TDlgEE::accept()
 {
     const bool external = KindGroup->checkedId() == eeExternal;
+    if (external && !BoundedNumber(SizeEdit, 1, MaxExternalSize)) {
+        RefuseInput(SizeRangeMessage, block_.Name);
+        SizeEdit->setFocus();
+        return;
+    }
+    // The control byte holds three address bits.
+    if (external && !BoundedNumber(BusEdit, 0, 7)) {
+        RefuseInput(BusAddressRangeMessage, block_.Name);
+        BusEdit->setFocus();
+        return;
+    }
     block_.Checksum = ChecksumBox->isChecked() ? 1 : 0;
     block_.Kind = external ? eeExternal : eeInternal;
     block_.ClearItems();
     for (int row = 0; row < DataList->count(); ++row)
         block_.AddItem(DataList->item(row)->text().toStdString());
-    block_.Size = NumberOrZero(SizeEdit);
-    block_.BusAddress = NumberOrZero(BusEdit);
+    if (external) {
+        block_.Size = NumberOrZero(SizeEdit);
+        block_.BusAddress = NumberOrZero(BusEdit);
+    }
     block_.InterfaceName = external ? CutName(InterfaceBox->currentText().toStdString()) : InternalEEName;
     QDialog::accept();
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr int MaxNameChars = 40;
 constexpr int MaxDirPinChars = 30;
 constexpr int TimeoutTooLongMessage = 271;
+constexpr int OnlyNumbersMessage = 12;
 constexpr int UartHelpContext = 36;
 constexpr double MaxGoodErrorPercent = 3.0;
 constexpr int BaudRates[BaudIndexCount] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -174,12 +175,15 @@ void TDlgUART::accept()
 {
     bool isNumber = false;
     const int timeout = TimeoutEdit->text().trimmed().toInt(&isNumber);
-    if (isNumber && (timeout < 0 || timeout > MaxUartTimeoutMs())) {
-        RefuseInput(TimeoutTooLongMessage, block_.Name);
+    if (!isNumber || timeout < 0 || timeout > MaxUartTimeoutMs()) {
+        RefuseInput(isNumber ? TimeoutTooLongMessage : OnlyNumbersMessage, block_.Name);
         TimeoutEdit->setFocus();
         return;
     }
-    block_.SetName(NameEdit->text().toUpper().toStdString());
+    const std::string name = NameEdit->text().toUpper().toStdString();
+    if (!NameAccepted(block_, name))
+        return;
+    block_.SetName(name);
     if (BaudGroup->checkedId() >= 0)
         block_.BaudIndex = static_cast<uint8_t>(BaudGroup->checkedId());
     block_.DirectionPin = DirPinEdit->text().toUpper().toStdString();
@@ -190,7 +194,7 @@ void TDlgUART::accept()
         block_.CheckMode = static_cast<uint8_t>(CheckGroup->checkedId());
     if (Bit9Group->checkedId() >= 0)
         block_.Bit9 = static_cast<uint8_t>(Bit9Group->checkedId());
-    block_.TimeoutMs = static_cast<uint8_t>(isNumber ? timeout : 0);
+    block_.TimeoutMs = static_cast<uint8_t>(timeout);
     QDialog::accept();
 }
 

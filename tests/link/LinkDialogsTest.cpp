@@ -7,6 +7,7 @@
 #include "link/KCOMPort.h"
 #include "model/SettingsFile.h"
 #include "support/FileText.h"
+#include "support/RecordingSink.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -87,7 +88,7 @@ TEST_F(LinkDialogs, CaptionsFollowTheLinksLanguage)
         for (const QLabel* label : udp.findChildren<QLabel*>())
             labels << label->text();
         EXPECT_EQ(labels, QStringList({row.addressLabel, "Port"}));
-        EXPECT_EQ(ButtonTexts(udp), QStringList({"&Ok"})) << "closing the window cancels";
+        EXPECT_EQ(ButtonTexts(udp), QStringList({"&Ok", row.cancel}));
     }
 }
 
@@ -122,23 +123,44 @@ TEST_F(LinkDialogs, OnlyThePortCanChangeWhenTheLinkSaysSo)
         EXPECT_FALSE(group->buttons().front()->isEnabled());
 }
 
-TEST_F(LinkDialogs, UdpPortOutsideItsRangeOrNotANumberGives5020)
+TEST_F(LinkDialogs, UdpOkRefusesAnAddressOrPortTheLinkCannotUseAndKeepsTheOldOnes)
 {
     struct Row {
-        const char* typed;
-        uint16_t stored;
-    } rows[] = {{"abc", 5020}, {"", 5020}, {"0", 5020}, {"65536", 5020}, {"-5", 5020},
-                {"1", 1},      {"65535", 65535}, {" 7000 ", 7000}};
+        const char* address;
+        const char* port;
+        int message; // 0: taken
+    } rows[] = {
+        {"999.1.2.3", "7000", 481}, {"10.0.0", "7000", 481},   {"10.0.0.1.2", "7000", 481}, {"my-host", "7000", 481},
+        {"10.0.0.-1", "7000", 481}, {"", "7000", 481},         {"10.0.0.1", "70000", 482},  {"10.0.0.1", "abc", 482},
+        {"10.0.0.1", "", 482},      {"10.0.0.1", "0", 482},    {"10.0.0.1", "-5", 482},     {"10.0.0.1", "1", 0},
+        {"255.255.255.255", "65535", 0}, {" 10.0.0.7 ", " 7000 ", 0},
+    };
     for (const Row& row : rows) {
+        link->IPAddress = "192.168.0.100";
+        link->UDPPort = 5020;
+        link->SaveSettings();
+        const std::string before = FileText(GetProgramIniName());
+        TRecordingSink sink;
         TDlgUDP dialog(*link);
-        dialog.Edit1->setText("not checked");
-        dialog.Edit2->setText(row.typed);
+        dialog.show();
+        dialog.Edit1->setText(row.address);
+        dialog.Edit2->setText(row.port);
         dialog.accept();
-        EXPECT_EQ(link->UDPPort, row.stored) << row.typed;
-        EXPECT_EQ(link->IPAddress, "not checked");
-        const std::string text = FileText(GetProgramIniName());
-        EXPECT_NE(text.find("COMPORT1_UDPPORT=" + std::to_string(row.stored)), std::string::npos);
-        EXPECT_NE(text.find("COMPORT1_IPADDRESS=not checked"), std::string::npos);
+        SCOPED_TRACE(std::string(row.address) + " / " + row.port);
+        if (row.message) {
+            EXPECT_TRUE(sink.Shows(row.message));
+            EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+            EXPECT_EQ(link->IPAddress, "192.168.0.100");
+            EXPECT_EQ(link->UDPPort, 5020);
+            EXPECT_EQ(FileText(GetProgramIniName()), before);
+        } else {
+            EXPECT_TRUE(sink.Messages.empty());
+            EXPECT_EQ(link->IPAddress, QString(row.address).trimmed().toStdString());
+            EXPECT_EQ(link->UDPPort, QString(row.port).trimmed().toInt());
+            const std::string text = FileText(GetProgramIniName());
+            EXPECT_NE(text.find("COMPORT1_UDPPORT=" + std::to_string(link->UDPPort)), std::string::npos);
+            EXPECT_NE(text.find("COMPORT1_IPADDRESS=" + link->IPAddress), std::string::npos);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
+#include "support/RecordingSink.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -127,11 +128,11 @@ TEST_F(EEDialog, ExternalOffersTheBaseBlocksAndWritesSizeBaseAndAddress)
         EXPECT_EQ(dialog.SizeEdit->maxLength(), 5);
         EXPECT_EQ(dialog.BusEdit->maxLength(), 1);
         dialog.InterfaceBox->setCurrentText("BUS");
-        dialog.BusEdit->setText("x");
+        dialog.BusEdit->setText("5");
     }));
     EXPECT_EQ(block->Kind, eeExternal);
     EXPECT_EQ(block->Size, 256u);
-    EXPECT_EQ(block->BusAddress, 0u) << "not a number";
+    EXPECT_EQ(block->BusAddress, 5u);
     EXPECT_EQ(block->InterfaceName, "BUS");
 
     // Reopened: the external choice and its base come back.
@@ -145,6 +146,53 @@ TEST_F(EEDialog, ExternalOffersTheBaseBlocksAndWritesSizeBaseAndAddress)
     EXPECT_EQ(block->InterfaceName, "EEBUS");
     DeleteObject(base);
     EXPECT_EQ(block->InterfaceName, "NOT CONNECTED");
+}
+
+// A variable added a second time is refused at once; an external size or
+// bus address the routines cannot use is refused at OK and nothing changes.
+TEST_F(EEDialog, SecondCopyOfAVariableAndUnusableSizeOrBusAddressAreRefused)
+{
+    TRecordingSink sink;
+    TOEE* block = NewBlock();
+    {
+        TDlgEE dialog(*block);
+        AddEntries(dialog, {"A", "B"});
+        AddEntries(dialog, {"B", "C"});
+        EXPECT_TRUE(sink.Shows(69));
+        ASSERT_EQ(dialog.DataList->count(), 3);
+        EXPECT_EQ(dialog.DataList->item(2)->text(), "C");
+        dialog.accept();
+        EXPECT_EQ(block->Items, (std::vector<std::string>{"A", "B", "C"}));
+    }
+    struct Row {
+        const char* Size;
+        const char* Bus;
+        int Message; // 0: accepted
+    } rows[] = {{"abc", "1", 483}, {"0", "1", 483},  {"65537", "1", 483}, {"", "1", 483},
+                {"256", "8", 55},  {"256", "x", 55}, {"256", "", 55},     {"65536", "7", 0}};
+    for (const Row& row : rows) {
+        block->Size = 512;
+        block->BusAddress = 2;
+        block->Kind = eeInternal;
+        sink.Messages.clear();
+        TDlgEE dialog(*block);
+        dialog.KindGroup->button(eeExternal)->click();
+        dialog.SizeEdit->setText(row.Size);
+        dialog.BusEdit->setText(row.Bus);
+        dialog.accept();
+        SCOPED_TRACE(std::string(row.Size) + " / " + row.Bus);
+        if (row.Message) {
+            EXPECT_TRUE(sink.Shows(row.Message));
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(block->Kind, eeInternal);
+            EXPECT_EQ(block->Size, 512u);
+            EXPECT_EQ(block->BusAddress, 2u);
+        } else {
+            EXPECT_TRUE(sink.Messages.empty());
+            EXPECT_EQ(block->Size, 65536u);
+            EXPECT_EQ(block->BusAddress, 7u);
+        }
+    }
 }
 
 class EEOnSheet : public TSheetTest {};

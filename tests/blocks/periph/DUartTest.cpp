@@ -65,26 +65,31 @@ private:
 };
 
 // At 4 MHz 63 ms are 252 ticks and 64 ms already 256, which the 8-bit
-// counter could never pass: such entries are refused and change nothing.
-TEST_F(UartDialogs, TimeOutsTheCounterCannotReachAreRefused)
+// counter could never pass: such entries are refused and change nothing, as
+// are a time-out that is no number and a name the source cannot carry.
+TEST_F(UartDialogs, TimeOutsTheCounterCannotReachAndBadEntriesAreRefused)
 {
     struct Row {
         const char* Entry;
-        bool Accepted;
+        const char* Name;
+        int Message; // 0: accepted
         uint8_t TimeoutMs;
-    } rows[] = {{"63", true, 63}, {"64", false, 7}, {"255", false, 7}, {"0", true, 0}, {"", true, 0}, {"x", true, 0}};
+    } rows[] = {{"63", "LINK", 0, 63},   {"64", "LINK", 271, 7}, {"255", "LINK", 271, 7}, {"0", "LINK", 0, 0},
+                {"", "LINK", 12, 7},     {"abc", "LINK", 12, 7}, {"-1", "LINK", 271, 7},  {"5", "my link", 14, 7},
+                {"5", "1LINK", 14, 7}};
     for (const Row& row : rows) {
         uart->TimeoutMs = 7;
         sink.Messages.clear();
         TDlgUART dialog(*uart);
         EXPECT_EQ(dialog.TimeoutMaxLabel->text().toStdString(), "(max. = 63)");
         dialog.TimeoutEdit->setText(row.Entry);
-        dialog.NameEdit->setText("LINK");
+        dialog.NameEdit->setText(row.Name);
         dialog.accept();
-        EXPECT_EQ(dialog.result() == QDialog::Accepted, row.Accepted) << row.Entry;
-        EXPECT_EQ(Shown(271), !row.Accepted) << row.Entry;
+        const bool accepted = row.Message == 0;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, accepted) << row.Entry;
+        EXPECT_TRUE(accepted ? sink.Messages.empty() : Shown(row.Message)) << row.Entry << " " << row.Name;
         EXPECT_EQ(uart->TimeoutMs, row.TimeoutMs) << row.Entry;
-        EXPECT_EQ(uart->Name, row.Accepted ? "LINK" : "UA1") << row.Entry;
+        EXPECT_EQ(uart->Name, accepted ? "LINK" : "UA1") << row.Entry;
         uart->Name = "UA1";
     }
 }
