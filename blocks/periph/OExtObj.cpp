@@ -186,7 +186,13 @@ void TOExtObj::Draw(TCanvas& canvas, int x, int y)
     TextOutPin(canvas, 15, 10, ObjectName);
 }
 
-void TOExtObj::AddBitVariable(const TExtVar& var) { renames_.push_back({var.Name, AllocateFlagBit()}); }
+// A PUBLIC bit is bit 0 of a byte of its own name, which AllocateVars
+// declares: the plan names a bit as register and bit, as "READY.0", and no
+// flag bit can be named so.
+void TOExtObj::AddBitVariable(const TExtVar& var)
+{
+    renames_.push_back({var.Name, var.Public ? var.Name + ",0" : AllocateFlagBit()});
+}
 
 void TOExtObj::PlaceOnBase(const TExtVar& var, int bytes)
 {
@@ -229,7 +235,7 @@ void TOExtObj::AllocateVars()
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
         child->AllocateVars();
     for (const TExtVar& var : Content.Vars)
-        if (var.Public && var.Kind != evConstant && var.SizeOrValue > ExtSizeBit)
+        if (var.Public && var.Kind != evConstant)
             DeclareSignal(var.Name, Bytes(var), false, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
+#include "blocks/logic/OGatter.h"
 #include "blocks/periph/OExtObj.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
@@ -151,3 +152,50 @@ TEST_P(ExtObjPlan, TwoBlocksOfOneObjectRunWithTheirOwnPins)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ExtObjPlan, ::testing::Range(0, 3));
+
+// The object's PUBLIC BOOLEAN is a signal of the plan: a gate wired to it
+// by name (bit 0 of its byte) reads the bit the object's own code sets.
+TEST_P(ExtObjPlan, PlanReadsAPublicBooleanOfTheObject)
+{
+    const TObjDevice& d = devices[GetParam()];
+    TSourceProject project(d.Device);
+    ASSERT_TRUE(project.Loaded()) << d.Device;
+    if (d.Config1)
+        ProjectSettings.ConfigWords[0] = d.Config1;
+    CurrentPage = 0;
+    auto* object = static_cast<TOExtObj*>(CreateObjectByType(otEXTOBJ, 100, 100));
+    object->Name = "EOF";
+    object->ObjectName = "FLAG";
+    TExtObjContent content;
+    std::string fault;
+    ASSERT_TRUE(ParseExtObjText(";#SUB\nFLAG__MAIN\n\tbcf READY\n\tbtfsc INP_EN\n\tbsf READY\n"
+                                ";#VARS\n; READY : BOOLEAN PUBLIC;\n; INP_EN : BOOLEAN;\n",
+                                content, fault))
+        << fault;
+    object->TakeContent(std::move(content));
+    object->FirstChild->SetSignalName(d.Enable[0].Signal);
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 300, 100));
+    gate->Function = gfAnd;
+    gate->InputCount = 2;
+    gate->Layout();
+    gate->Inputs[0]->SetSignalName("READY.0");
+    gate->Inputs[1]->SetSignalName("READY.0");
+    gate->Output->SetSignalName(d.Led[0].Signal);
+    TTempDir dir;
+    TPicSim sim;
+    TAssembly assembly;
+    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("plan.asm"), sim, assembly));
+
+    for (const bool enabled : {false, true}) {
+        TSimRequest request;
+        request.Processor = GpsimProcessor(d.Device);
+        request.Pins = {{d.Enable[0].Gpsim, enabled}};
+        request.MaxCycles = 60000;
+        request.BreakOnInvalidAccess = std::string(d.Device) != "PIC16F1825";
+        request.ReadPorts.push_back(d.LedPort);
+        const TSimResult result = sim.Run(request);
+        ASSERT_TRUE(result.Ran) << result.Log;
+        const uint32_t port = result.Ports.at(d.LedPort);
+        EXPECT_EQ((port >> (d.Led[0].Gpsim[5] - '0')) & 1, enabled ? 1u : 0u) << d.Device;
+    }
+}
