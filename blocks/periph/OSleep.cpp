@@ -124,6 +124,7 @@ void TOSleep::CollectRequirements(uint16_t&)
     SleepIsrWritten = false;
     if (!Core12Bit && PicDevice.HasInterrupts && HasWakeSource())
         NeedInterrupt = true;
+    sleptFlag_ = Core12Bit ? AllocateFlagBit() : std::string();
 }
 
 void TOSleep::GenInterrupt()
@@ -160,15 +161,23 @@ void TOSleep::GenInitStart()
         return;
     // Waking up restarts a baseline device (NOT_PD tells it from a power-up)
     // with its pins switched to inputs and OPTION set back: set them again,
-    // leave RAM and the output latches alone and go on behind the SLEEP.
+    // leave RAM and the output latches alone and go on behind the SLEEP of
+    // the block that slept; its flag tells, as RAM outlives the wake-up.
     const int32_t bank = CurBank;
+    CurBank = -1;
     GenBtfsc("STATUS,NOT_PD");
     GenGotoOwnLabel("POWERUP");
+    GenBtfss(sleptFlag_);
+    GenGotoOwnLabel("POWERUP");
     GenComment("woken up from sleep");
+    GenBcf(sleptFlag_);
     WriteResetRegisters();
     GenGotoOwnLabel("END");
     CurBank = bank;
     GenOwnLabel("POWERUP");
+    // RAM holds anything after a power-up: no block has slept yet.
+    CurBank = -1;
+    GenBcf(sleptFlag_);
 }
 
 void TOSleep::GenInitEnd()
@@ -217,6 +226,8 @@ void TOSleep::GenSleepWithoutInterruptPart(const std::string& in)
         GenMovf(ChangePort(), 0, 0);
         CurBank = -1;
     }
+    if (Core12Bit)
+        GenBsf(sleptFlag_);
     GenSleep();
     GenNop();
     if (interrupts) {

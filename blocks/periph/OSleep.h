@@ -3,12 +3,14 @@
 // external interrupt pin and/or on a change of RB4..RB7 (GP0, GP1, GP3 on a
 // GPIO port). On a baseline device waking up restarts the program, and a
 // test at the start of the initialisation sets the port directions and
-// OPTION again and sends it back behind its SLEEP.
+// OPTION again and sends it back behind its SLEEP; a flag bit per block
+// tells which block slept.
 // Outputs keep their levels while the PIC sleeps.
 
 #include "model/OAnschluss.h"
 
 #include <cstdint>
+#include <string>
 
 // Refused when the device cannot wake on a change of the sleep pins.
 constexpr int NoPortChangeWakeMessage = 280;
@@ -39,4 +41,7 @@ public:
 private:
     bool HasWakeSource() const { return WakeOnInt || WakeOnChange; }
     void GenSleepWithoutInterruptPart(const std::string& in);
+
+    std::string sleptFlag_; // baseline: set while this block's SLEEP runs
+
 };

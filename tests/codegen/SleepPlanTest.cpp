@@ -138,6 +138,54 @@ INSTANTIATE_TEST_SUITE_P(Devices, SleepPlan, ::testing::Range(0, static_cast<int
 
 namespace {
 
+// Two sleep blocks on a baseline device, whose wake-up is a reset: the PIC
+// goes on behind the SLEEP it slept at, not behind the first block's. The
+// main loop counts before, between and after the two blocks.
+TEST(SleepTwoBlocks, BaselineWakesBehindTheBlockItSleptAt)
+{
+    TSourceProject project("PIC12F509");
+    ASSERT_TRUE(project.Loaded());
+    CurrentPage = 0;
+    AddElement("BEFORE").MainCode = [] { GenIncf("BEFORE", 0, 1); };
+    auto* first = static_cast<TOSleep*>(CreateObjectByType(otSleep, 100, 100));
+    first->Name = "SLA";
+    first->Input->SetSignalName("GP.4");
+    AddElement("BETWEEN").MainCode = [] { GenIncf("BETWEEN", 0, 1); };
+    auto* second = static_cast<TOSleep*>(CreateObjectByType(otSleep, 100, 200));
+    second->Name = "SLB";
+    second->Input->SetSignalName("GP.5");
+    AddElement("AFTER").MainCode = [] { GenIncf("AFTER", 0, 1); };
+    for (TOSleep* sleep : {first, second}) {
+        sleep->WakeOnInt = 0;
+        sleep->WakeOnChange = 1;
+    }
+    TidyProject();
+    TTempDir dir;
+    TPicSim sim;
+    TAssembly assembly;
+    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("sleep.asm"), sim, assembly));
+
+    TTimedRun run;
+    run.Processor = GpsimProcessor("PIC12F509");
+    for (const char* name : {"BEFORE", "BETWEEN", "AFTER"})
+        run.ReadRam.push_back(static_cast<uint32_t>(assembly.Symbols.at(name)));
+    run.Inputs.push_back({"gpio4", {{1, false}}});
+    run.Inputs.push_back({"gpio5", {{SleepCycle, true}}});
+    run.Inputs.push_back({"gpio0", {{SleepCycle + 2 * EventGap, true}, {SleepCycle + 4 * EventGap, false}}});
+    run.ReadCycles = {SleepCycle + EventGap, SleepCycle + 3 * EventGap, SleepCycle + 5 * EventGap};
+    const TTimedResult result = RunTimed(assembly.CodFile, run);
+    ASSERT_TRUE(result.Ran) << result.Log;
+    EXPECT_FALSE(result.InvalidAccess) << result.Log;
+    for (size_t k = 1; k < 3; ++k) {
+        const auto& before = result.Readings[k - 1];
+        const auto& after = result.Readings[k];
+        // Each wake-up: the rest of the pass behind SLB, then one pass up to SLB.
+        EXPECT_EQ((after[2] - before[2]) & 0xFF, 1u) << "AFTER, wake-up " << k;
+        EXPECT_EQ((after[0] - before[0]) & 0xFF, 1u) << "BEFORE, wake-up " << k;
+        EXPECT_EQ((after[1] - before[1]) & 0xFF, 1u) << "BETWEEN, wake-up " << k;
+    }
+}
+
 // The address gpsim breaks at for the first instruction of the listing
 // written as text (bytes on PIC18, as in the listing).
 std::optional<uint32_t> InstructionAddress(const std::string& listing, const std::string& text)
