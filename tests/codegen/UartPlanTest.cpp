@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <random>
 #include <regex>
@@ -249,6 +250,65 @@ TEST_P(UartPlan, EveryBit9FunctionAndCheckModeAssembles)
         receiver->En->SetSignalName(device_.Active.Signal);
         receiver->Act->SetSignalName(device_.Active.Signal == "RA.1" ? "RA.4" : "RB.3");
         EXPECT_TRUE(Build()) << device_.Device << " bit-9 " << int(row.Bit9) << " mode " << int(row.CheckMode);
+    }
+}
+
+// The ninth bit of every byte sent, as the PIC's transmit register sees it:
+// even or odd parity of the byte, or 1 as the second stop bit; and the RS485
+// direction pin high from before the first byte until the frame has gone.
+TEST_P(UartPlan, NinthBitAndDirectionPinFollowEveryByteSent)
+{
+    const std::vector<uint8_t> values = {0x35, 0x07, 0x80, 0x00};
+    const std::string unit = device_.Uart ? std::to_string(device_.Uart + 1) : "";
+    // gpsim 0.31 logs no write to the p16f1825's PORTC or LATC, though the
+    // program sets and clears the pin there as on the other devices.
+    const bool portWritesLogged = std::string(device_.Device) != "PIC16F1825";
+    for (const uint8_t bit9 : {ub9StopBit, ub9Even, ub9Odd}) {
+        ClearProject();
+        TOUart* uart = AddUart(2, ucmNone);
+        uart->Bit9 = bit9;
+        uart->HalfDuplex = 1;
+        uart->DirectionPin = "RC.2";
+        std::vector<std::string> items;
+        for (size_t i = 0; i < values.size(); ++i) {
+            items.push_back("V" + std::to_string(i));
+            AddVariable(items.back(), values[i]);
+        }
+        AddData(*uart, udTransmit, items);
+        ASSERT_TRUE(Build());
+        const uint32_t txsta = Address("TXSTA" + unit), txreg = Address("TXREG" + unit), portc = Address("PORTC");
+        TSimRequest request;
+        request.Processor = Processor();
+        request.Pins = {{device_.Enable.Pin, true}};
+        request.MaxCycles = StartCycle;
+        request.BreakOnInvalidAccess = Processor() != "p16f1825";
+        request.LogWrites = {txsta, txreg, portc};
+        const TSimResult result = sim_.Run(request);
+        ASSERT_TRUE(result.Ran) << result.Log;
+        SCOPED_TRACE(std::string(device_.Device) + " bit-9 function " + std::to_string(bit9));
+
+        uint8_t status = 0;
+        bool direction = false, directionFellAfterFrame = false;
+        std::vector<uint8_t> sent;
+        for (const TRamWrite& write : result.Writes) {
+            if (write.Address == txsta) {
+                status = write.Value;
+            } else if (write.Address == portc) {
+                const bool now = write.Value >> 2 & 1;
+                directionFellAfterFrame |= direction && !now && sent.size() == values.size();
+                direction = now;
+            } else if (sent.size() < values.size()) {
+                const uint8_t byte = write.Value;
+                const int ones = std::popcount(byte);
+                const int expected = bit9 == ub9StopBit ? 1 : bit9 == ub9Even ? ones & 1 : !(ones & 1);
+                EXPECT_EQ(status >> 6 & 1, 1) << "9-bit transmit";
+                EXPECT_EQ(status & 1, expected) << "ninth bit of " << int(byte);
+                EXPECT_TRUE(direction || !portWritesLogged) << "direction pin while " << int(byte) << " is sent";
+                sent.push_back(byte);
+            }
+        }
+        EXPECT_EQ(sent, values);
+        EXPECT_TRUE(directionFellAfterFrame || !portWritesLogged) << "back to receive once the frame has gone";
     }
 }
 
