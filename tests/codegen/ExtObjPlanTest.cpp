@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 struct TPin {
@@ -100,18 +102,29 @@ TOExtObj* AddObject(const std::string& name, const TPin& enable, const TPin& led
     return object;
 }
 
-class ExtObjPlan : public ::testing::TestWithParam<int> {};
+class ExtObjPlan : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        const TObjDevice& d = Device();
+        project_ = std::make_unique<TSourceProject>(d.Device);
+        ASSERT_TRUE(project_->Loaded()) << d.Device;
+        if (d.Config1)
+            ProjectSettings.ConfigWords[0] = d.Config1;
+        CurrentPage = 0;
+    }
+    void TearDown() override { project_.reset(); }
+
+    const TObjDevice& Device() const { return devices[GetParam()]; }
+
+    std::unique_ptr<TSourceProject> project_;
+};
 
 } // namespace
 
 TEST_P(ExtObjPlan, TwoBlocksOfOneObjectRunWithTheirOwnPins)
 {
-    const TObjDevice& d = devices[GetParam()];
-    TSourceProject project(d.Device);
-    ASSERT_TRUE(project.Loaded()) << d.Device;
-    if (d.Config1)
-        ProjectSettings.ConfigWords[0] = d.Config1;
-    CurrentPage = 0;
+    const TObjDevice& d = Device();
     AddElement("LVA").MainCode = [] {
         GenMovlw(7, 0);
         GenMovwf("LVA", 0);
@@ -125,7 +138,7 @@ TEST_P(ExtObjPlan, TwoBlocksOfOneObjectRunWithTheirOwnPins)
     TTempDir dir;
     TPicSim sim;
     TAssembly assembly;
-    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("plan.asm"), sim, assembly));
+    ASSERT_TRUE(BuildPlanProgram(project_->Sink, dir.File("plan.asm"), sim, assembly));
     for (const char* label : {"EOA_SETLED", "EOX_SETLED", "EOA_INIT_SUM", "EOX_CLRLED"})
         EXPECT_TRUE(assembly.Symbols.count(label)) << label;
     EXPECT_EQ(assembly.Symbols.at("EOA_SETLED"), GenFindLabel("EOA_SETLED")) << "words counted as gpasm does";
@@ -157,12 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, ExtObjPlan, ::testing::Range(0, 3));
 // by name (bit 0 of its byte) reads the bit the object's own code sets.
 TEST_P(ExtObjPlan, PlanReadsAPublicBooleanOfTheObject)
 {
-    const TObjDevice& d = devices[GetParam()];
-    TSourceProject project(d.Device);
-    ASSERT_TRUE(project.Loaded()) << d.Device;
-    if (d.Config1)
-        ProjectSettings.ConfigWords[0] = d.Config1;
-    CurrentPage = 0;
+    const TObjDevice& d = Device();
     auto* object = static_cast<TOExtObj*>(CreateObjectByType(otEXTOBJ, 100, 100));
     object->Name = "EOF";
     object->ObjectName = "FLAG";
@@ -184,7 +192,7 @@ TEST_P(ExtObjPlan, PlanReadsAPublicBooleanOfTheObject)
     TTempDir dir;
     TPicSim sim;
     TAssembly assembly;
-    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("plan.asm"), sim, assembly));
+    ASSERT_TRUE(BuildPlanProgram(project_->Sink, dir.File("plan.asm"), sim, assembly));
 
     for (const bool enabled : {false, true}) {
         TSimRequest request;
