@@ -38,7 +38,11 @@ TDlgSPIBase::TDlgSPIBase(TOSPIBase& block, QWidget* parent) : QDialog(parent), b
 
 void TDlgSPIBase::accept()
 {
-    block_.SetName(Edit1->text().toUpper().toStdString());
+    // Blocks name the bus by this name in their calls, so the source must carry it.
+    const std::string name = Edit1->text().toUpper().toStdString();
+    if (!NameAccepted(block_, name))
+        return;
+    block_.SetName(name);
     block_.Mode = static_cast<uint8_t>(RadioGroup1->checkedId());
     block_.BitOrder = static_cast<uint8_t>(RadioGroup2->checkedId());
     block_.SckPin = CutName(Edit2->text().toUpper().toStdString());

@@ -152,23 +152,32 @@ TEST_F(BusDialogs, DataBusAddressOutsideTheScriptByteOrANameTheSourceCannotCarry
     }
 }
 
-TEST_F(BusDialogs, BaseNameTheSourceCannotCarryIsRefusedAtOk)
+template <typename Dialog, typename Block>
+void ExpectBaseNamesRefusedUnlessTheSourceCarriesThem(Block& base, TRecordingSink& sink)
 {
-    auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 0, 0));
-    const std::string before = base->Name;
+    const std::string before = base.Name;
     for (const char* name : {"MY BUS", "1BUS", "BUS-A"}) {
-        sink_.Messages.clear();
-        TDlgIIBase dialog(*base);
+        sink.Messages.clear();
+        Dialog dialog(base);
         dialog.Edit1->setText(name);
         dialog.accept();
-        EXPECT_TRUE(sink_.Shows(14)) << name;
+        EXPECT_TRUE(sink.Shows(14)) << name;
         EXPECT_NE(dialog.result(), QDialog::Accepted) << name;
-        EXPECT_EQ(base->Name, before) << name;
+        EXPECT_EQ(base.Name, before) << name;
     }
-    TDlgIIBase dialog(*base);
+    Dialog dialog(base);
     dialog.Edit1->setText("my_bus");
     dialog.accept();
-    EXPECT_EQ(base->Name, "MY_BUS");
+    EXPECT_EQ(base.Name, "MY_BUS");
+}
+
+TEST_F(BusDialogs, BaseNameTheSourceCannotCarryIsRefusedAtOk)
+{
+    ExpectBaseNamesRefusedUnlessTheSourceCarriesThem<TDlgIIBase>(
+        *static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 0, 0)), sink_);
+    ClearProject();
+    ExpectBaseNamesRefusedUnlessTheSourceCarriesThem<TDlgSPIBase>(
+        *static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 0, 0)), sink_);
 }
 
 // The data blocks name their base: they follow its new name, and show
