@@ -423,6 +423,72 @@ TEST_P(UartReceivePlan, ReceivedFramesUpdateTheVariablesAndBadOnesChangeNone)
     }
 }
 
+// The frames driven onto RX bit by bit, with the ninth bit chosen per byte:
+// a byte whose ninth bit breaks the parity or lacks the second stop bit is
+// a receive error and leaves the variables as they were. The faulty byte
+// ends its frame, so no byte is on its way when the receiver stops.
+TEST_P(UartReceivePlan, NinthBitThatBreaksParityOrStopBitDropsTheFrame)
+{
+    struct TByte {
+        uint8_t Value;
+        bool Ninth;
+    };
+    const auto parity = [](uint8_t value, bool even) { return (std::popcount(value) & 1) == (even ? 1 : 0); };
+    for (const uint8_t bit9 : {ub9StopBit, ub9Even, ub9Odd}) {
+        const auto good = [&](uint8_t value) {
+            return TByte{value, bit9 == ub9StopBit || parity(value, bit9 == ub9Even)};
+        };
+        const auto bad = [&](uint8_t value) { return TByte{value, !good(value).Ninth}; };
+        const std::vector<std::vector<TByte>> frames = {
+            {good(0x35), good(0x07)}, {good(0x11), bad(0x22)}, {bad(0x44)}, {good(0x01), good(0x80)}};
+        const std::vector<std::vector<uint32_t>> expected = {{0x35, 0x07}, {0x35, 0x07}, {0x35, 0x07}, {0x01, 0x80}};
+        ClearProject();
+        variables_.clear();
+        uart_ = AddUart(2, ucmNone);
+        uart_->Bit9 = bit9;
+        AddVariable("R0");
+        AddVariable("R1");
+        AddData(*uart_, udReceive, {"R0", "R1"});
+        ASSERT_TRUE(Build());
+
+        // 9600 baud at 1 MHz instruction rate: 104.17 cycles a bit.
+        const std::string p = Processor();
+        std::ostringstream s;
+        // gpsim's p16f1825 lacks the RAM banks above 5 that the chip has.
+        const char* breakOnInvalid = p == "p16f1825" ? "false" : "true";
+        s << p << ".frequency = " << Fosc << "\n"
+          << p << ".BreakOnInvalidRegisterRead = " << breakOnInvalid << "\n"
+          << p << ".BreakOnInvalidRegisterWrite = " << breakOnInvalid << "\n"
+          << "module library libgpsim_modules\nmodule load pullup rxd\nmodule load pulldown en\n"
+          << "node n_rx\nattach n_rx rxd.pin " << device_.RxPin << "\n"
+          << "node n_en\nattach n_en en.pin " << device_.Enable.Pin << "\n"
+          << "echo RESULTS\n";
+        uint64_t cycle = StartCycle;
+        for (const auto& frame : frames) {
+            s << EnableAt(cycle, true);
+            cycle += 2000;
+            for (const TByte& byte : frame) {
+                const uint32_t bits = 0x400u | (byte.Ninth ? 0x200u : 0) | (uint32_t(byte.Value) << 1); // start bit 0
+                for (int b = 0; b < 11; ++b)
+                    s << "break c " << cycle + (b * 10417 + 50) / 100 << "\nrun\nrxd.voltage = "
+                      << ((bits >> b & 1) ? "5.0" : "0.0") << "\n";
+                cycle += 11 * 105;
+            }
+            cycle += 30000;
+            s << "break c " << cycle << "\nrun\nreg(" << Hex(Address("R0")) << ")\nreg(" << Hex(Address("R1"))
+              << ")\n" << EnableAt(cycle + 100, false);
+            cycle += 1000;
+        }
+        const std::string log = RunGpsim(assembly_.CodFile, s.str());
+        const std::vector<uint32_t> values = GpsimValues(log);
+        ASSERT_EQ(values.size(), 2 * frames.size()) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        for (size_t f = 0; f < frames.size(); ++f)
+            EXPECT_EQ(std::vector<uint32_t>(values.begin() + long(2 * f), values.begin() + long(2 * f + 2)),
+                      expected[f])
+                << device_.Device << " bit-9 function " << int(bit9) << " frame " << f;
+    }
+}
+
 // Frames of random length and content, truncated, corrupted and valid,
 // in CRC and checksum mode: the variables follow the valid frames only and
 // no byte outside the receive buffer is written.
