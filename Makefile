@@ -9,6 +9,8 @@ JOBS       ?= $(shell nproc)
 EXAMPLE    ?= examples/gates.pic
 # Seconds each fuzz target runs; every target runs even after one fails.
 FUZZ_SECONDS ?= 30
+# Only the fuzz targets: the tests are built and run by the other builds.
+FUZZ_TARGETS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 
 .PHONY: deps build test test-asan run bench fuzz clean
 
@@ -43,7 +45,7 @@ bench: build
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTOVIRA_FUZZ=ON -DTOVIRA_UI=OFF -DTOVIRA_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@failed=""; \
 	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  n=$$(basename $$f | sed 's/^fuzz_//'); \
