@@ -352,7 +352,7 @@ TEST_F(ExternalEEPlan, HighAddressesReachTheirCell)
         AddBus();
         TOEE* block = Block("EX", false, {"VA"}, 100);
         MakeExternal(*block, size);
-        AddElement("DONE").MainCode = [address] {
+        AddElement("DONE").MainCode = [address = address] {
             GenBtfsc("DONE,0");
             GenGoto("HIGH_DONE");
             GenMovlw(address & 0xFF, 0);
