@@ -445,7 +445,7 @@ struct TSourceRow {
 // erase 32-word rows, PIC18 64-byte rows written 8, 32 or 64 bytes at a time).
 const TSourceRow sourceRows[] = {
     {"PIC16F887", "",
-     {"#define BootLoaderAddr 0x1E7C", "#define BLEntryPin  PORTE,3", "#define BLLED       PORTB,0",
+     {"#define BootLoaderAddr 0x1E58", "#define BLEntryPin  PORTE,3", "#define BLLED       PORTB,0",
       "#define BLTXSTA     36", "#define BLBaudrate  12", "FlashEraseSize  EQU 0x04 ; erase size in words",
       "FlashMask       EQU 0xFC", "OffsetMask      EQU 0x07"}},
     {"PIC16F88", "RB.0",
@@ -453,7 +453,6 @@ const TSourceRow sourceRows[] = {
     {"PIC16F1825", "RC.2",
      {"#define BLLEDDir    TRISC,2", "FlashWords EQU 0x20 ; erase size in words", "FlashMask       EQU 0xE0",
       "OffsetMask      EQU 0x3F", "#define BLSource FSR0L"}},
-    {"PIC16F1823", "RC.2", {"FlashWords EQU 0x20 ; erase size in words"}},
     {"PIC18F4520", "RB.0",
      {"; #define EE16Bit", "#define BLLEDDir    TRISB,0", "FlashEraseSize  EQU 0x40 ; erase size in bytes",
       "FlashWriteSize  EQU 0x20 ; write size in bytes", "FlashMask       EQU 0xC0", "OffsetMask      EQU 0x3F",
