@@ -348,7 +348,9 @@ void WriteVectorRoutines(TLoaderText& t, const TDialect& d)
     t.Op("BTFSS IsStartCode");
     t.Op("RETURN");
     LoadPointer(t, "BLCurBlock", "LOW BLUserStartCode");
-    LoadPointer(t, "BLCurBlock+1", "HIGH BLUserStartCode");
+    // HIGH of a code label on the enhanced core carries the program-memory
+    // bit 7 that the address registers do not hold.
+    LoadPointer(t, "BLCurBlock+1", d.Enhanced ? "HIGH BLUserStartCode & 0x7F" : "HIGH BLUserStartCode");
     if (d.Pic18)
         LoadPointer(t, "BLCurBlock+2", "UPPER BLUserStartCode");
     t.Op(d.Call + " BLReadCurBlock");
