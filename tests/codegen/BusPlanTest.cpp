@@ -113,6 +113,8 @@ struct TEepromRow {
     const char* Address; // ADR pin constant
     uint32_t Cell;       // the EEPROM byte it names
     uint8_t Mode;        // the base's stored mode: the bus code is the same
+    TPlanPort Sda = {"RC.4", "portc4"}; // the device's MSSP pins, the base's defaults
+    TPlanPort Scl = {"RC.3", "portc3"};
 };
 
 const TEepromRow eepromRows[] = {
@@ -120,6 +122,8 @@ const TEepromRow eepromRows[] = {
     {"PIC18F4520", "e24xx024", "24C02", "$41", 0x41, imHardware},
     {"PIC16F887", "e24xx256", "24C256", "300", 300, imSoftware},
     {"PIC18F4520", "e24xx256", "24C256", "4660", 4660, imSoftware},
+    {"PIC16F1823", "e24xx024", "24C02", "93", 93, imSoftware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
+    {"PIC16F1823", "e24xx256", "24C256", "300", 300, imHardware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
 };
 
 class EepromPlan : public BusPlan, public ::testing::WithParamInterface<TEepromRow> {};
@@ -134,8 +138,8 @@ TEST_P(EepromPlan, WritesBytesAndReadsThemBack)
     auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 100, 100));
     base->Name = "BUS";
     base->Mode = row.Mode;
-    EXPECT_EQ(base->SdaPin, "RC.4");
-    EXPECT_EQ(base->SclPin, "RC.3");
+    EXPECT_EQ(base->SdaPin, row.Sda.Signal);
+    EXPECT_EQ(base->SclPin, row.Scl.Signal);
     const bool wide = std::string(row.Part) == "24C256";
     auto* writer = Data<TOIIData>(otIIData, "BUS", row.Part, "WRITE", 100);
     auto* reader = Data<TOIIData>(otIIData, "BUS", row.Part, "READ", 300);
@@ -160,8 +164,8 @@ TEST_P(EepromPlan, WritesBytesAndReadsThemBack)
            << "module load pullup pusda\nmodule load pullup puscl\n"
            << "pusda.resistance = 4700\npuscl.resistance = 4700\n"
            << "node sda\nnode scl\n"
-           << "attach sda portc4 ee.SDA pusda.pin\n"
-           << "attach scl portc3 ee.SCL puscl.pin\n"
+           << "attach sda " << row.Sda.Pin << " ee.SDA pusda.pin\n"
+           << "attach scl " << row.Scl.Pin << " ee.SCL puscl.pin\n"
            << "break c 3000000\nrun\necho RESULTS\n"
            << "reg(" << Hex(Address(assembly, "FIRST")) << ")\n";
     if (!wide)
@@ -258,6 +262,12 @@ TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 
     const std::string logFile = dir_.File("portc.log");
     std::ostringstream script;
+    // Pull-ups on the port's inputs: gpsim writes a nibble with a floating
+    // input into the log as "?", hiding the clock beside it.
+    script << "module library libgpsim_modules\n";
+    for (int bit : {0, 2, 4})
+        script << "module load pullup in" << bit << "\nnode n" << bit << "\nattach n" << bit << " in" << bit
+               << ".pin portc" << bit << "\n";
     script << "break c 20000\nrun\nlog on " << logFile << "\nlog w portc\nbreak c 40000\nrun\n";
     RunGpsim(assembly.CodFile, script.str());
     const bool clockIdleHigh = row.Mode >= 2;
@@ -280,7 +290,8 @@ TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 const TSpiRow spiRows[] = {
     {"PIC16F887", 0, boMsbFirst}, {"PIC16F887", 1, boMsbFirst}, {"PIC16F887", 2, boLsbFirst},
     {"PIC16F887", 3, boMsbFirst}, {"PIC18F4520", 0, boLsbFirst}, {"PIC18F4520", 1, boMsbFirst},
-    {"PIC18F4520", 2, boMsbFirst}, {"PIC18F4520", 3, boLsbFirst},
+    {"PIC18F4520", 2, boMsbFirst}, {"PIC18F4520", 3, boLsbFirst}, {"PIC16F1823", 0, boMsbFirst},
+    {"PIC16F1823", 3, boLsbFirst},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
