@@ -124,6 +124,7 @@ const TEepromRow eepromRows[] = {
     {"PIC18F4520", "e24xx256", "24C256", "4660", 4660, imSoftware},
     {"PIC16F1823", "e24xx024", "24C02", "93", 93, imSoftware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
     {"PIC16F1823", "e24xx256", "24C256", "300", 300, imHardware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
+    {"PIC12F509", "e24xx024", "24C02", "93", 93, imSoftware, {"GP.0", "gpio0"}, {"GP.1", "gpio1"}},
 };
 
 class EepromPlan : public BusPlan, public ::testing::WithParamInterface<TEepromRow> {};
@@ -138,6 +139,11 @@ TEST_P(EepromPlan, WritesBytesAndReadsThemBack)
     auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 100, 100));
     base->Name = "BUS";
     base->Mode = row.Mode;
+    if (PicDevice.SdaPin.empty()) {
+        // No MSSP: the bus goes on any two pins.
+        base->SdaPin = row.Sda.Signal;
+        base->SclPin = row.Scl.Signal;
+    }
     EXPECT_EQ(base->SdaPin, row.Sda.Signal);
     EXPECT_EQ(base->SclPin, row.Scl.Signal);
     const bool wide = std::string(row.Part) == "24C256";
@@ -192,14 +198,28 @@ INSTANTIATE_TEST_SUITE_P(Devices, EepromPlan, ::testing::ValuesIn(eepromRows),
 
 // ---- SPI ----
 
-constexpr int SckBit = 3, SdoBit = 5, CsBit = 1; // on PORTC
+// The bus pins on one port: the base's defaults on PORTC; on the GPIO of the
+// baseline core (GP2 is the timer clock input after reset, GP3 input only).
+struct TSpiPins {
+    const char* Port; // gpsim's register name
+    int Sck, Sdo, Cs;
+    std::vector<int> Inputs; // pulled up
+};
 
-// The PORTC values written in order, from gpsim's write log.
-std::vector<uint32_t> PortWrites(const std::string& logFile)
+const TSpiPins portCPins{"portc", 3, 5, 1, {0, 2, 4}};
+const TSpiPins gpioPins{"gpio", 1, 0, 4, {3}};
+
+std::string PinName(const TSpiPins& pins, int bit)
+{
+    return (std::string(pins.Port) == "gpio" ? "GP." : "RC.") + std::to_string(bit);
+}
+
+// The port values written in order, from gpsim's write log.
+std::vector<uint32_t> PortWrites(const std::string& logFile, const std::string& port)
 {
     std::vector<uint32_t> writes;
     const std::string log = FileText(logFile);
-    const std::regex write(R"(Wrote: 0x([0-9a-fA-F]+) to portc)");
+    const std::regex write("Wrote: 0x([0-9a-fA-F]+) to " + port + "\\(");
     for (std::sregex_iterator it(log.begin(), log.end(), write), end; it != end; ++it)
         writes.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
     return writes;
@@ -214,11 +234,12 @@ struct TSpiFrame {
 
 // The first transaction: from chip select going low to it going high,
 // sampling SDO where SCK rises (sampleOnRise) or falls.
-TSpiFrame FirstFrame(const std::vector<uint32_t>& writes, bool sampleOnRise)
+TSpiFrame FirstFrame(const std::vector<uint32_t>& writes, const TSpiPins& pins, bool sampleOnRise)
 {
     TSpiFrame frame;
     bool selected = false;
     uint32_t previous = writes.empty() ? 0 : writes.front();
+    const int SckBit = pins.Sck, SdoBit = pins.Sdo, CsBit = pins.Cs;
     for (uint32_t value : writes) {
         const int sck = (value >> SckBit) & 1, cs = (value >> CsBit) & 1;
         const int sckBefore = (previous >> SckBit) & 1, csBefore = (previous >> CsBit) & 1;
@@ -242,6 +263,7 @@ struct TSpiRow {
     const char* Device;
     uint8_t Mode;
     uint8_t Order;
+    const TSpiPins& Pins = portCPins;
 };
 
 class SpiModePlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
@@ -253,8 +275,12 @@ TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 {
     const TSpiRow& row = GetParam();
     Open(row.Device);
-    SpiBase(row.Mode, row.Order);
+    TOSPIBase* base = SpiBase(row.Mode, row.Order);
+    base->SckPin = PinName(row.Pins, row.Pins.Sck);
+    base->SdoPin = PinName(row.Pins, row.Pins.Sdo);
+    base->SdiPin = PinName(row.Pins, row.Pins.Inputs.back());
     auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "OUT", 100);
+    data->ChipSelectPin = PinName(row.Pins, row.Pins.Cs);
     ASSERT_TRUE(data->DataIn[0]->Visible);
     data->DataIn[0]->Name = "$A6";
     TAssembly assembly;
@@ -265,14 +291,14 @@ TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
     // Pull-ups on the port's inputs: gpsim writes a nibble with a floating
     // input into the log as "?", hiding the clock beside it.
     script << "module library libgpsim_modules\n";
-    for (int bit : {0, 2, 4})
+    for (int bit : row.Pins.Inputs)
         script << "module load pullup in" << bit << "\nnode n" << bit << "\nattach n" << bit << " in" << bit
-               << ".pin portc" << bit << "\n";
-    script << "break c 20000\nrun\nlog on " << logFile << "\nlog w portc\nbreak c 40000\nrun\n";
+               << ".pin " << row.Pins.Port << bit << "\n";
+    script << "break c 20000\nrun\nlog on " << logFile << "\nlog w " << row.Pins.Port << "\nbreak c 40000\nrun\n";
     RunGpsim(assembly.CodFile, script.str());
     const bool clockIdleHigh = row.Mode >= 2;
     const bool sampleOnRise = row.Mode == 0 || row.Mode == 3;
-    const TSpiFrame frame = FirstFrame(PortWrites(logFile), sampleOnRise);
+    const TSpiFrame frame = FirstFrame(PortWrites(logFile, row.Pins.Port), row.Pins, sampleOnRise);
     ASSERT_EQ(frame.Bits.size(), 8u);
     EXPECT_EQ(frame.IdleBefore, clockIdleHigh ? 1 : 0);
     EXPECT_EQ(frame.IdleAfter, clockIdleHigh ? 1 : 0);
@@ -291,7 +317,7 @@ const TSpiRow spiRows[] = {
     {"PIC16F887", 0, boMsbFirst}, {"PIC16F887", 1, boMsbFirst}, {"PIC16F887", 2, boLsbFirst},
     {"PIC16F887", 3, boMsbFirst}, {"PIC18F4520", 0, boLsbFirst}, {"PIC18F4520", 1, boMsbFirst},
     {"PIC18F4520", 2, boMsbFirst}, {"PIC18F4520", 3, boLsbFirst}, {"PIC16F1823", 0, boMsbFirst},
-    {"PIC16F1823", 3, boLsbFirst},
+    {"PIC16F1823", 3, boLsbFirst}, {"PIC12F509", 0, boMsbFirst, gpioPins}, {"PIC12F509", 2, boLsbFirst, gpioPins},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
