@@ -38,7 +38,7 @@ const char* const deviceFile =
     "[24C256_I2C]\nCC=1010\n"
     "WRITE=START,WRITE(CC,BADR,WR),WRITE(ADR2),WRITE(ADR1),WRITE(DIN1),ERR,STOP\n"
     "READ=START,WRITE(CC,BADR,WR),WRITE(ADR2),WRITE(ADR1),STOP,START,WRITE(CC,BADR,RD),READNAK(DOUT1),ERR,STOP\n"
-    "[595_SPI]\nCC=\nOUT=WRITE(DIN1)\nTWO=WRITE(DIN1),WRITE($3C)\n";
+    "[595_SPI]\nCC=\nOUT=WRITE(DIN1)\nTWO=WRITE(DIN1),WRITE($3C)\nIN=READ(DOUT1)\n";
 
 class BusPlan : public ::testing::Test {
 protected:
@@ -324,6 +324,38 @@ INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](co
     return std::string(info.param.Device) + "_mode" + std::to_string(info.param.Mode) +
            (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
 });
+
+class SpiReadPlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
+
+// A byte read with the data input held high arrives in the block's output
+// variable whole (the baseline core's RETLW 0 must not clear it).
+TEST_P(SpiReadPlan, ReadsTheLevelsOfTheDataInput)
+{
+    const TSpiRow& row = GetParam();
+    Open(row.Device);
+    TOSPIBase* base = SpiBase(row.Mode, row.Order);
+    base->SckPin = PinName(row.Pins, row.Pins.Sck);
+    base->SdoPin = PinName(row.Pins, row.Pins.Sdo);
+    base->SdiPin = PinName(row.Pins, row.Pins.Inputs.back());
+    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "IN", 100);
+    data->ChipSelectPin = PinName(row.Pins, row.Pins.Cs);
+    ASSERT_TRUE(data->DataOut[0]->Visible);
+    data->DataOut[0]->Name = "GOT";
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+
+    std::ostringstream script;
+    script << "module library libgpsim_modules\nmodule load pullup sdi\nnode n_sdi\nattach n_sdi sdi.pin "
+           << row.Pins.Port << row.Pins.Inputs.back() << "\nbreak c 40000\nrun\necho RESULTS\nreg("
+           << Hex(Address(assembly, "GOT")) << ")\n";
+    const std::vector<uint32_t> values = ResultValues(RunGpsim(assembly.CodFile, script.str()));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0], 0xFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SpiReadPlan,
+                         ::testing::Values(TSpiRow{"PIC16F887", 0, boMsbFirst}, TSpiRow{"PIC12F509", 0, boMsbFirst, gpioPins}),
+                         [](const auto& info) { return std::string(info.param.Device); });
 
 class ShiftRegisterSpiPlan : public BusPlan, public ::testing::WithParamInterface<const char*> {};
 
