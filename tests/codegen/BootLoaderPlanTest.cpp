@@ -384,6 +384,35 @@ void ExpectFlash(const TDeviceRow& row, const TBuilt& loader, const std::vector<
     EXPECT_EQ(wrong, 0);
 }
 
+// Program 1, the loader plan that is in the chip, and program 2, the plan
+// sent through it (built in the Boot-Manager download mode).
+class TTwoPrograms {
+    TPicSim loaderSim_;
+    TPicSim userSim_;
+
+public:
+    explicit TTwoPrograms(const TDeviceRow& row)
+        : Loader(Build(row, loaderSim_, false, LoaderPlan)), User(Build(row, userSim_, true, UserPlan))
+    {
+    }
+
+    std::string Errors() const { return Loader.Assembly.Errors + User.Assembly.Errors; }
+    bool Ok() const { return Loader.Assembly.Ok && User.Assembly.Ok; }
+    std::vector<std::string> UserLines() const { return HexLines(FileText(User.HexFile)); }
+    // The lines sent, with the device loaded: the refused and ignored ones,
+    // then program 2's HEX file.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines = RefusedAndIgnoredLines(ByteAddress(Loader.Assembly.Symbols.at("BLStart")));
+        const std::vector<std::string> user = UserLines();
+        lines.insert(lines.end(), user.begin(), user.end());
+        return lines;
+    }
+
+    const TBuilt Loader;
+    const TBuilt User;
+};
+
 class BootLoaderDownload : public ::testing::TestWithParam<int> {};
 
 } // namespace
@@ -391,19 +420,13 @@ class BootLoaderDownload : public ::testing::TestWithParam<int> {};
 TEST_P(BootLoaderDownload, SecondProgramArrivesLineByLineAndRunsAfterReset)
 {
     const TDeviceRow& row = flashRows[GetParam()];
-    TPicSim loaderSim;
-    TPicSim userSim;
-    const TBuilt loader = Build(row, loaderSim, false, LoaderPlan);
-    ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
-    const TBuilt user = Build(row, userSim, true, UserPlan);
-    ASSERT_TRUE(user.Assembly.Ok) << user.Assembly.Errors;
+    const TTwoPrograms programs(row);
+    ASSERT_TRUE(programs.Ok()) << programs.Errors();
+    const TBuilt &loader = programs.Loader, &user = programs.User;
     TSourceProject project(row.Device); // the device's core for the addresses
     const uint32_t flashBytes = 2 * PicDevice.ProgramSize;
-
-    const uint32_t loaderStart = ByteAddress(loader.Assembly.Symbols.at("BLStart"));
-    const std::vector<std::string> userLines = HexLines(FileText(user.HexFile));
-    std::vector<std::string> lines = RefusedAndIgnoredLines(loaderStart);
-    lines.insert(lines.end(), userLines.begin(), userLines.end());
+    const std::vector<std::string> userLines = programs.UserLines();
+    const std::vector<std::string> lines = programs.Lines();
 
     const TDownload download = RunDownload(row, loader, &user, lines, flashBytes);
     ExpectReplies(download, lines);
@@ -566,19 +589,14 @@ struct TPic18Flash {
 
 TEST(BootLoaderDownload, Pic18WritesTheSecondProgramRowByRow)
 {
-    TPicSim loaderSim;
-    TPicSim userSim;
-    const TBuilt loader = Build(pic18Row, loaderSim, false, LoaderPlan);
-    ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
-    const TBuilt user = Build(pic18Row, userSim, true, UserPlan);
-    ASSERT_TRUE(user.Assembly.Ok) << user.Assembly.Errors;
+    const TTwoPrograms programs(pic18Row);
+    ASSERT_TRUE(programs.Ok()) << programs.Errors();
+    const TBuilt& loader = programs.Loader;
     TSourceProject project(pic18Row.Device);
     const uint32_t flashBytes = PicDevice.ProgramSize;
     const uint32_t writeSize = PicDevice.FlashWriteBlock;
-
-    const std::vector<std::string> userLines = HexLines(FileText(user.HexFile));
-    std::vector<std::string> lines = RefusedAndIgnoredLines(ByteAddress(loader.Assembly.Symbols.at("BLStart")));
-    lines.insert(lines.end(), userLines.begin(), userLines.end());
+    const std::vector<std::string> userLines = programs.UserLines();
+    const std::vector<std::string> lines = programs.Lines();
 
     TGpsimSession sim(loader.Assembly.CodFile);
     std::istringstream bench(BenchCommands(pic18Row, loader));
@@ -716,19 +734,14 @@ struct TEnhancedMemories {
 // reply where BLSendByte sends it.
 TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
 {
-    TPicSim loaderSim;
-    TPicSim userSim;
-    const TBuilt loader = Build(enhancedRow, loaderSim, false, LoaderPlan);
-    ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
-    const TBuilt user = Build(enhancedRow, userSim, true, UserPlan);
-    ASSERT_TRUE(user.Assembly.Ok) << user.Assembly.Errors;
+    const TTwoPrograms programs(enhancedRow);
+    ASSERT_TRUE(programs.Ok()) << programs.Errors();
+    const TBuilt& loader = programs.Loader;
     TSourceProject project(enhancedRow.Device);
     const uint32_t flashBytes = 2 * PicDevice.ProgramSize;
     const uint32_t rowWords = PicDevice.FlashEraseBlock;
-
-    const std::vector<std::string> userLines = HexLines(FileText(user.HexFile));
-    std::vector<std::string> lines = RefusedAndIgnoredLines(ByteAddress(loader.Assembly.Symbols.at("BLStart")));
-    lines.insert(lines.end(), userLines.begin(), userLines.end());
+    const std::vector<std::string> userLines = programs.UserLines();
+    const std::vector<std::string> lines = programs.Lines();
 
     auto symbol = [&](const char* name) { return static_cast<uint32_t>(loader.Assembly.Symbols.at(name)); };
     const uint32_t getChar = symbol("BLGetChar");

@@ -266,7 +266,25 @@ struct TSpiRow {
     const TSpiPins& Pins = portCPins;
 };
 
-class SpiModePlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
+// A base in the row's mode and bit order and a data block running the
+// device file's function, on the row's pins.
+class SpiPlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {
+protected:
+    TOSPIData* OpenWithSpi(const std::string& function)
+    {
+        const TSpiRow& row = GetParam();
+        Open(row.Device);
+        TOSPIBase* base = SpiBase(row.Mode, row.Order);
+        base->SckPin = PinName(row.Pins, row.Pins.Sck);
+        base->SdoPin = PinName(row.Pins, row.Pins.Sdo);
+        base->SdiPin = PinName(row.Pins, row.Pins.Inputs.back());
+        auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", function, 100);
+        data->ChipSelectPin = PinName(row.Pins, row.Pins.Cs);
+        return data;
+    }
+};
+
+class SpiModePlan : public SpiPlan {};
 
 // Clock idle level, sampling edge and bit order as the mode and order ask;
 // the chip select frames exactly the eight bits of the byte. Data changes
@@ -274,13 +292,7 @@ class SpiModePlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow
 TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 {
     const TSpiRow& row = GetParam();
-    Open(row.Device);
-    TOSPIBase* base = SpiBase(row.Mode, row.Order);
-    base->SckPin = PinName(row.Pins, row.Pins.Sck);
-    base->SdoPin = PinName(row.Pins, row.Pins.Sdo);
-    base->SdiPin = PinName(row.Pins, row.Pins.Inputs.back());
-    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "OUT", 100);
-    data->ChipSelectPin = PinName(row.Pins, row.Pins.Cs);
+    TOSPIData* data = OpenWithSpi("OUT");
     ASSERT_TRUE(data->DataIn[0]->Visible);
     data->DataIn[0]->Name = "$A6";
     TAssembly assembly;
@@ -325,20 +337,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](co
            (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
 });
 
-class SpiReadPlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
+class SpiReadPlan : public SpiPlan {};
 
 // A byte read with the data input held high arrives in the block's output
 // variable whole (the baseline core's RETLW 0 must not clear it).
 TEST_P(SpiReadPlan, ReadsTheLevelsOfTheDataInput)
 {
     const TSpiRow& row = GetParam();
-    Open(row.Device);
-    TOSPIBase* base = SpiBase(row.Mode, row.Order);
-    base->SckPin = PinName(row.Pins, row.Pins.Sck);
-    base->SdoPin = PinName(row.Pins, row.Pins.Sdo);
-    base->SdiPin = PinName(row.Pins, row.Pins.Inputs.back());
-    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "IN", 100);
-    data->ChipSelectPin = PinName(row.Pins, row.Pins.Cs);
+    TOSPIData* data = OpenWithSpi("IN");
     ASSERT_TRUE(data->DataOut[0]->Visible);
     data->DataOut[0]->Name = "GOT";
     TAssembly assembly;
