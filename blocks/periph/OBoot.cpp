@@ -97,7 +97,7 @@ void TOBoot::CollectRequirements(uint16_t&)
         return;
     }
     BootLoaderUsed = true;
-    BootLoaderSize = MeasureBootLoader(*this);
+    BootLoaderSize = BootLoaderArea();
 }
 
 void TOBoot::GenMain()

@@ -23,6 +23,12 @@ constexpr uint16_t MaxEraseWords14 = 32;
 constexpr uint16_t MaxEraseBytes18 = 128;
 // The two start-code copies: four instruction words each.
 constexpr int32_t StartCodeWords = 8;
+// The room for the loader's code, the same whatever the block's and the
+// project's settings: a loader already in a chip then stands where every
+// later program expects it. The largest variant of today needs 392 words
+// on the mid-range core, 369 on the enhanced core and 744 bytes on PIC18.
+constexpr int32_t CodeRoom14 = 416; // words
+constexpr int32_t CodeRoom18 = 832; // bytes
 
 std::string Hex(uint32_t value, int digits)
 {
@@ -49,6 +55,7 @@ TLoaderValues ValuesOf(const TOBoot& block, int32_t address)
     v.LedDir = DirectionOf(v.Led);
     v.TxDir = DirectionOf(PortRegisterName(PicDevice.Uart[0].TxPin).Operand);
     v.Baud = CalcBaudRate(block.BaudIndex);
+    v.Eeprom = !block.IgnoreEeprom && PicDevice.EepromSize > 0;
     return v;
 }
 
@@ -60,7 +67,7 @@ void WriteDefinitions(TLoaderText& t, const TDialect& d, const TOBoot& block, co
     t.Line("");
     t.Line("; definitions");
     t.Line("");
-    t.Line((block.IgnoreEeprom ? off : "") + "#define UseEEPROM");
+    t.Line((v.Eeprom ? "" : off) + "#define UseEEPROM");
     if (d.Pic18)
         t.Line((PicDevice.EepromSize > 256 ? "" : off) + "#define EE16Bit");
     t.Line("#define BootLoaderAddr " + Hex(static_cast<uint32_t>(v.Address), d.Pic18 ? 6 : 4));
@@ -163,7 +170,7 @@ void WriteAddressCheck(TLoaderText& t, const TDialect& d)
     t.Op("BSF IsAddrOk");
 }
 
-void WriteSetFlags(TLoaderText& t, const TDialect& d, const TOBoot& block)
+void WriteSetFlags(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 {
     t.Line("; flags of the line at BLCurAddr");
     t.Label("BLSetFlags");
@@ -171,7 +178,7 @@ void WriteSetFlags(TLoaderText& t, const TDialect& d, const TOBoot& block)
     t.Op("ANDWF BLFlags,F");
     WriteAddressCheck(t, d);
     t.Label("BLSetFlags_Block");
-    t.If("#ifdef UseEEPROM", !block.IgnoreEeprom);
+    t.If("#ifdef UseEEPROM", v.Eeprom);
     t.Op(d.Pic18 ? "MOVLW 0xF0" : d.Enhanced ? "MOVLW HIGH 0xF000" : "MOVLW HIGH 0x2100");
     t.Op(d.Pic18 ? "SUBWF BLCurAddr+2,W" : "SUBWF BLCurAddr+1,W");
     t.Op("BTFSC STATUS,C");
@@ -356,14 +363,14 @@ void WriteLineDispatch(TLoaderText& t, const TDialect& d)
 
 // A data line is written in parts, one per erase block it touches, so no
 // byte lands outside the buffer and every acknowledged byte is written.
-void WriteDataLine(TLoaderText& t, const TDialect& d, const TOBoot& block)
+void WriteDataLine(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 {
     t.Label("BLMain_Data");
     t.Op("MOVF BLLineLen,F");
     t.Op("BTFSC STATUS,Z");
     t.Op(d.Jump + " BLMain_SendACK");
     t.Op(d.Call + " BLSetFlags");
-    t.If("#ifdef UseEEPROM", !block.IgnoreEeprom);
+    t.If("#ifdef UseEEPROM", v.Eeprom);
     t.Op("BTFSS IsEEPROM");
     t.Op(d.Jump + " BLMain_Flash");
     t.Op(d.Call + " BLWriteEEPROM");
@@ -431,12 +438,12 @@ void WriteDataLine(TLoaderText& t, const TDialect& d, const TOBoot& block)
     t.Op(d.Jump + " BLMain_Part");
 }
 
-void WriteMainLoop(TLoaderText& t, const TDialect& d, const TOBoot& block)
+void WriteMainLoop(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 {
     const std::string loop = Named(d, "BLMainLoop", "BLMain");
     t.Label(loop);
     WriteLineDispatch(t, d);
-    WriteDataLine(t, d, block);
+    WriteDataLine(t, d, v);
     t.Label("BLMain_SendACK");
     t.Op("MOVLW ACK");
     t.Op(d.Call + " BLSendByte");
@@ -505,17 +512,37 @@ void BuildCode(TLoaderText& t, const TOBoot& block, const TLoaderValues& v)
     WriteSerialRoutines(t, d);
     WriteReadLine(t, d);
     WriteRamRoutines(t, d);
-    WriteFlashRoutines(t, d, block, v);
-    WriteSetFlags(t, d, block);
+    WriteFlashRoutines(t, d, v);
+    WriteSetFlags(t, d, v);
     WriteVectorRoutines(t, d);
     WritePrepare(t, d);
     WriteCheck(t, d, block);
     WriteInit(t, d, v);
-    WriteMainLoop(t, d, block);
+    WriteMainLoop(t, d, v);
     WriteExit(t, d, v);
 }
 
 int32_t StartCodeUnits() { return Core16Bit ? 2 * StartCodeWords : StartCodeWords; }
+
+bool RamPresent(uint32_t first, uint32_t count)
+{
+    for (uint32_t a = first; a < first + count; ++a)
+        if (a >= RamMapSize || RamMap[a].Range < 0 || RamMap[a].Special)
+            return false;
+    return true;
+}
+
+// The loader's buffers and variables stand at fixed addresses (see the
+// definitions): small devices lack some of that RAM. The enhanced core has
+// its common RAM at 0x70 in every device.
+bool LoaderRamPresent()
+{
+    const uint32_t e = PicDevice.FlashEraseBlock;
+    if (Core16Bit)
+        return RamPresent(0x00, 0x0F) && RamPresent(0x20, 0x18) && RamPresent(0x80, e);
+    const bool buffers = RamPresent(0x20, 0x18) && RamPresent(0xA0, 2 * e);
+    return buffers && (Core14BitEnh || RamPresent(0x71, 0x0F));
+}
 
 std::string Hex6(int32_t value)
 {
@@ -532,6 +559,10 @@ bool BootLoaderAvailable()
     const bool powerOfTwo = e > 0 && (e & (e - 1)) == 0;
     if (!PicDevice.CanSelfWrite || !powerOfTwo || PicDevice.Uart[0].TxPin.empty())
         return false;
+    if (!DialectOfDevice().RegistersPresent() || !LoaderRamPresent())
+        return false;
+    if (PicDevice.ProgramSize <= 2 * BootLoaderArea())
+        return false;
     if (Core14Bit || Core14BitEnh)
         return e >= 4 && e <= MaxEraseWords14;
     if (Core16Bit) {
@@ -541,12 +572,20 @@ bool BootLoaderAvailable()
     return false;
 }
 
-uint32_t MeasureBootLoader(const TOBoot& block)
+uint32_t BootLoaderArea()
+{
+    const int32_t e = PicDevice.FlashEraseBlock;
+    if (e <= 0)
+        return 0;
+    const int32_t room = Core16Bit ? CodeRoom18 : CodeRoom14;
+    return static_cast<uint32_t>(RoundUp(room, e) + RoundUp(StartCodeUnits(), e));
+}
+
+uint32_t MeasureLoaderCode(const TOBoot& block)
 {
     TLoaderText text(Core16Bit);
     BuildCode(text, block, ValuesOf(block, 0));
-    const int32_t e = PicDevice.FlashEraseBlock;
-    return static_cast<uint32_t>(RoundUp(text.Units(), e) + RoundUp(StartCodeUnits(), e));
+    return static_cast<uint32_t>(text.Units());
 }
 
 void WriteBootLoader(const TOBoot& block)

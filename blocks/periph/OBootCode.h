@@ -11,13 +11,20 @@
 class TOBoot;
 
 // The current device can take a loader: a 14-bit or PIC18 core that writes
-// its own program memory in erase blocks the loader's RAM buffer can hold.
+// its own program memory in erase blocks the loader's RAM buffer can hold,
+// through registers the device names, with the RAM the loader uses.
 bool BootLoaderAvailable();
 
 // The program memory the loader takes at the top of the device, in units of
-// the program counter (words, PIC18 bytes): its code and its two start-code
-// copies, each rounded up to whole erase blocks.
-uint32_t MeasureBootLoader(const TOBoot& block);
+// the program counter (words, PIC18 bytes): the room for its code and its
+// two start-code copies, each rounded up to whole erase blocks. It depends
+// on the device alone, so the loader starts at the same address whatever
+// the settings.
+uint32_t BootLoaderArea();
+
+// The size of the loader's code with the block's settings (without the
+// start codes): it fits the room that BootLoaderArea keeps.
+uint32_t MeasureLoaderCode(const TOBoot& block);
 
 // Writes the loader at the device's program memory size minus
 // BootLoaderSize, then an ORG back to where the program stood.

@@ -1,6 +1,5 @@
 #include "blocks/periph/OBootText.h"
 
-#include "blocks/periph/OBoot.h"
 #include "model/PicDevice.h"
 
 #include <vector>
@@ -14,15 +13,15 @@ void WriteUnlock(TLoaderText& t, const TDialect& d)
     t.Line("; the write sequence");
     t.Label("BLWriteSecure");
     if (d.Enhanced)
-        t.Op("BANKSEL EECON1");
+        t.Op("BANKSEL " + d.Control);
     if (d.Pic18)
-        t.Op("BCF EECON1,CFGS");
-    t.Op("BSF EECON1,WREN");
+        t.Op("BCF " + d.Control + ",CFGS");
+    t.Op("BSF " + d.Control + ",WREN");
     t.Op("MOVLW 0x55");
-    t.Op("MOVWF EECON2");
+    t.Op("MOVWF " + d.Unlock);
     t.Op("MOVLW 0xAA");
-    t.Op("MOVWF EECON2");
-    t.Op("BSF EECON1,WR");
+    t.Op("MOVWF " + d.Unlock);
+    t.Op("BSF " + d.Control + ",WR");
     t.Op("NOP");
     if (!d.Pic18)
         t.Op("NOP");
@@ -30,24 +29,24 @@ void WriteUnlock(TLoaderText& t, const TDialect& d)
     // waiting for both keeps every next write from being lost.
     t.Label("BLWriteSecure_Wait");
     t.Op("CLRWDT");
-    t.Op(d.Pic18 ? "BTFSC EECON1,WR,A" : "BTFSC EECON1,WR");
+    t.Op(d.Pic18 ? "BTFSC " + d.Control + ",WR,A" : "BTFSC " + d.Control + ",WR");
     t.Op(d.Jump + " BLWriteSecure_Wait");
-    t.Op("BCF EECON1,WREN");
+    t.Op("BCF " + d.Control + ",WREN");
     t.Op("CLRWDT");
     t.Op("RETURN");
 }
 
-// 14-bit: EEADR(L)/EEADRH := BLCurBlock.
+// 14-bit: the address registers := BLCurBlock.
 void LoadBlockAddress14(TLoaderText& t, const TDialect& d)
 {
     if (d.Enhanced)
-        t.Op("BANKSEL EEADRL");
+        t.Op("BANKSEL " + d.AddrLow);
     else
         Bank(t, 1);
     t.Op("MOVF BLCurBlock,W");
-    t.Op("MOVWF " + d.Banks);
+    t.Op("MOVWF " + d.AddrLow);
     t.Op("MOVF BLCurBlock+1,W");
-    t.Op("MOVWF EEADRH");
+    t.Op("MOVWF " + d.AddrHigh);
     if (!d.Enhanced)
         Bank(t, 0);
 }
@@ -85,35 +84,35 @@ void WriteReadBlock(TLoaderText& t, const TDialect& d)
         t.Op("MOVFF TABLAT,POSTINC2");
     } else {
         if (d.Enhanced) {
-            t.Op("BANKSEL EECON1");
-            t.Op("BCF EECON1,CFGS");
+            t.Op("BANKSEL " + d.Control);
+            t.Op("BCF " + d.Control + ",CFGS");
             if (PicDevice.EepromSize > 0)
-                t.Op("BSF EECON1,EEPGD");
+                t.Op("BSF " + d.Control + ",EEPGD");
         } else {
             Bank(t, 1);
             Bank(t, 2);
-            t.Op("BSF EECON1,EEPGD");
+            t.Op("BSF " + d.Control + ",EEPGD");
         }
-        t.Op("BSF EECON1,RD");
+        t.Op("BSF " + d.Control + ",RD");
         t.Op("NOP");
         t.Op("NOP");
         if (!d.Enhanced)
             Bank(t, 3);
-        t.Op(d.Enhanced ? "MOVF EEDATL,W" : "MOVF EEDATA,W");
+        t.Op("MOVF " + d.DataLow + ",W");
         if (d.Enhanced) {
             t.Op("MOVWI FSR1++");
-            t.Op("MOVF EEDATH,W");
+            t.Op("MOVF " + d.DataHigh + ",W");
             t.Op("MOVWI FSR1++");
         } else {
             t.Op("MOVWF INDF");
             t.Op("INCF FSR,F");
-            t.Op("MOVF EEDATH,W");
+            t.Op("MOVF " + d.DataHigh + ",W");
             t.Op("MOVWF INDF");
             t.Op("INCF FSR,F");
         }
-        t.Op("INCF " + d.Banks + ",F");
+        t.Op("INCF " + d.AddrLow + ",F");
         t.Op("BTFSC STATUS,Z");
-        t.Op("INCF EEADRH,F");
+        t.Op("INCF " + d.AddrHigh + ",F");
         if (!d.Enhanced)
             Bank(t, 0);
     }
@@ -133,10 +132,10 @@ void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
     t.Op("RETURN");
     if (d.Pic18) {
         LoadBlockAddress18(t);
-        t.Op("BSF EECON1,EEPGD");
-        t.Op("BSF EECON1,FREE");
+        t.Op("BSF " + d.Control + ",EEPGD");
+        t.Op("BSF " + d.Control + ",FREE");
         t.Op("RCALL BLWriteSecure");
-        t.Op("BCF EECON1,FREE");
+        t.Op("BCF " + d.Control + ",FREE");
         t.Op("LFSR 2,BLFlashBuf");
         t.Op("MOVLW FlashWriteCount");
         t.Op("MOVWF BLRecByte");
@@ -160,26 +159,26 @@ void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
     LoadBlockAddress14(t, d);
     const bool erase = d.Enhanced || v.EraseSize > 4;
     if (d.Enhanced) {
-        t.Op("BANKSEL EECON1");
-        t.Op("BCF EECON1,CFGS");
+        t.Op("BANKSEL " + d.Control);
+        t.Op("BCF " + d.Control + ",CFGS");
         if (PicDevice.EepromSize > 0)
-            t.Op("BSF EECON1,EEPGD");
+            t.Op("BSF " + d.Control + ",EEPGD");
     } else if (erase) {
         Bank(t, 1);
         Bank(t, 2);
-        t.Op("BSF EECON1,EEPGD");
+        t.Op("BSF " + d.Control + ",EEPGD");
     }
     if (erase) {
-        t.Op("BSF EECON1,FREE");
+        t.Op("BSF " + d.Control + ",FREE");
         t.Op(d.Call + " BLWriteSecure");
-        t.Op("BCF EECON1,FREE");
+        t.Op("BCF " + d.Control + ",FREE");
         if (!d.Enhanced)
             Bank(t, 3);
         if (!d.Enhanced)
             Bank(t, 0);
     }
     if (d.Enhanced)
-        t.Op("BSF EECON1,LWLO");
+        t.Op("BSF " + d.Control + ",LWLO");
     t.Op("MOVLW BLFlashBuf");
     t.Op(d.Enhanced ? "MOVWF BLDest" : "MOVWF FSR");
     t.Op("MOVLW " + d.Erase);
@@ -187,30 +186,30 @@ void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
     t.Label("BLWriteCurBlock_Loop");
     if (d.Enhanced) {
         t.Op("MOVIW FSR1++");
-        t.Op("MOVWF EEDATL");
+        t.Op("MOVWF " + d.DataLow);
         t.Op("MOVIW FSR1++");
-        t.Op("MOVWF EEDATH");
+        t.Op("MOVWF " + d.DataHigh);
         t.Line("; the last word writes the row");
         t.Op("DECF BLTemp,W");
         t.Op("BTFSC STATUS,Z");
-        t.Op("BCF EECON1,LWLO");
+        t.Op("BCF " + d.Control + ",LWLO");
         t.Op("CALL BLWriteSecure");
-        t.Op("INCF EEADRL,F");
+        t.Op("INCF " + d.AddrLow + ",F");
     } else {
         Bank(t, 1);
         t.Op("MOVF INDF,W");
-        t.Op("MOVWF EEDATA");
+        t.Op("MOVWF " + d.DataLow);
         t.Op("INCF FSR,F");
         t.Op("MOVF INDF,W");
-        t.Op("MOVWF EEDATH");
+        t.Op("MOVWF " + d.DataHigh);
         t.Op("INCF FSR,F");
         Bank(t, 2);
-        t.Op("BSF EECON1,EEPGD");
+        t.Op("BSF " + d.Control + ",EEPGD");
         t.Op("CALL BLWriteSecure");
         Bank(t, 3);
-        t.Op("INCF EEADR,F");
+        t.Op("INCF " + d.AddrLow + ",F");
         t.Op("BTFSC STATUS,Z");
-        t.Op("INCF EEADRH,F");
+        t.Op("INCF " + d.AddrHigh + ",F");
         Bank(t, 0);
     }
     t.Op("DECFSZ BLTemp,F");
@@ -221,20 +220,20 @@ void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 
 // The HEX file carries each EEPROM byte of a 14-bit device as a word, the
 // high byte skipped; PIC18 EEPROM bytes come one by one.
-void WriteEepromWriter(TLoaderText& t, const TDialect& d, const TOBoot& block)
+void WriteEepromWriter(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 {
-    t.If("#ifdef UseEEPROM", !block.IgnoreEeprom);
+    t.If("#ifdef UseEEPROM", v.Eeprom);
     t.Line("; write the line's data to the EEPROM");
     t.Label("BLWriteEEPROM");
     if (d.Pic18) {
-        t.Op("MOVFF BLCurAddr,EEADR");
+        t.Op("MOVFF BLCurAddr," + d.AddrLow);
         t.If("#ifdef EE16Bit", PicDevice.EepromSize > 256);
-        t.Op("MOVFF BLCurAddr+1,EEADRH");
+        t.Op("MOVFF BLCurAddr+1," + d.AddrHigh);
         t.Else();
         t.Op("NOP");
         t.Op("NOP");
         t.EndIf();
-        t.Op("BCF EECON1,EEPGD");
+        t.Op("BCF " + d.Control + ",EEPGD");
         t.Op("MOVF BLLineLen,W");
     } else {
         if (d.Enhanced) {
@@ -251,35 +250,35 @@ void WriteEepromWriter(TLoaderText& t, const TDialect& d, const TOBoot& block)
     t.Op(d.Enhanced || d.Pic18 ? "MOVWF BLSource" : "MOVWF FSR");
     if (!d.Pic18) {
         if (d.Enhanced)
-            t.Op("BANKSEL EEADRL");
+            t.Op("BANKSEL " + d.AddrLow);
         else
             Bank(t, 1);
         t.Op("MOVF BLCurAddr,W");
-        t.Op("MOVWF " + d.Banks);
-        t.Op("CLRF EEADRH");
-        t.Op("CLRF EEDATH");
+        t.Op("MOVWF " + d.AddrLow);
+        t.Op("CLRF " + d.AddrHigh);
+        t.Op("CLRF " + d.DataHigh);
     }
     t.Label("BLWriteEEPROM_Loop");
     if (d.Pic18) {
-        t.Op("MOVFF POSTINC0,EEDATA");
+        t.Op("MOVFF POSTINC0," + d.DataLow);
     } else if (d.Enhanced) {
         t.Op("MOVIW FSR0++");
-        t.Op("MOVWF EEDATL");
+        t.Op("MOVWF " + d.DataLow);
         t.Op("MOVIW FSR0++");
-        t.Op("BCF EECON1,CFGS");
-        t.Op("BCF EECON1,EEPGD");
+        t.Op("BCF " + d.Control + ",CFGS");
+        t.Op("BCF " + d.Control + ",EEPGD");
     } else {
         t.Op("MOVF INDF,W");
-        t.Op("MOVWF EEDATA");
+        t.Op("MOVWF " + d.DataLow);
         t.Op("INCF FSR,F");
         t.Op("INCF FSR,F");
         Bank(t, 2);
-        t.Op("BCF EECON1,EEPGD");
+        t.Op("BCF " + d.Control + ",EEPGD");
     }
     t.Op(d.Call + " BLWriteSecure");
     if (!d.Pic18 && !d.Enhanced)
         Bank(t, 3);
-    t.Op("INCF " + d.Banks + ",F");
+    t.Op("INCF " + d.AddrLow + ",F");
     t.Op("DECFSZ BLCount,F");
     t.Op(d.Jump + " BLWriteEEPROM_Loop");
     if (!d.Pic18 && !d.Enhanced)
@@ -290,12 +289,12 @@ void WriteEepromWriter(TLoaderText& t, const TDialect& d, const TOBoot& block)
 
 } // namespace
 
-void WriteFlashRoutines(TLoaderText& t, const TDialect& d, const TOBoot& block, const TLoaderValues& v)
+void WriteFlashRoutines(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 {
     WriteUnlock(t, d);
     WriteReadBlock(t, d);
     WriteWriteBlock(t, d, v);
-    WriteEepromWriter(t, d, block);
+    WriteEepromWriter(t, d, v);
 }
 
 void WriteVectorRoutines(TLoaderText& t, const TDialect& d)
@@ -329,13 +328,13 @@ void WriteVectorRoutines(TLoaderText& t, const TDialect& d)
         t.Op("BRA BLReadCurBlockEntry2");
     } else {
         if (d.Enhanced)
-            t.Op("BANKSEL EEADRL");
+            t.Op("BANKSEL " + d.AddrLow);
         else
             Bank(t, 1);
         t.Op("MOVLW LOW BLBootStartCode");
-        t.Op("MOVWF " + d.Banks);
+        t.Op("MOVWF " + d.AddrLow);
         t.Op(d.Enhanced ? "MOVLW HIGH BLBootStartCode & 0x7F" : "MOVLW HIGH BLBootStartCode");
-        t.Op("MOVWF EEADRH");
+        t.Op("MOVWF " + d.AddrHigh);
         if (!d.Enhanced)
             Bank(t, 0);
         LoadPointer(t, d.Enhanced ? "BLDest" : "FSR", "BLFlashBuf");
@@ -349,7 +348,9 @@ void WriteVectorRoutines(TLoaderText& t, const TDialect& d)
     t.Op("BTFSS IsStartCode");
     t.Op("RETURN");
     LoadPointer(t, "BLCurBlock", "LOW BLUserStartCode");
-    LoadPointer(t, "BLCurBlock+1", "HIGH BLUserStartCode");
+    // HIGH of a code label on the enhanced core carries the program-memory
+    // bit 7 that the address registers do not hold.
+    LoadPointer(t, "BLCurBlock+1", d.Enhanced ? "HIGH BLUserStartCode & 0x7F" : "HIGH BLUserStartCode");
     if (d.Pic18)
         LoadPointer(t, "BLCurBlock+2", "UPPER BLUserStartCode");
     t.Op(d.Call + " BLReadCurBlock");

@@ -2,6 +2,9 @@
 
 #include "codegen/GEN.h"
 #include "model/PicDevice.h"
+#include "model/RamAlloc.h"
+
+#include <initializer_list>
 
 namespace bootcode {
 
@@ -19,13 +22,52 @@ void TLoaderText::Write(int32_t address) const
     }
 }
 
+namespace {
+
+// The first of the names that is one of the device's registers; the first
+// name when none is.
+std::string RegisterOf(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (IsRegisterName(name))
+            return name;
+    return *names.begin();
+}
+
+} // namespace
+
 TDialect DialectOfDevice()
 {
     if (Core16Bit)
-        return {true, false, "RCALL", "BRA", "FlashEraseSize", "EEADR"};
+        return {true, false, "RCALL", "BRA", "FlashEraseSize", "EECON1", "EECON2", "EEADR", "EEADRH", "EEDATA", ""};
     if (Core14BitEnh)
-        return {false, true, "CALL", "GOTO", "FlashWords", "EEADRL"};
-    return {false, false, "CALL", "GOTO", "FlashEraseSize", "EEADR"};
+        return {false,
+                true,
+                "CALL",
+                "GOTO",
+                "FlashWords",
+                RegisterOf({"EECON1", "PMCON1"}),
+                RegisterOf({"EECON2", "PMCON2"}),
+                RegisterOf({"EEADRL", "PMADRL"}),
+                RegisterOf({"EEADRH", "PMADRH"}),
+                RegisterOf({"EEDATL", "PMDATL"}),
+                RegisterOf({"EEDATH", "PMDATH"})};
+    return {false,           false,    "CALL",   "GOTO", "FlashEraseSize", "EECON1", "EECON2", "EEADR", "EEADRH",
+            RegisterOf({"EEDATA", "EEDAT"}), "EEDATH"};
+}
+
+// PIC18 reads and writes its flash through the table pointer; its address
+// and data registers serve the EEPROM alone, which the device data sizes.
+bool TDialect::RegistersPresent() const
+{
+    if (!IsRegisterName(Control) || !IsRegisterName(Unlock))
+        return false;
+    if (Pic18)
+        return true;
+    for (const std::string* name : {&AddrLow, &AddrHigh, &DataLow, &DataHigh})
+        if (!IsRegisterName(*name))
+            return false;
+    return true;
 }
 
 std::string Named(const TDialect& d, const std::string& midRange, const std::string& pic18)

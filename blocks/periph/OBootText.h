@@ -109,7 +109,18 @@ struct TDialect {
     std::string Call;   // CALL / RCALL
     std::string Jump;   // GOTO / BRA
     std::string Erase;  // name of the erase-size constant
-    std::string Banks;  // EEADR (EEADRL on the enhanced core)
+    // The self-write registers by the device's own names: EECON1, EECON2,
+    // EEADR(L), EEADRH, EEDATA/EEDATL, EEDATH, or PMCON1, PMADRL ... on
+    // enhanced devices without data EEPROM.
+    std::string Control;
+    std::string Unlock;
+    std::string AddrLow;
+    std::string AddrHigh;
+    std::string DataLow;
+    std::string DataHigh;
+
+    // Every register the variant's flash access writes is one of the device's.
+    bool RegistersPresent() const;
 };
 
 TDialect DialectOfDevice();
@@ -126,6 +137,7 @@ struct TLoaderValues {
     std::string LedDir;
     std::string TxDir;
     TBaudSetting Baud;
+    bool Eeprom = false; // the EEPROM writer: wanted and the device has a data EEPROM
 };
 
 // Mid-range bank changes of the flash routines: 0 bank 0, 1 bank 0 to 2,
@@ -141,7 +153,7 @@ void WriteReadLine(TLoaderText& t, const TDialect& d);
 // BLLimitCount and BLCopyRAM.
 void WriteRamRoutines(TLoaderText& t, const TDialect& d);
 // BLWriteSecure, BLReadCurBlock, BLWriteCurBlock and BLWriteEEPROM.
-void WriteFlashRoutines(TLoaderText& t, const TDialect& d, const TOBoot& block, const TLoaderValues& v);
+void WriteFlashRoutines(TLoaderText& t, const TDialect& d, const TLoaderValues& v);
 // BLSaveUserVector, BLPatchBootVector and BLPatchUserStart.
 void WriteVectorRoutines(TLoaderText& t, const TDialect& d);
 

@@ -2,6 +2,7 @@
 
 #include "blocks/periph/BusCode.h"
 #include "codegen/GEN.h"
+#include "codegen/UQText.h"
 #include "model/Canvas.h"
 #include "model/OAnschluss.h"
 #include "model/PicDevice.h"
@@ -12,40 +13,77 @@
 namespace {
 
 // One bus line: its port bit and its direction bit. Low drives the pin low;
-// high releases it to the pull-up, except on the baseline core, whose
-// direction register cannot be set bit by bit: there the latch drives it.
+// high releases it to the pull-up. The baseline core sets the directions of
+// a whole port at once with TRIS: there the clock is driven by the latch,
+// and the data line, which must be released for the device's acknowledge
+// and data, switches between the port's start-up directions (where it is an
+// output) and the same with its own bit set.
 class TBusLine {
 public:
-    TBusLine(const std::string& pin, const char* name)
-        : port_(PortRegisterName(pin).Operand), direction_(DirectionOperand(pin)), name_(name)
+    TBusLine(const std::string& pin, const char* name, bool released)
+        : pin_(pin), port_(PortRegisterName(pin).Operand), direction_(DirectionOperand(pin)), name_(name),
+          released_(released)
     {
     }
 
+    // On the baseline data line W holds the driving directions afterwards.
     void Low() const
     {
         GenComment(name_ + " low");
         GenBcf(port_);
         if (!Core12Bit)
             GenBcf(direction_);
+        else if (released_)
+            GenBaselineDirections(false);
     }
     void High() const
     {
         GenComment(name_ + " high");
-        GenBsf(Core12Bit ? port_ : direction_);
+        if (Core12Bit && released_)
+            GenBaselineDirections(true);
+        else
+            GenBsf(Core12Bit ? port_ : direction_);
     }
-    // Selects the bank of what High writes, so a skip in front of it skips
-    // only that one instruction.
-    void SelectHighBank() const
+    // High when the carry is set, right after Low.
+    void HighIfCarry() const
     {
+        if (Core12Bit && released_) {
+            GenBtfsc("STATUS,CARRY");
+            GenMovlwText(BaselineDirections(true));
+            GenTris(TrisPort());
+            return;
+        }
         if (!Core12Bit)
             GenBankSelect(direction_);
+        GenBtfsc("STATUS,CARRY");
+        High();
     }
     const std::string& Port() const { return port_; }
 
 private:
+    std::string TrisPort() const { return PicDevice.GpioPorts ? "GPIO" : "PORT" + pin_.substr(1, 1); }
+
+    std::string BaselineDirections(bool release) const
+    {
+        const size_t index = PicDevice.GpioPorts ? 0 : static_cast<size_t>(pin_[1] - 'A');
+        std::string bits = index < PortTableSize ? PortDirBits[index] : "11111111";
+        const int bit = pin_.back() - '0';
+        if (bits.size() == 8 && bit >= 0 && bit < 8)
+            bits[static_cast<size_t>(7 - bit)] = release ? '1' : '0';
+        return "B'" + bits + "'";
+    }
+
+    void GenBaselineDirections(bool release) const
+    {
+        GenMovlwText(BaselineDirections(release));
+        GenTris(TrisPort());
+    }
+
+    std::string pin_;
     std::string port_;
     std::string direction_;
     std::string name_;
+    bool released_;
 };
 
 constexpr uint8_t BitTime = 4; // microseconds per half clock
@@ -54,9 +92,7 @@ constexpr uint8_t BitTime = 4; // microseconds per half clock
 void GenClockCarryOut(const TBusLine& data, const TBusLine& clock)
 {
     data.Low();
-    data.SelectHighBank();
-    GenBtfsc("STATUS,CARRY");
-    data.High();
+    data.HighIfCarry();
     GenDelay(BitTime);
     clock.High();
     GenDelay(BitTime);
@@ -136,7 +172,7 @@ void TOIIBase::GenSubroutines()
 
 void TOIIBase::GenStart()
 {
-    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    const TBusLine data(SdaPin, "data", true), clock(SclPin, "clock", false);
     GenRoutineTitle("I2C START");
     GenSetBank(-1);
     GenOwnLabel("IISTART");
@@ -154,7 +190,7 @@ void TOIIBase::GenStart()
 
 void TOIIBase::GenStop()
 {
-    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    const TBusLine data(SdaPin, "data", true), clock(SclPin, "clock", false);
     GenRoutineTitle("I2C STOP");
     GenSetBank(-1);
     GenOwnLabel("IISTOP");
@@ -172,7 +208,7 @@ void TOIIBase::GenStop()
 
 void TOIIBase::GenSend()
 {
-    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    const TBusLine data(SdaPin, "data", true), clock(SclPin, "clock", false);
     GenRoutineTitle("I2C SEND");
     GenComment("SYS_TMP1   = Data");
     GenComment("SYS_TMP2   = Counter");
@@ -210,7 +246,7 @@ void TOIIBase::GenSend()
 
 void TOIIBase::GenReceive()
 {
-    const TBusLine data(SdaPin, "data"), clock(SclPin, "clock");
+    const TBusLine data(SdaPin, "data", true), clock(SclPin, "clock", false);
     GenEmptyLine();
     GenRoutineTitle("I2C RECEIVE");
     GenComment("SYS_TMP1   = Data");

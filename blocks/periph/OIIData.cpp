@@ -2,6 +2,7 @@
 
 #include "blocks/periph/BusScript.h"
 #include "codegen/GEN.h"
+#include "model/PicDevice.h"
 #include "model/RecordStream.h"
 
 TOIIData::TOIIData(int x, int y) : TOBusData(x, y, otIIData, "ID", bkI2C, otIIBase) {}
@@ -73,5 +74,8 @@ void TOIIData::GenRead(TScriptTokens& tokens, bool acknowledge)
     else
         GenBsf("SYS_TMP3,0");
     GenCallBase("IIREC");
+    // The baseline core returns with RETLW 0: the byte is still in SYS_TMP1.
+    if (Core12Bit)
+        GenMovf("SYS_TMP1", 0, 0);
     GenStoreList(tokens);
 }

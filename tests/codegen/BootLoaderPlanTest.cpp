@@ -314,7 +314,8 @@ uint32_t ByteAddress(int64_t programAddress) { return static_cast<uint32_t>(Core
 
 // The lines every download test starts with: one data byte too many, a
 // wrong checksum and a receive error in the data (all refused), then a line
-// into the loader's own code (acknowledged, not written) and two EEPROM bytes.
+// into the loader's own code (acknowledged, not written) and two EEPROM bytes
+// (word address 0x2100 on the mid-range core, 0xF000 on the enhanced core).
 std::vector<std::string> RefusedAndIgnoredLines(uint32_t loaderStart)
 {
     std::string badChecksum = Record(0x0010, 0, {1, 2, 3, 4});
@@ -326,6 +327,10 @@ std::vector<std::string> RefusedAndIgnoredLines(uint32_t loaderStart)
     if (Core16Bit) {
         lines.push_back(Record(0x0000, 4, {0x00, 0xF0}));
         lines.push_back(Record(0x0000, 0, {0x5A, 0xA5}));
+        lines.push_back(Record(0x0000, 4, {0x00, 0x00}));
+    } else if (Core14BitEnh) {
+        lines.push_back(Record(0x0000, 4, {0x00, 0x01}));
+        lines.push_back(Record(0xE000, 0, {0x5A, 0x00, 0xA5, 0x00}));
         lines.push_back(Record(0x0000, 4, {0x00, 0x00}));
     } else {
         lines.push_back(Record(0x4200, 0, {0x5A, 0x00, 0xA5, 0x00}));
@@ -379,6 +384,35 @@ void ExpectFlash(const TDeviceRow& row, const TBuilt& loader, const std::vector<
     EXPECT_EQ(wrong, 0);
 }
 
+// Program 1, the loader plan that is in the chip, and program 2, the plan
+// sent through it (built in the Boot-Manager download mode).
+class TTwoPrograms {
+    TPicSim loaderSim_;
+    TPicSim userSim_;
+
+public:
+    explicit TTwoPrograms(const TDeviceRow& row)
+        : Loader(Build(row, loaderSim_, false, LoaderPlan)), User(Build(row, userSim_, true, UserPlan))
+    {
+    }
+
+    std::string Errors() const { return Loader.Assembly.Errors + User.Assembly.Errors; }
+    bool Ok() const { return Loader.Assembly.Ok && User.Assembly.Ok; }
+    std::vector<std::string> UserLines() const { return HexLines(FileText(User.HexFile)); }
+    // The lines sent, with the device loaded: the refused and ignored ones,
+    // then program 2's HEX file.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines = RefusedAndIgnoredLines(ByteAddress(Loader.Assembly.Symbols.at("BLStart")));
+        const std::vector<std::string> user = UserLines();
+        lines.insert(lines.end(), user.begin(), user.end());
+        return lines;
+    }
+
+    const TBuilt Loader;
+    const TBuilt User;
+};
+
 class BootLoaderDownload : public ::testing::TestWithParam<int> {};
 
 } // namespace
@@ -386,19 +420,13 @@ class BootLoaderDownload : public ::testing::TestWithParam<int> {};
 TEST_P(BootLoaderDownload, SecondProgramArrivesLineByLineAndRunsAfterReset)
 {
     const TDeviceRow& row = flashRows[GetParam()];
-    TPicSim loaderSim;
-    TPicSim userSim;
-    const TBuilt loader = Build(row, loaderSim, false, LoaderPlan);
-    ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
-    const TBuilt user = Build(row, userSim, true, UserPlan);
-    ASSERT_TRUE(user.Assembly.Ok) << user.Assembly.Errors;
+    const TTwoPrograms programs(row);
+    ASSERT_TRUE(programs.Ok()) << programs.Errors();
+    const TBuilt &loader = programs.Loader, &user = programs.User;
     TSourceProject project(row.Device); // the device's core for the addresses
     const uint32_t flashBytes = 2 * PicDevice.ProgramSize;
-
-    const uint32_t loaderStart = ByteAddress(loader.Assembly.Symbols.at("BLStart"));
-    const std::vector<std::string> userLines = HexLines(FileText(user.HexFile));
-    std::vector<std::string> lines = RefusedAndIgnoredLines(loaderStart);
-    lines.insert(lines.end(), userLines.begin(), userLines.end());
+    const std::vector<std::string> userLines = programs.UserLines();
+    const std::vector<std::string> lines = programs.Lines();
 
     const TDownload download = RunDownload(row, loader, &user, lines, flashBytes);
     ExpectReplies(download, lines);
@@ -445,7 +473,7 @@ struct TSourceRow {
 // erase 32-word rows, PIC18 64-byte rows written 8, 32 or 64 bytes at a time).
 const TSourceRow sourceRows[] = {
     {"PIC16F887", "",
-     {"#define BootLoaderAddr 0x1E7C", "#define BLEntryPin  PORTE,3", "#define BLLED       PORTB,0",
+     {"#define BootLoaderAddr 0x1E58", "#define BLEntryPin  PORTE,3", "#define BLLED       PORTB,0",
       "#define BLTXSTA     36", "#define BLBaudrate  12", "FlashEraseSize  EQU 0x04 ; erase size in words",
       "FlashMask       EQU 0xFC", "OffsetMask      EQU 0x07"}},
     {"PIC16F88", "RB.0",
@@ -453,7 +481,6 @@ const TSourceRow sourceRows[] = {
     {"PIC16F1825", "RC.2",
      {"#define BLLEDDir    TRISC,2", "FlashWords EQU 0x20 ; erase size in words", "FlashMask       EQU 0xE0",
       "OffsetMask      EQU 0x3F", "#define BLSource FSR0L"}},
-    {"PIC16F1823", "RC.2", {"FlashWords EQU 0x20 ; erase size in words"}},
     {"PIC18F4520", "RB.0",
      {"; #define EE16Bit", "#define BLLEDDir    TRISB,0", "FlashEraseSize  EQU 0x40 ; erase size in bytes",
       "FlashWriteSize  EQU 0x20 ; write size in bytes", "FlashMask       EQU 0xC0", "OffsetMask      EQU 0x3F",
@@ -562,19 +589,14 @@ struct TPic18Flash {
 
 TEST(BootLoaderDownload, Pic18WritesTheSecondProgramRowByRow)
 {
-    TPicSim loaderSim;
-    TPicSim userSim;
-    const TBuilt loader = Build(pic18Row, loaderSim, false, LoaderPlan);
-    ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
-    const TBuilt user = Build(pic18Row, userSim, true, UserPlan);
-    ASSERT_TRUE(user.Assembly.Ok) << user.Assembly.Errors;
+    const TTwoPrograms programs(pic18Row);
+    ASSERT_TRUE(programs.Ok()) << programs.Errors();
+    const TBuilt& loader = programs.Loader;
     TSourceProject project(pic18Row.Device);
     const uint32_t flashBytes = PicDevice.ProgramSize;
     const uint32_t writeSize = PicDevice.FlashWriteBlock;
-
-    const std::vector<std::string> userLines = HexLines(FileText(user.HexFile));
-    std::vector<std::string> lines = RefusedAndIgnoredLines(ByteAddress(loader.Assembly.Symbols.at("BLStart")));
-    lines.insert(lines.end(), userLines.begin(), userLines.end());
+    const std::vector<std::string> userLines = programs.UserLines();
+    const std::vector<std::string> lines = programs.Lines();
 
     TGpsimSession sim(loader.Assembly.CodFile);
     std::istringstream bench(BenchCommands(pic18Row, loader));
@@ -618,4 +640,167 @@ TEST(BootLoaderDownload, Pic18WritesTheSecondProgramRowByRow)
             download.Words[address] = static_cast<uint16_t>(value | flash.Bytes.at(address + 1) << 8);
     ExpectFlash(pic18Row, loader, userLines, flashBytes, download.Words);
     EXPECT_FALSE(flash.Bytes.contains(ReceiveErrorAddress) && flash.Bytes.at(ReceiveErrorAddress) == 0x11);
+}
+
+namespace {
+
+// The pins of the enhanced device; its receive and transmit pins go unused:
+// gpsim 0.31 gives the 16F1825 no usart.
+const TDeviceRow enhancedRow = {"PIC16F1825", {"RC.3", "portc3"}, {"RC.2", "portc2"}, {"RA.2", "porta2"},
+                                {"RC.0", "portc0"}, {"RC.1", "portc1"}, "portc5", "portc4"};
+
+// EECON1 (PMCON1) bits of the enhanced core.
+constexpr uint32_t Lwlo = 0x20;
+
+// The program address of the first listing line whose source is text.
+std::optional<uint32_t> AddressOfLine(const std::string& listing, const std::string& text)
+{
+    std::istringstream in(listing);
+    const std::regex line(R"(^([0-9A-F]{4})\s+[0-9A-F]{4}\s+[0-9]+\s+(.*?)\s*$)");
+    std::smatch m;
+    for (std::string l; std::getline(in, l);)
+        if (std::regex_match(l, m, line) && m[2].str() == text)
+            return static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+    return std::nullopt;
+}
+// The loader's calls of BLGetChar for one line: far more than its characters.
+constexpr int MaxStopsPerEnhancedLine = 400;
+
+// gpsim 0.31 carries out no write of the enhanced core's flash (the first
+// latch write stalls the CPU for ever), and a program-memory read gives the
+// low byte of the word read before. There the test does what the chip
+// would, in its own picture of the memories: at each read start it puts the
+// word into the data registers; at each write start it erases a row, takes
+// a word into the latches, writes the latched row with the last word, or
+// writes an EEPROM byte. The loader goes on behind the start.
+struct TEnhancedMemories {
+    std::map<uint32_t, uint8_t> Bytes; // program memory by byte address
+    std::map<uint32_t, uint16_t> Latches;
+    std::map<uint32_t, uint8_t> Eeprom;
+    bool Failed = false;
+
+    void TakeWrite(TGpsimSession& sim, const TAssembly& assembly, uint32_t rowWords)
+    {
+        auto reg = [&](const char* name) {
+            const std::optional<uint8_t> value = sim.Ram(static_cast<uint32_t>(assembly.Symbols.at(name)));
+            Failed |= !value;
+            return static_cast<uint32_t>(value.value_or(0));
+        };
+        const uint32_t eecon1 = reg("EECON1");
+        const uint32_t address = reg("EEADRH") << 8 | reg("EEADRL");
+        const uint32_t word = (reg("EEDATH") << 8 | reg("EEDATL")) & 0x3FFF;
+        if (!(eecon1 & Eepgd)) {
+            Eeprom[address & 0xFF] = static_cast<uint8_t>(word);
+            return;
+        }
+        const uint32_t row = address & ~(rowWords - 1);
+        if (eecon1 & Free) {
+            for (uint32_t i = 0; i < rowWords; ++i)
+                SetWord(row + i, 0x3FFF);
+            return;
+        }
+        Latches[address - row] = static_cast<uint16_t>(word);
+        if (eecon1 & Lwlo)
+            return;
+        for (uint32_t i = 0; i < rowWords; ++i)
+            SetWord(row + i, Latches.contains(i) ? Latches.at(i) : 0x3FFF);
+        Latches.clear();
+    }
+
+    void TakeRead(TGpsimSession& sim, const TAssembly& assembly)
+    {
+        const auto high = sim.Ram(static_cast<uint32_t>(assembly.Symbols.at("EEADRH")));
+        const auto low = sim.Ram(static_cast<uint32_t>(assembly.Symbols.at("EEADRL")));
+        Failed |= !high || !low;
+        const uint32_t address = 2 * (high.value_or(0) << 8 | low.value_or(0));
+        const uint8_t byteLow = Bytes.contains(address) ? Bytes.at(address) : 0xFF;
+        const uint8_t byteHigh = Bytes.contains(address + 1) ? Bytes.at(address + 1) : 0x3F;
+        sim.Command("reg(" + Hex(static_cast<uint64_t>(assembly.Symbols.at("EEDATL"))) + ") = " + std::to_string(byteLow));
+        sim.Command("reg(" + Hex(static_cast<uint64_t>(assembly.Symbols.at("EEDATH"))) + ") = " + std::to_string(byteHigh));
+    }
+
+    void SetWord(uint32_t wordAddress, uint16_t word)
+    {
+        Bytes[2 * wordAddress] = static_cast<uint8_t>(word);
+        Bytes[2 * wordAddress + 1] = static_cast<uint8_t>(word >> 8);
+    }
+};
+
+} // namespace
+
+// The enhanced core's loader takes the same lines as on the 16F887: the test
+// hands it each character where BLGetChar takes one from the receiver (a
+// receive error where the refused line's checksum would come) and reads each
+// reply where BLSendByte sends it.
+TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
+{
+    const TTwoPrograms programs(enhancedRow);
+    ASSERT_TRUE(programs.Ok()) << programs.Errors();
+    const TBuilt& loader = programs.Loader;
+    TSourceProject project(enhancedRow.Device);
+    const uint32_t flashBytes = 2 * PicDevice.ProgramSize;
+    const uint32_t rowWords = PicDevice.FlashEraseBlock;
+    const std::vector<std::string> userLines = programs.UserLines();
+    const std::vector<std::string> lines = programs.Lines();
+
+    auto symbol = [&](const char* name) { return static_cast<uint32_t>(loader.Assembly.Symbols.at(name)); };
+    const uint32_t getChar = symbol("BLGetChar");
+    const uint32_t sendByte = symbol("BLSendByte");
+    const std::optional<uint32_t> writeStart = AddressOfLine(loader.Assembly.Listing, "BSF EECON1,WR");
+    const std::optional<uint32_t> readStart = AddressOfLine(loader.Assembly.Listing, "BSF EECON1,RD");
+    ASSERT_TRUE(writeStart && readStart);
+    const uint32_t flags = symbol("BLFlags");
+    TGpsimSession sim(loader.Assembly.CodFile);
+    for (const char* command :
+         {"module library libgpsim_modules", "module load pullup act", "node n_act", "attach n_act act.pin portc3",
+          "act.voltage = 0.0"})
+        sim.Command(command);
+    for (uint32_t address : {getChar, sendByte, *writeStart, *readStart})
+        sim.Command("break e " + Hex(address));
+    TEnhancedMemories memories{FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes)};
+    TDownload download;
+    for (size_t i = 0; i < lines.size() && sim.Alive(); ++i) {
+        std::string pending = lines[i];
+        for (int stop = 0; sim.Alive(); ++stop) {
+            ASSERT_LT(stop, MaxStopsPerEnhancedLine) << lines[i];
+            sim.Command("run");
+            const std::optional<uint32_t> pc = sim.Value("pc");
+            if (pc == sendByte) {
+                download.Replies.push_back(sim.Value("W").value_or(0xFFFF));
+                sim.Command("pc = " + Hex(symbol("BLSendByte_Wait") + 3)); // its RETURN
+                break;
+            }
+            if (pc == writeStart || pc == readStart) {
+                if (pc == writeStart)
+                    memories.TakeWrite(sim, loader.Assembly, rowWords);
+                else
+                    memories.TakeRead(sim, loader.Assembly);
+                sim.Command("pc = " + Hex(*pc + 1));
+                continue;
+            }
+            ASSERT_EQ(pc, getChar) << lines[i];
+            if (sim.Ram(flags).value_or(0) & 1)
+                continue; // after a receive error BLGetChar returns at once
+            if (i == ReceiveErrorLine && pending.size() == 2) {
+                sim.Command("pc = " + Hex(symbol("BLGetChar_Error")));
+                continue;
+            }
+            ASSERT_FALSE(pending.empty()) << "the loader reads beyond " << lines[i];
+            const int c = static_cast<unsigned char>(pending.front());
+            pending.erase(0, 1);
+            sim.Command("W = " + std::to_string(c));
+            sim.Command("reg(" + Hex(symbol("BLRecChar")) + ") = " + std::to_string(c));
+            sim.Command("pc = " + Hex(getChar + 1)); // its RETURN
+        }
+    }
+    ASSERT_FALSE(memories.Failed);
+    download.Eeprom = {memories.Eeprom[0], memories.Eeprom[1]};
+    ExpectReplies(download, lines);
+
+    for (const auto& [address, value] : memories.Bytes)
+        if (address % 2 == 0 && memories.Bytes.contains(address + 1))
+            download.Words[address] = static_cast<uint16_t>(value | memories.Bytes.at(address + 1) << 8);
+    ExpectFlash(enhancedRow, loader, userLines, flashBytes, download.Words);
+    const auto refused = download.Words.find(ReceiveErrorAddress);
+    EXPECT_TRUE(refused == download.Words.end() || refused->second != 0x2211) << "the refused line was written";
 }

@@ -42,7 +42,8 @@ const char* const deviceFile =
     "[24C02NOERR_I2C]\nCC=1010\n"
     "WRITE=START,WRITE(CC,BADR,WR),WRITE(ADR1),WRITE(DIN1),WRITE(DIN2),STOP\n"
     "READ=START,WRITE(CC,BADR,WR),WRITE(ADR1),STOP,START,WRITE(CC,BADR,RD),READACK(DOUT1),READNAK(DOUT2),STOP\n"
-    "[595_SPI]\nCC=\nOUT=WRITE(DIN1)\nTWO=WRITE(DIN1),WRITE($3C)\nXFER=RAW($A5, DOUT1),RAW(DIN1, DOUT2)\n";
+    "[595_SPI]\nCC=\nOUT=WRITE(DIN1)\nTWO=WRITE(DIN1),WRITE($3C)\nIN=READ(DOUT1)\n"
+    "XFER=RAW($A5, DOUT1),RAW(DIN1, DOUT2)\n";
 
 class BusPlan : public ::testing::Test {
 protected:
@@ -117,6 +118,8 @@ struct TEepromRow {
     const char* Address; // ADR pin constant
     uint32_t Cell;       // the EEPROM byte it names
     uint8_t Mode;        // the base's stored mode: the bus code is the same
+    TPlanPort Sda = {"RC.4", "portc4"}; // the device's MSSP pins, the base's defaults
+    TPlanPort Scl = {"RC.3", "portc3"};
 };
 
 const TEepromRow eepromRows[] = {
@@ -125,6 +128,9 @@ const TEepromRow eepromRows[] = {
     {"PIC16F887", "e24xx256", "24C256", "300", 300, imSoftware},
     {"PIC18F4520", "e24xx256", "24C256", "4660", 4660, imSoftware},
     {"PIC16F887", "e24xx024", "24C02NOERR", "17", 17, imSoftware},
+    {"PIC16F1823", "e24xx024", "24C02", "93", 93, imSoftware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
+    {"PIC16F1823", "e24xx256", "24C256", "300", 300, imHardware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
+    {"PIC12F509", "e24xx024", "24C02", "93", 93, imSoftware, {"GP.0", "gpio0"}, {"GP.1", "gpio1"}},
 };
 
 class EepromPlan : public BusPlan, public ::testing::WithParamInterface<TEepromRow> {};
@@ -139,8 +145,13 @@ TEST_P(EepromPlan, WritesBytesAndReadsThemBack)
     auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 100, 100));
     base->Name = "BUS";
     base->Mode = row.Mode;
-    EXPECT_EQ(base->SdaPin, "RC.4");
-    EXPECT_EQ(base->SclPin, "RC.3");
+    if (PicDevice.SdaPin.empty()) {
+        // No MSSP: the bus goes on any two pins.
+        base->SdaPin = row.Sda.Signal;
+        base->SclPin = row.Scl.Signal;
+    }
+    EXPECT_EQ(base->SdaPin, row.Sda.Signal);
+    EXPECT_EQ(base->SclPin, row.Scl.Signal);
     const bool wide = std::string(row.Part) == "24C256";
     auto* writer = Data<TOIIData>(otIIData, "BUS", row.Part, "WRITE", 100);
     auto* reader = Data<TOIIData>(otIIData, "BUS", row.Part, "READ", 300);
@@ -165,8 +176,8 @@ TEST_P(EepromPlan, WritesBytesAndReadsThemBack)
            << "module load pullup pusda\nmodule load pullup puscl\n"
            << "pusda.resistance = 4700\npuscl.resistance = 4700\n"
            << "node sda\nnode scl\n"
-           << "attach sda portc4 ee.SDA pusda.pin\n"
-           << "attach scl portc3 ee.SCL puscl.pin\n"
+           << "attach sda " << row.Sda.Pin << " ee.SDA pusda.pin\n"
+           << "attach scl " << row.Scl.Pin << " ee.SCL puscl.pin\n"
            << "break c 3000000\nrun\necho RESULTS\n"
            << "reg(" << Hex(Address(assembly, "FIRST")) << ")\n";
     if (!wide)
@@ -193,14 +204,28 @@ INSTANTIATE_TEST_SUITE_P(Devices, EepromPlan, ::testing::ValuesIn(eepromRows),
 
 // ---- SPI ----
 
-constexpr int SckBit = 3, SdoBit = 5, CsBit = 1; // on PORTC
+// The bus pins on one port: the base's defaults on PORTC; on the GPIO of the
+// baseline core (GP2 is the timer clock input after reset, GP3 input only).
+struct TSpiPins {
+    const char* Port; // gpsim's register name
+    int Sck, Sdo, Cs;
+    std::vector<int> Inputs; // pulled up
+};
 
-// The PORTC values written in order, from gpsim's write log.
-std::vector<uint32_t> PortWrites(const std::string& logFile)
+const TSpiPins portCPins{"portc", 3, 5, 1, {0, 2, 4}};
+const TSpiPins gpioPins{"gpio", 1, 0, 4, {3}};
+
+std::string PinName(const TSpiPins& pins, int bit)
+{
+    return (std::string(pins.Port) == "gpio" ? "GP." : "RC.") + std::to_string(bit);
+}
+
+// The port values written in order, from gpsim's write log.
+std::vector<uint32_t> PortWrites(const std::string& logFile, const std::string& port)
 {
     std::vector<uint32_t> writes;
     const std::string log = FileText(logFile);
-    const std::regex write(R"(Wrote: 0x([0-9a-fA-F]+) to portc)");
+    const std::regex write("Wrote: 0x([0-9a-fA-F]+) to " + port + "\\(");
     for (std::sregex_iterator it(log.begin(), log.end(), write), end; it != end; ++it)
         writes.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
     return writes;
@@ -215,11 +240,12 @@ struct TSpiFrame {
 
 // The first transaction: from chip select going low to it going high,
 // sampling SDO where SCK rises (sampleOnRise) or falls.
-TSpiFrame FirstFrame(const std::vector<uint32_t>& writes, bool sampleOnRise)
+TSpiFrame FirstFrame(const std::vector<uint32_t>& writes, const TSpiPins& pins, bool sampleOnRise)
 {
     TSpiFrame frame;
     bool selected = false;
     uint32_t previous = writes.empty() ? 0 : writes.front();
+    const int SckBit = pins.Sck, SdoBit = pins.Sdo, CsBit = pins.Cs;
     for (uint32_t value : writes) {
         const int sck = (value >> SckBit) & 1, cs = (value >> CsBit) & 1;
         const int sckBefore = (previous >> SckBit) & 1, csBefore = (previous >> CsBit) & 1;
@@ -243,9 +269,28 @@ struct TSpiRow {
     const char* Device;
     uint8_t Mode;
     uint8_t Order;
+    const TSpiPins& Pins = portCPins;
 };
 
-class SpiModePlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
+// A base in the row's mode and bit order and a data block running the
+// device file's function, on the row's pins.
+class SpiPlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {
+protected:
+    TOSPIData* OpenWithSpi(const std::string& function)
+    {
+        const TSpiRow& row = GetParam();
+        Open(row.Device);
+        TOSPIBase* base = SpiBase(row.Mode, row.Order);
+        base->SckPin = PinName(row.Pins, row.Pins.Sck);
+        base->SdoPin = PinName(row.Pins, row.Pins.Sdo);
+        base->SdiPin = PinName(row.Pins, row.Pins.Inputs.back());
+        auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", function, 100);
+        data->ChipSelectPin = PinName(row.Pins, row.Pins.Cs);
+        return data;
+    }
+};
+
+class SpiModePlan : public SpiPlan {};
 
 // Clock idle level, sampling edge and bit order as the mode and order ask;
 // the chip select frames exactly the eight bits of the byte. Data changes
@@ -253,9 +298,7 @@ class SpiModePlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow
 TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 {
     const TSpiRow& row = GetParam();
-    Open(row.Device);
-    SpiBase(row.Mode, row.Order);
-    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "OUT", 100);
+    TOSPIData* data = OpenWithSpi("OUT");
     ASSERT_TRUE(data->DataIn[0]->Visible);
     data->DataIn[0]->Name = "$A6";
     TAssembly assembly;
@@ -263,11 +306,17 @@ TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 
     const std::string logFile = dir_.File("portc.log");
     std::ostringstream script;
-    script << "break c 20000\nrun\nlog on " << logFile << "\nlog w portc\nbreak c 40000\nrun\n";
+    // Pull-ups on the port's inputs: gpsim writes a nibble with a floating
+    // input into the log as "?", hiding the clock beside it.
+    script << "module library libgpsim_modules\n";
+    for (int bit : row.Pins.Inputs)
+        script << "module load pullup in" << bit << "\nnode n" << bit << "\nattach n" << bit << " in" << bit
+               << ".pin " << row.Pins.Port << bit << "\n";
+    script << "break c 20000\nrun\nlog on " << logFile << "\nlog w " << row.Pins.Port << "\nbreak c 40000\nrun\n";
     RunGpsim(assembly.CodFile, script.str());
     const bool clockIdleHigh = row.Mode >= 2;
     const bool sampleOnRise = row.Mode == 0 || row.Mode == 3;
-    const TSpiFrame frame = FirstFrame(PortWrites(logFile), sampleOnRise);
+    const TSpiFrame frame = FirstFrame(PortWrites(logFile, row.Pins.Port), row.Pins, sampleOnRise);
     ASSERT_EQ(frame.Bits.size(), 8u);
     EXPECT_EQ(frame.IdleBefore, clockIdleHigh ? 1 : 0);
     EXPECT_EQ(frame.IdleAfter, clockIdleHigh ? 1 : 0);
@@ -285,7 +334,8 @@ TEST_P(SpiModePlan, ShiftsTheByteOutInTheModeAndOrderChosen)
 const TSpiRow spiRows[] = {
     {"PIC16F887", 0, boMsbFirst}, {"PIC16F887", 1, boMsbFirst}, {"PIC16F887", 2, boLsbFirst},
     {"PIC16F887", 3, boMsbFirst}, {"PIC18F4520", 0, boLsbFirst}, {"PIC18F4520", 1, boMsbFirst},
-    {"PIC18F4520", 2, boMsbFirst}, {"PIC18F4520", 3, boLsbFirst},
+    {"PIC18F4520", 2, boMsbFirst}, {"PIC18F4520", 3, boLsbFirst}, {"PIC16F1823", 0, boMsbFirst},
+    {"PIC16F1823", 3, boLsbFirst}, {"PIC12F509", 0, boMsbFirst, gpioPins}, {"PIC12F509", 2, boLsbFirst, gpioPins},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
@@ -293,20 +343,44 @@ INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](co
            (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
 });
 
-class SpiReadPlan : public BusPlan, public ::testing::WithParamInterface<TSpiRow> {};
+class SpiReadPlan : public SpiPlan {};
+
+// A byte read with the data input held high arrives in the block's output
+// variable whole (the baseline core's RETLW 0 must not clear it).
+TEST_P(SpiReadPlan, ReadsTheLevelsOfTheDataInput)
+{
+    const TSpiRow& row = GetParam();
+    TOSPIData* data = OpenWithSpi("IN");
+    ASSERT_TRUE(data->DataOut[0]->Visible);
+    data->DataOut[0]->Name = "GOT";
+    TAssembly assembly;
+    ASSERT_TRUE(Build(assembly));
+
+    std::ostringstream script;
+    script << "module library libgpsim_modules\nmodule load pullup sdi\nnode n_sdi\nattach n_sdi sdi.pin "
+           << row.Pins.Port << row.Pins.Inputs.back() << "\nbreak c 40000\nrun\necho RESULTS\nreg("
+           << Hex(Address(assembly, "GOT")) << ")\n";
+    const std::vector<uint32_t> values = ResultValues(RunGpsim(assembly.CodFile, script.str()));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0], 0xFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SpiReadPlan,
+                         ::testing::Values(TSpiRow{"PIC16F887", 0, boMsbFirst}, TSpiRow{"PIC12F509", 0, boMsbFirst, gpioPins}),
+                         [](const auto& info) { return std::string(info.param.Device); });
+
+class SpiLoopPlan : public SpiPlan {};
 
 // SDO looped back to SDI: each RAW transfer reads, bit for bit, the byte it
 // sends, so the read path samples SDI at the mode's edge and assembles the
 // bits in the chosen order. The pins RAW(x, DOUTi) stores into are shown,
 // so the plan can wire them.
-TEST_P(SpiReadPlan, RawTransfersReadBackTheByteSentThroughALoop)
+TEST_P(SpiLoopPlan, RawTransfersReadBackTheByteSentThroughALoop)
 {
     const TSpiRow& row = GetParam();
-    Open(row.Device);
-    SpiBase(row.Mode, row.Order);
+    TOSPIData* data = OpenWithSpi("XFER");
     AddElement("GOT1");
     AddElement("GOT2");
-    auto* data = Data<TOSPIData>(otSPIData, "SPI", "595", "XFER", 100);
     ASSERT_TRUE(data->DataOut[0]->Visible && data->DataOut[1]->Visible && data->DataIn[0]->Visible);
     data->DataIn[0]->Name = "$3C";
     data->DataOut[0]->Name = "GOT1";
@@ -315,8 +389,8 @@ TEST_P(SpiReadPlan, RawTransfersReadBackTheByteSentThroughALoop)
     ASSERT_TRUE(Build(assembly));
 
     std::ostringstream script;
-    script << "node loop\nattach loop portc5 portc4\n"
-           << "break c 40000\nrun\necho RESULTS\n"
+    script << "node loop\nattach loop " << row.Pins.Port << row.Pins.Sdo << " " << row.Pins.Port
+           << row.Pins.Inputs.back() << "\nbreak c 40000\nrun\necho RESULTS\n"
            << "reg(" << Hex(Address(assembly, "GOT1")) << ")\n"
            << "reg(" << Hex(Address(assembly, "GOT2")) << ")\n";
     const std::string log = RunGpsim(assembly.CodFile, script.str());
@@ -326,7 +400,7 @@ TEST_P(SpiReadPlan, RawTransfersReadBackTheByteSentThroughALoop)
     EXPECT_EQ(values[1], 0x3Cu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SpiReadPlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Modes, SpiLoopPlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
     return std::string(info.param.Device) + "_mode" + std::to_string(info.param.Mode) +
            (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
 });

@@ -181,9 +181,11 @@ TEST_F(BusSource, I2cLinesGoHighOnlyByReleasingTheirDirectionBit)
     EXPECT_TRUE(InOrder(lines, {"BUS_IISEND:", "\tBTFSC STATUS,CARRY", "\tBSF TRISC,4"}));
 }
 
-// The baseline core has no direction bit per pin: the latch drives both
-// lines, which must then be outputs from the start, idle high.
-TEST_F(BusSource, BaselineI2cDrivesThroughTheLatchWithThePinsAsOutputs)
+// The baseline core has no direction bit per pin: both lines are outputs
+// from the start, idle high; the latch drives the clock, and the data line
+// is released for the device's answers by the port's directions with its
+// bit set (TRIS sets the whole port).
+TEST_F(BusSource, BaselineI2cDrivesTheClockAndReleasesTheDataLineThroughTris)
 {
     Open("PIC12F509", "F=START,WRITE(5),ERR,STOP", "");
     TOIIData* block = I2cBlock(0);
@@ -192,12 +194,16 @@ TEST_F(BusSource, BaselineI2cDrivesThroughTheLatchWithThePinsAsOutputs)
     base->SclPin = "GP.1";
     clock_ = "GP.3";
     const Lines lines = Build(*block, {});
-    EXPECT_TRUE(InOrder(lines, {"BUS_IISTART:", "\tBSF GPIO,0", "\tBSF GPIO,1", "\tBCF GPIO,0", "\tBCF GPIO,1",
-                                "\tCLRF FSR"}));
     const auto gpio = std::find_if(SignalList.begin(), SignalList.end(), [](const TSignalRec& s) { return s.Port; });
     ASSERT_NE(gpio, SignalList.end());
     EXPECT_EQ(gpio->Direction.substr(6), "00");
     EXPECT_EQ(gpio->Initial.substr(6), "11");
+    const std::string driven = "\tMOVLW B'" + gpio->Direction + "'";
+    const std::string released = "\tMOVLW B'" + gpio->Direction.substr(0, 7) + "1'";
+    EXPECT_TRUE(InOrder(lines, {"BUS_IISTART:", released, "\tTRIS GPIO", "\tBSF GPIO,1", "\tBCF GPIO,0", driven,
+                                "\tTRIS GPIO", "\tBCF GPIO,1", "\tCLRF FSR"}));
+    EXPECT_TRUE(InOrder(lines, {"BUS_IISEND:", driven, "\tTRIS GPIO", "\tBTFSC STATUS,CARRY", released, "\tTRIS GPIO"}));
+    EXPECT_EQ(Count(lines, "\tBSF GPIO,0"), 0u);
     TPicSim sim;
     const TAssembly assembly = sim.Assemble(AsmFile);
     EXPECT_TRUE(assembly.Ok) << assembly.Errors;

@@ -116,7 +116,20 @@ const std::vector<TDisplayRow> displayRows = {
      {"Tovira AB1  7C3C"}},
 };
 
-const char* const devices[] = {"PIC16F887", "PIC18F4520"};
+// The display on a port's low nibble with RS on bit 4 and E on bit 5; the
+// outputs print on a rising trigger pin.
+struct TLcdDevice {
+    const char* Device;
+    const char* Port; // "RB": RB.0..RB.3 data, RB.4 RS, RB.5 E
+    const char* PortRegister;
+    TPlanPort Trigger;
+};
+
+const TLcdDevice devices[] = {
+    {"PIC16F887", "RB", "PORTB", {"RC.0", "portc0"}},
+    {"PIC18F4520", "RB", "PORTB", {"RC.0", "portc0"}},
+    {"PIC16F1823", "RC", "PORTC", {"RA.3", "porta3"}},
+};
 
 constexpr uint64_t RunCycles = 600000; // start-up, the display's initialisation and every output
 
@@ -130,7 +143,8 @@ protected:
     }
     void TearDown() override { project_.reset(); }
 
-    const char* Device() const { return devices[std::get<0>(GetParam())]; }
+    const TLcdDevice& Lcd() const { return devices[std::get<0>(GetParam())]; }
+    const char* Device() const { return Lcd().Device; }
     const TDisplayRow& Row() const { return displayRows[static_cast<size_t>(std::get<1>(GetParam()))]; }
 
     // Each variable gets its value on every main loop pass, before the
@@ -151,6 +165,9 @@ protected:
         module_->Lines = Row().Lines;
         module_->Characters = Row().Characters;
         module_->Controller = Row().Controller;
+        module_->Port = Lcd().Port;
+        module_->RSPin = std::string(Lcd().Port) + ".4";
+        module_->EPin = std::string(Lcd().Port) + ".5";
         int y = 200;
         for (const TOutput& spec : Row().Outputs) {
             auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 100, y += 100));
@@ -167,7 +184,7 @@ protected:
             text->FixedLength = spec.FixedLength;
             text->Digits = spec.Digits;
             text->Layout();
-            text->Trigger->SetSignalName("RC.0");
+            text->Trigger->SetSignalName(Lcd().Trigger.Signal);
             if (*spec.Value)
                 text->Val->SetSignalName(spec.Value);
             texts_.push_back(text);
@@ -226,10 +243,9 @@ TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
 
     TSimRequest request;
     request.Processor = GpsimProcessor(Device());
-    request.Pins = {{"portc0", true}};
+    request.Pins = {{Lcd().Trigger.Pin, true}};
     request.MaxCycles = RunCycles;
-    const auto portb = static_cast<uint32_t>(assembly.Symbols.at("PORTB"));
-    request.LogWrites = {portb};
+    request.LogWrites = {static_cast<uint32_t>(assembly.Symbols.at(Lcd().PortRegister))};
     const TSimResult result = sim.Run(request);
     ASSERT_TRUE(result.Ran) << result.Log;
     EXPECT_FALSE(result.InvalidAccess) << result.Log;
@@ -243,9 +259,9 @@ TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, 4)),
+INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(devices))), ::testing::Range(0, 4)),
                          [](const auto& info) {
-                             std::string name = std::string(devices[std::get<0>(info.param)]) + "_" +
+                             std::string name = std::string(devices[std::get<0>(info.param)].Device) + "_" +
                                                 displayRows[static_cast<size_t>(std::get<1>(info.param))].Name;
                              for (char& c : name)
                                  if (!isalnum(static_cast<unsigned char>(c)))

@@ -38,6 +38,8 @@ struct TSleepPins {
 const TSleepPins PortPins{{"RC.0", "portc0"}, {"RB.2", "portb2"}, {"RC.5", "portc5"}};
 // GP2 is also the timer 0 clock input, which OPTION's reset value selects.
 const TSleepPins GpioPins{{"GP.4", "gpio4"}, {"GP.5", "gpio5"}, {"GP.2", "gpio2"}};
+// The 16F1823 has no PORTB: its INT pin is RA2.
+const TSleepPins EnhancedPins{{"RC.0", "portc0"}, {"RC.2", "portc2"}, {"RC.5", "portc5"}};
 
 // One wake-up pin and its levels at the events; a level that does not
 // wake the PIC (a falling INT edge) must not run a pass.
@@ -61,6 +63,7 @@ const TWakeRow wakeRows[] = {
     {"PIC18F4520", false, true, "portb6", {true, false, true}, {1, 1, 1}},
     {"PIC12F509", false, true, "gpio0", {true, false, true}, {1, 1, 1}, GpioPins},
     {"PIC12F509", false, true, "gpio1", {true, false}, {1, 1}, GpioPins},
+    {"PIC16F1823", true, false, "porta2", {true, false, true}, {1, 0, 1}, EnhancedPins},
 };
 
 // PASSES counts the passes.

@@ -1,0 +1,211 @@
+// The boot loader on every device of the generated PIC.DAT: where the block
+// is offered the loader assembles clean, with the device's own names for its
+// self-write registers (EECON1 or PMCON1 ...); elsewhere the build says with
+// hint 96 that there is none. And the loader starts at one address per
+// device, whatever the block's and the project's settings: a loader already
+// in a chip must match every program downloaded later.
+
+#include "PlanCompile.h"
+#include "SourceProject.h"
+
+#include "blocks/periph/OBoot.h"
+#include "blocks/periph/OBootCode.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
+#include "model/ProjectHeaders.h"
+#include "model/Requirements.h"
+#include "support/PicDatFile.h"
+#include "support/PicSim.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+constexpr int NoLoaderHint = 96;
+
+std::vector<std::string> DevicesOfCore(uint16_t core)
+{
+    std::vector<std::string> names;
+    {
+        TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+        std::string text;
+        FillDeviceList(names, text);
+    }
+    std::vector<std::string> ofCore;
+    for (const std::string& name : names) {
+        TSourceProject project(name);
+        if (project.Loaded() && PicDevice.CoreFamily == core)
+            ofCore.push_back(name);
+    }
+    return ofCore;
+}
+
+// The block with its activation, LED and ENTER pin on the UART's receive
+// pin, which every device with a loader has.
+TOBoot* AddBootOnReceivePin()
+{
+    CurrentPage = 0;
+    auto* boot = static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100));
+    const std::string pin = PicDevice.Uart[0].RxPin.empty() ? "RB.0" : PicDevice.Uart[0].RxPin;
+    boot->ActivationPin = boot->LedPin = pin;
+    boot->Enter->SetSignalName(pin);
+    return boot;
+}
+
+struct TBuiltLoader {
+    std::string Faults; // messages of the build and the assembler's errors
+    std::string Source;
+    TAssembly Assembly;
+};
+
+TBuiltLoader BuildLoader(const TSourceProject& project)
+{
+    TidyProject();
+    TTempDir dir;
+    TBuiltLoader built;
+    built.Source = CompilePlanSource(dir.File("boot.asm"));
+    for (const auto& m : project.Sink.Messages)
+        built.Faults += m.Text + "\n";
+    if (built.Source.empty())
+        return built;
+    built.Assembly = TPicSim().Assemble(built.Source);
+    if (!built.Assembly.Ok)
+        built.Faults += built.Assembly.Errors;
+    return built;
+}
+
+class BootLoaderEveryDevice : public ::testing::TestWithParam<uint16_t> {};
+
+} // namespace
+
+// Offered: assembles without a message, starts where the area the device
+// keeps begins and its start codes end inside program memory. Refused: hint
+// 96 with the device's name and no loader in the source.
+TEST_P(BootLoaderEveryDevice, AssemblesCleanWhereOfferedAndGivesHint96Elsewhere)
+{
+    const std::vector<std::string> devices = DevicesOfCore(GetParam());
+    ASSERT_FALSE(devices.empty());
+    int offered = 0;
+    for (const std::string& device : devices) {
+        TSourceProject project(device);
+        const bool available = BootLoaderAvailable();
+        AddBootOnReceivePin();
+        const TBuiltLoader built = BuildLoader(project);
+        if (!available) {
+            EXPECT_TRUE(project.Shown(NoLoaderHint)) << device;
+            EXPECT_FALSE(built.Assembly.Symbols.contains("BLStart")) << device;
+            continue;
+        }
+        ++offered;
+        EXPECT_EQ(built.Faults, "") << device;
+        if (!built.Assembly.Ok)
+            continue;
+        const int64_t size = PicDevice.ProgramSize;
+        EXPECT_EQ(built.Assembly.Symbols.at("BLStart"), size - static_cast<int64_t>(BootLoaderArea())) << device;
+        const int64_t startCode = Core16Bit ? 8 : 4;
+        EXPECT_LE(built.Assembly.Symbols.at("BLBootStartCode") + startCode, size) << device;
+    }
+    EXPECT_GT(offered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, BootLoaderEveryDevice, ::testing::Values(cfMidRange, cfEnhanced, cfPic18),
+                         [](const auto& info) {
+                             return std::string(info.param == cfMidRange ? "MidRange"
+                                                : info.param == cfEnhanced ? "Enhanced"
+                                                                            : "Pic18");
+                         });
+
+// The enhanced devices without data EEPROM name their self-write registers
+// PMCON1, PMCON2, PMADRL ...; the loader writes those names and no EEPROM
+// writer, and rows of 16 words where the device has them.
+TEST(BootLoaderDevices, PmconDevicesGetTheirOwnRegisterNamesAndRowSize)
+{
+    struct TRow {
+        const char* Device;
+        uint16_t RowWords;
+    };
+    for (const TRow& row : {TRow{"PIC16F1454", 32}, TRow{"PIC16F1509", 32}, TRow{"PIC12F1572", 16}}) {
+        TSourceProject project(row.Device);
+        ASSERT_TRUE(project.Loaded()) << row.Device;
+        ASSERT_TRUE(BootLoaderAvailable()) << row.Device;
+        EXPECT_EQ(PicDevice.FlashEraseBlock, row.RowWords) << row.Device;
+        AddBootOnReceivePin();
+        const TBuiltLoader built = BuildLoader(project);
+        EXPECT_EQ(built.Faults, "") << row.Device;
+        auto has = [&](const std::string& line) { return built.Source.find("\n" + line + "\r\n") != std::string::npos; };
+        EXPECT_TRUE(has("    BSF PMCON1,WREN")) << row.Device;
+        EXPECT_TRUE(has("    MOVWF PMCON2")) << row.Device;
+        EXPECT_TRUE(has("; #define UseEEPROM")) << row.Device;
+        char words[64];
+        std::snprintf(words, sizeof words, "FlashWords EQU 0x%02X ; erase size in words", row.RowWords);
+        EXPECT_TRUE(has(words)) << row.Device;
+    }
+}
+
+namespace {
+
+struct TSettings {
+    bool IgnoreEeprom;
+    bool LedUsed;
+    bool ActivationHigh;
+    bool InternalOsc;
+    uint8_t BaudIndex;
+};
+
+// Every combination of the settings that change the loader's code.
+std::vector<TSettings> SettingsCombinations()
+{
+    std::vector<TSettings> all;
+    for (int k = 0; k < 16; ++k)
+        all.push_back({(k & 1) != 0, (k & 2) != 0, (k & 4) != 0, (k & 8) != 0, static_cast<uint8_t>(k % 7)});
+    return all;
+}
+
+} // namespace
+
+TEST(BootLoaderDevices, StartAddressDependsOnTheDeviceAloneWhateverTheSettings)
+{
+    struct TRow {
+        const char* Device;
+        int64_t Start; // BLStart: program memory minus the area kept for the loader
+    };
+    const TRow rows[] = {
+        {"PIC16F887", 0x1E58},  // 416 + 8 words
+        {"PIC16F88", 0x0E40},   // 416 + 32 words (32-word rows)
+        {"PIC16F1825", 0x1E40}, // 416 + 32 words
+        {"PIC12F1572", 0x0650}, // 416 + 16 words
+        {"PIC18F4520", 0x7C80}, // 832 + 64 bytes
+        {"PIC18F26K22", 0xFC80},
+    };
+    for (const TRow& row : rows) {
+        std::set<int64_t> starts;
+        for (const TSettings& s : SettingsCombinations()) {
+            TSourceProject project(row.Device);
+            ASSERT_TRUE(project.Loaded()) << row.Device;
+            if (s.InternalOsc) {
+                ProjectInfo.InternalOsc = 1;
+                ProjectInfo.InternalOscRegister = "OSCCON";
+                ProjectInfo.InternalOscMask = 0x87;
+                ProjectInfo.InternalOscValue = 0x0D;
+                ProjectInfo.InternalOscMultiplier = 8;
+            }
+            TOBoot* boot = AddBootOnReceivePin();
+            boot->IgnoreEeprom = s.IgnoreEeprom;
+            boot->LedUsed = s.LedUsed;
+            boot->ActivationHigh = s.ActivationHigh;
+            boot->BaudIndex = s.BaudIndex;
+            const TBuiltLoader built = BuildLoader(project);
+            ASSERT_EQ(built.Faults, "") << row.Device;
+            starts.insert(built.Assembly.Symbols.at("BLStart"));
+            EXPECT_LE(built.Assembly.Symbols.at("BLBootStartCode") + (Core16Bit ? 8 : 4),
+                      static_cast<int64_t>(PicDevice.ProgramSize))
+                << row.Device << ": the loader outgrew its area";
+        }
+        EXPECT_EQ(starts, std::set<int64_t>{row.Start}) << row.Device;
+    }
+}
