@@ -400,7 +400,10 @@ TEST_P(SpiLoopPlan, RawTransfersReadBackTheByteSentThroughALoop)
     EXPECT_EQ(values[1], 0x3Cu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SpiLoopPlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
+// Not on the baseline rows: their SDI is GP3, the reset pin in the default
+// configuration, and a low SDO looped into it resets the chip.
+INSTANTIATE_TEST_SUITE_P(Modes, SpiLoopPlan, ::testing::ValuesIn(spiRows, spiRows + std::size(spiRows) - 2),
+                         [](const auto& info) {
     return std::string(info.param.Device) + "_mode" + std::to_string(info.param.Mode) +
            (info.param.Order == boMsbFirst ? "_msb" : "_lsb");
 });
