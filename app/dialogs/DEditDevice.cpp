@@ -61,6 +61,8 @@ TDlgEditDevice::TDlgEditDevice(QWidget* parent) : QDialog(parent)
     Edit1->setReadOnly(true);
     auto* chooseFile = new QPushButton("...");
     chooseFile->setObjectName("Button6");
+    // Enter in a field must not open the file chooser.
+    chooseFile->setAutoDefault(false);
     fileRow->addWidget(Edit1);
     fileRow->addWidget(chooseFile);
     form->addRow(Text({"Datei", "File", "Fila"}), fileRow);
@@ -94,6 +96,9 @@ TDlgEditDevice::TDlgEditDevice(QWidget* parent) : QDialog(parent)
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
+    auto* helpRow = new QDialogButtonBox;
+    AddHelpButton(*helpRow)->setAutoDefault(false);
+    buttons->addWidget(helpRow);
     layout->addLayout(buttons);
 
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { SetType(id); });

@@ -17,7 +17,6 @@ constexpr TCaption nameCaption{"Name", "Name", "Nome"};
 constexpr TCaption numberCaption{"interne #", "internal #", "interna #"};
 constexpr TCaption toTopCaption{"nach vorne", "to top", "avanti"};
 constexpr TCaption toBackCaption{"nach hinten", "to back", "indietro"};
-constexpr TCaption helpCaption{" &Hilfe", "&Help", "Ai&uto"};
 
 } // namespace
 
@@ -29,7 +28,7 @@ TDlgObRf::TDlgObRf(QWidget* parent)
     setWindowTitle(Text(windowCaption));
     numbers_->setSelectionMode(QAbstractItemView::NoSelection);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->addButton(Text(helpCaption), QDialogButtonBox::HelpRole);
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(names_, &QListWidget::currentRowChanged, this, [this](int row) { numbers_->setCurrentRow(row); });
     connect(toTop_, &QPushButton::clicked, this, [this] { Move(true); });

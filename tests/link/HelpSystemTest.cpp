@@ -3,6 +3,8 @@
 
 #include "BuildPaths.h"
 #include "MainFormFixture.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -183,20 +185,62 @@ TEST_F(HelpWindow, F1InTheProjectDialogOpensItsTopic)
     }));
 }
 
-TEST_F(HelpWindow, HelpButtonOfTheObjectOrderDialogOpensItsTopic)
+QAbstractButton* HelpButtonOf(QWidget* dialog)
 {
-    ASSERT_TRUE(WithDialog([&] { form->Action("AcObjectOrder")->trigger(); }, [](QWidget* dialog) {
-        QAbstractButton* help = nullptr;
-        for (auto* box : dialog->findChildren<QDialogButtonBox*>())
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QDialogButtonBox::HelpRole)
-                    help = button;
-        ASSERT_NE(help, nullptr);
-        QTest::mouseClick(help, Qt::LeftButton);
-        ASSERT_NE(HelpBrowser(), nullptr);
-        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith("/en/9.html"));
-        static_cast<QDialog*>(dialog)->reject();
-    }));
+    for (auto* box : dialog->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::HelpRole)
+                return button;
+    return nullptr;
+}
+
+// Clicks the dialog's Help button; the page the help window then shows.
+QString PageOfHelpButton(QWidget* dialog)
+{
+    QAbstractButton* help = HelpButtonOf(dialog);
+    if (!help)
+        return "no Help button";
+    EXPECT_EQ(help->text(), "&Help");
+    HHCloseAll();
+    QTest::mouseClick(help, Qt::LeftButton);
+    return HelpBrowser() ? HelpBrowser()->source().fileName() : "no help window";
+}
+
+TEST_F(HelpWindow, EveryDialogsHelpButtonOpensItsTopic)
+{
+    const struct {
+        const char* Action;
+        const char* Page;
+    } dialogs[] = {
+        {"AcObjectOrder", "9.html"}, {"AcMicro", "201.html"},      {"AcEnvironment", "200.html"},
+        {"AcProject", "202.html"},   {"AcEditDevice", "108.html"}, {"AcTools", "204.html"},
+        {"AcColors", "index.html"},  {"AcSimulation", "index.html"}, {"AcAssembler", "index.html"},
+    };
+    for (const auto& d : dialogs) {
+        QString page;
+        ASSERT_TRUE(WithDialog([&] { form->Action(d.Action)->trigger(); }, [&](QWidget* dialog) {
+            page = PageOfHelpButton(dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        })) << d.Action;
+        EXPECT_EQ(page, d.Page) << d.Action;
+    }
+}
+
+TEST_F(HelpWindow, EveryBlockDialogWithAHelpButtonOpensItsTopic)
+{
+    const struct {
+        int Type;
+        const char* Page;
+    } blocks[] = {{otGatter, "index.html"}, {otIIBase, "38.html"}, {otIIData, "39.html"}, {otSPIBase, "45.html"}};
+    for (const auto& b : blocks) {
+        TOBauteil* element = CreateObjectByType(b.Type, 100, 100);
+        QString page;
+        ASSERT_TRUE(WithDialog([&] { element->Edit(); }, [&](QWidget* dialog) {
+            page = PageOfHelpButton(dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        })) << b.Type;
+        EXPECT_EQ(page, b.Page) << b.Type;
+    }
 }
 
 TEST_F(HelpWindow, HelpContentsOfTheMainWindowShowTheIndex)
