@@ -222,18 +222,18 @@ TPageLayout PrintSheets(QPainter& painter, QSize page, int dpiX, int dpiY, bool 
     return layout;
 }
 
-bool PrintPlan(QPrinter& printer, const TPrintJob& job)
+TPrintOutcome PrintPlan(QPrinter& printer, const TPrintJob& job)
 {
     const std::vector<int> order = PrintOrder(job);
     if (order.empty())
-        return false;
+        return TPrintOutcome::NothingToPrint;
     TPrintColours colours;
     printer.setDocName(QString::fromStdString(ProjectFileName));
     // The copies are printed here, whole set after whole set; the driver must not repeat them.
     printer.setCopyCount(1);
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return TPrintOutcome::Failed;
     const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     bool first = true;
     for (int n : order) {
@@ -243,5 +243,11 @@ bool PrintPlan(QPrinter& printer, const TPrintJob& job)
         PrintSheets(painter, QSize(printer.width(), printer.height()), printer.logicalDpiX(),
                     printer.logicalDpiY(), landscape, n);
     }
-    return painter.end();
+    return painter.end() && printer.printerState() != QPrinter::Error ? TPrintOutcome::Printed
+                                                                       : TPrintOutcome::Failed;
+}
+
+QString PrintTarget(const QPrinter& printer)
+{
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
 }

@@ -16,7 +16,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
 
 #include <algorithm>
 
@@ -55,7 +58,7 @@ public:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
-        EXPECT_TRUE(PrintPlan(printer, job));
+        EXPECT_EQ(PrintPlan(printer, job), TPrintOutcome::Printed);
         return PdfPageCount(file);
     }
 
@@ -108,7 +111,7 @@ TEST_F(PlanPrinting, PdfHoldsOnePagePerPrintedSheetPage)
     QPrinter nothing;
     nothing.setOutputFormat(QPrinter::PdfFormat);
     nothing.setOutputFileName(QString::fromStdString((configFolder.Path() / "empty.pdf").string()));
-    EXPECT_FALSE(PrintPlan(nothing, Range(2, 4)));
+    EXPECT_EQ(PrintPlan(nothing, Range(2, 4)), TPrintOutcome::NothingToPrint);
 }
 
 TEST_F(PlanPrinting, HeaderNamesProjectVersionDeviceDatesAndPage)
@@ -227,6 +230,56 @@ TEST_F(PrintAction, PrintMenuWritesAPdfOfTheNonEmptyPages)
     }));
     printer.setOutputFileName(QString());
     EXPECT_EQ(PdfPageCount(file), 2);
+    EXPECT_FALSE(Printing);
+}
+
+// Chooses the page range from..to in the real print dialog, typed as a user does.
+void TypeRange(QWidget* dialog, int from, int to)
+{
+    auto* byNumbers = dialog->findChild<QRadioButton*>("printRange");
+    auto* fromBox = dialog->findChild<QSpinBox*>("from");
+    auto* toBox = dialog->findChild<QSpinBox*>("to");
+    ASSERT_TRUE(byNumbers && fromBox && toBox);
+    byNumbers->setChecked(true);
+    for (auto [box, value] : {std::pair{fromBox, from}, std::pair{toBox, to}}) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::number(value));
+    }
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+TEST_F(PrintAction, ARangeTypedDownwardsPrintsEveryPageOfItInThatOrder)
+{
+    TPrintJob job;
+    ASSERT_TRUE(WithDialog([&] { EXPECT_TRUE(ShowPrintDialog(form.get(), job)); },
+                           [](QWidget* dialog) { TypeRange(dialog, 5, 2); }));
+    EXPECT_EQ(job.Range, TPrintJob::PageRange);
+    EXPECT_EQ(job.From, 5);
+    EXPECT_EQ(job.To, 2);
+
+    for (int page = 0; page < 6; ++page)
+        AddGate(page, 100, 100);
+    const QString file = QString::fromStdString((folder.Path() / "range.pdf").string());
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcPrint")->trigger(); }, [](QWidget* dialog) { TypeRange(dialog, 5, 2); }));
+    printer.setOutputFileName(QString());
+    EXPECT_EQ(PdfPageCount(file), 4);
+}
+
+TEST_F(PrintAction, APrintThatCannotBeWrittenSaysSoNamingItsFile)
+{
+    AddGate(0, 100, 100);
+    const std::string file = (folder.Path() / "no such folder" / "plan.pdf").string();
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcPrint")->trigger(); },
+                           [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }));
+    printer.setOutputFileName(QString());
+    ASSERT_TRUE(Shown(PrintFailedMessage));
+    EXPECT_NE(sink->Messages.back().Text.find(file), std::string::npos) << sink->Messages.back().Text;
     EXPECT_FALSE(Printing);
 }
 
