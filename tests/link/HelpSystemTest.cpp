@@ -243,6 +243,32 @@ TEST_F(HelpWindow, EveryBlockDialogWithAHelpButtonOpensItsTopic)
     }
 }
 
+// "F10", "Ctrl+P" or "Strg+P" in a page is the shortcut of one of the main window's actions.
+TEST_F(HelpWindow, EveryKeyAPageNamesIsTheShortcutOfAnAction)
+{
+    std::set<QString> shortcuts;
+    for (QAction* action : form->findChildren<QAction*>())
+        for (const QKeySequence& key : action->shortcuts())
+            shortcuts.insert(key.toString());
+    const QRegularExpression key(R"(\b(F\d{1,2}|(Ctrl|Strg)\+[A-Z])\b)");
+    int named = 0;
+    for (const QString lang : {"en", "de"}) {
+        const QDir folder(sourceHelp + lang);
+        for (const QString& name : folder.entryList({"*.html"})) {
+            QFile page(folder.filePath(name));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            for (const auto& match : key.globalMatch(QString::fromUtf8(page.readAll()))) {
+                QString text = match.captured(1);
+                text.replace("Strg+", "Ctrl+");
+                EXPECT_TRUE(shortcuts.count(text)) << lang.toStdString() << "/" << name.toStdString() << ": " << text.toStdString();
+                ++named;
+            }
+        }
+    }
+    EXPECT_GT(named, 8);
+    EXPECT_TRUE(shortcuts.count("F10"));
+}
+
 TEST_F(HelpWindow, HelpContentsOfTheMainWindowShowTheIndex)
 {
     form->activateWindow();
