@@ -269,13 +269,34 @@ TEST_F(HelpWindow, EveryKeyAPageNamesIsTheShortcutOfAnAction)
     EXPECT_TRUE(shortcuts.count("F10"));
 }
 
-TEST_F(HelpWindow, HelpContentsOfTheMainWindowShowTheIndex)
+TEST_F(HelpWindow, ContentsAndF1InTheMainWindowShowTheMainWindowsPage)
 {
     form->activateWindow();
     form->Action("AcContent")->trigger();
     ASSERT_NE(HelpBrowser(), nullptr);
     EXPECT_TRUE(HelpBrowser()->isVisible());
-    EXPECT_EQ(HelpBrowser()->documentTitle(), "Tovira help");
+    EXPECT_EQ(HelpBrowser()->documentTitle(), "Main window");
+    EXPECT_EQ(HelpBrowser()->windowTitle(), "Main window");
+}
+
+TEST_F(HelpWindow, OpenedFromAModalDialogItBelongsToItUntilItClosesAndGoesWithTheMainWindow)
+{
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcObjectOrder")->trigger(); }, [](QWidget* dialog) {
+        QTest::keyClick(dialog, Qt::Key_F1);
+        ASSERT_NE(HelpBrowser(), nullptr);
+        // A window of the modal dialog: in front of it, and not blocked by it.
+        EXPECT_EQ(HelpBrowser()->parentWidget(), dialog);
+        EXPECT_TRUE(HelpBrowser()->isWindow());
+        EXPECT_FALSE(HelpBrowser()->testAttribute(Qt::WA_Disabled));
+        static_cast<QDialog*>(dialog)->reject();
+    }));
+    ASSERT_NE(HelpBrowser(), nullptr) << "the help window outlives the dialog";
+    EXPECT_EQ(HelpBrowser()->parentWidget(), nullptr);
+    EXPECT_TRUE(HelpBrowser()->isVisible());
+    EXPECT_EQ(HelpBrowser()->documentTitle(), "Object order");
+
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(HelpBrowser(), nullptr);
 }
 
 } // namespace
