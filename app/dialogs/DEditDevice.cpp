@@ -68,6 +68,8 @@ TDlgEditDevice::TDlgEditDevice(QWidget* parent) : QDialog(parent)
     form->addRow(Text({"Datei", "File", "Fila"}), fileRow);
     ComboBox1 = new QComboBox;
     ComboBox1->setEditable(true);
+    // A typed name joins the list when Save writes its section, not on Enter.
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->lineEdit()->setMaxLength(static_cast<int>(DeviceNameLimit));
     form->addRow("Device", ComboBox1);
     Edit2 = new QLineEdit;
@@ -78,6 +80,7 @@ TDlgEditDevice::TDlgEditDevice(QWidget* parent) : QDialog(parent)
     form->addRow(Text({"Kommentar", "Comment", "Commenti"}), Edit4);
     ComboBox2 = new QComboBox;
     ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     ComboBox2->lineEdit()->setMaxLength(static_cast<int>(FunctionNameLimit));
     form->addRow(Text({"Funktion", "Function", "Funzione"}), ComboBox2);
     Memo1 = new QPlainTextEdit;
@@ -306,8 +309,26 @@ void TDlgEditDevice::ChooseFile()
         SwitchFile(chosen.toStdString());
 }
 
+bool TDlgEditDevice::EditsSettled()
+{
+    if (!modified_)
+        return true;
+    BuildAborted = 0;
+    switch (ShowError(UnsavedDeviceMessage, mkQuestion, device_)) {
+    case mrYes:
+        Save();
+        return !modified_;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TDlgEditDevice::SwitchFile(const std::string& path)
 {
+    if (!EditsSettled())
+        return;
     DeviceIniPath = path;
     EnvSettings.DeviceFile = path;
     type_ = -1;
