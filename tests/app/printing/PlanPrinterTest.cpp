@@ -6,6 +6,7 @@
 #include "SheetTestSupport.h"
 #include "app/printing/PrinterSetup.h"
 #include "app/sheet/WorkWin.h"
+#include "blocks/logic/OGatter.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
@@ -212,6 +213,26 @@ TEST_F(PlanPrinting, DrawingThatWouldReachUnderTheHeaderBoxEndsAboveIt)
     EXPECT_LE(corner.y(), layout.HeaderBox.top() + 1.0);
     EXPECT_LT(corner.x(), layout.Frame.right() - 50); // narrowed to keep the proportions
     EXPECT_EQ(layout.Frame.topLeft(), QPoint(37, 74)); // landscape: 2 cm at the top
+}
+
+// Wire names stand left of an element's input pins: the area printed takes
+// them in, so nothing is drawn into the margin left of the frame.
+TEST_F(PlanPrinting, WireNamesLeftOfTheFirstElementStayInsideTheFrame)
+{
+    TPrintColours colours;
+    TOBauteil* gate = AddGate(100, 100);
+    static_cast<TOGatter*>(gate)->Inputs[0]->SetSignalName("RB.0");
+    const QSize a4(794, 1123);
+    QImage printed(a4, QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    QPainter painter(&printed);
+    const TPageLayout layout = PrintSheets(painter, a4, 96, 96, false, 1);
+    painter.end();
+    int inMargin = 0;
+    for (int y = layout.Frame.top() + 3; y < layout.Frame.bottom() - 3; ++y)
+        for (int x = 0; x < layout.Frame.left() - 2; ++x)
+            inMargin += Inked(printed.pixel(x, y));
+    EXPECT_EQ(inMargin, 0);
 }
 
 class PrintAction : public TMainFormTest {};
