@@ -12,12 +12,7 @@ plan=$2
 source "$(dirname "$0")/smoke_support.sh"
 cp "$plan" "$work/gates.pic"
 
-"$tovira" "$work/gates.pic" &
-pid=$!
-dialog=$(window '^Choose language$') || fail "no language dialog at the first start"
-keys "$dialog" Return
-main=$(window "^Tovira - \[.*gates.pic\]$") || fail "no main window with the example plan"
-sleep 3 # the splash closes itself
+first_start "$work/gates.pic"
 
 keys "$main" F1
 window '^Main window$' >/dev/null || fail "F1 in the main window does not show the main window's page"
