@@ -4,8 +4,14 @@
 #include "model/ElementNames.h"
 #include "model/OBauteil.h"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QLocale>
+
+QPushButton* AddHelpButton(QDialogButtonBox& buttons)
+{
+    return buttons.addButton(Text(HelpButtonCaption), QDialogButtonBox::HelpRole);
+}
 
 void RefuseInput(int message, const std::string& elementName)
 {

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+class QDialogButtonBox;
 class QLineEdit;
+class QPushButton;
 class TOBauteil;
 
 inline QString Text(const TCaption& caption) { return QString::fromStdString(Caption(caption)); }
@@ -19,6 +21,10 @@ inline QString Text(const TCaption& caption, int language)
 {
     return QString::fromStdString(Caption(caption, language));
 }
+
+inline constexpr TCaption HelpButtonCaption{" &Hilfe", "&Help", "Ai&uto"};
+// The dialog's Help button: the help system opens the topic of the dialog it sits in.
+QPushButton* AddHelpButton(QDialogButtonBox& buttons);
 
 // Shows the message for a refused input. The dialog stays open, so the
 // message is shown even while an aborted build silences others.

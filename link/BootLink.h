@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class TBootLink {
@@ -15,6 +16,11 @@ public:
     virtual ~TBootLink() = default;
     // Result: the link is open.
     virtual bool Open() = 0;
+    // After a failed Open: the port or address and why, for the message.
+    struct TFailure {
+        std::string Where, Why;
+    };
+    virtual TFailure OpenFailure() const { return {}; }
     // Harmless on a closed link.
     virtual void Close() = 0;
     // Sends exactly these bytes, nothing added. Result: all were accepted.

@@ -5,6 +5,7 @@
 #include "model/PlanGlobals.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@ const std::map<QString, int>& ClassContexts()
         {"TDlgObRf", 9},        {"TDlgIIBase", 38},    {"TDlgIIData", 39},
         {"TDlgSPIBase", 45},    {"TDlgEditDevice", 108}, {"TDlgDiverse", 200},
         {"TDlgPIC", 201},       {"TDlgProjekt", 202},  {"TDlgTools", 204},   {"TDlgTools2", 205},
+        {"TMainForm", 1},
     };
     return contexts;
 }
@@ -34,6 +36,23 @@ QPointer<QTextBrowser> helpWindow;
 
 QString TopicPath(const QString& folder, int context) { return folder + "/" + QString::number(context) + ".html"; }
 
+// A modal dialog blocks every window but its own: while one is open the
+// help window becomes a window of that dialog, in front of it and usable,
+// and goes back to standing alone when the dialog closes.
+void OwnHelpWindowBy(QWidget* owner)
+{
+    if (helpWindow->parentWidget() == owner)
+        return;
+    const bool shown = helpWindow->isVisible();
+    const QRect geometry = helpWindow->geometry();
+    helpWindow->setParent(owner, Qt::Window);
+    helpWindow->setGeometry(geometry);
+    helpWindow->setVisible(shown);
+    if (auto* dialog = qobject_cast<QDialog*>(owner))
+        QObject::connect(dialog, &QDialog::finished, helpWindow,
+                         [] { OwnHelpWindowBy(QApplication::activeModalWidget()); });
+}
+
 QTextBrowser& OpenHelpWindow(const QString& folder)
 {
     if (!helpWindow) {
@@ -42,7 +61,10 @@ QTextBrowser& OpenHelpWindow(const QString& folder)
         helpWindow->setAttribute(Qt::WA_DeleteOnClose);
         helpWindow->setOpenLinks(true);
         helpWindow->resize(640, 560);
+        QObject::connect(helpWindow, &QTextBrowser::sourceChanged, helpWindow,
+                         [] { helpWindow->setWindowTitle(helpWindow->documentTitle()); });
     }
+    OwnHelpWindowBy(QApplication::activeModalWidget());
     helpWindow->setSearchPaths({folder});
     return *helpWindow;
 }
@@ -77,11 +99,15 @@ int HelpContextOf(const QWidget* widget)
         const QVariant own = widget->property("HelpContext");
         if (own.isValid())
             return own.toInt();
-        if (const auto* sheet = qobject_cast<const TWorkWin*>(widget))
-            return sheet->Page() == MacroPage ? macroSheetContext : 0;
+        // A sheet page has the main window's topic, the macro sheet its own.
+        if (const auto* sheet = qobject_cast<const TWorkWin*>(widget); sheet && sheet->Page() == MacroPage)
+            return macroSheetContext;
         const auto it = ClassContexts().find(QString::fromLatin1(widget->metaObject()->className()));
         if (it != ClassContexts().end())
             return it->second;
+        // A dialog without a topic of its own shows the index, not its owner's topic.
+        if (widget->isWindow())
+            return 0;
     }
     return 0;
 }

@@ -28,7 +28,8 @@ QString HelpCommandName(unsigned command);
 // The topic folder of a help file: "TOVIRADE.CHM" is German, any other English.
 QString HelpFolder(const QString& helpFile);
 // The context number of a widget: its own "HelpContext" property, else that
-// of its window class, else its parent's; 0 (the index) when none has one.
+// of its window class, else its parent's within the same window; 0 (the
+// index) when none has one.
 int HelpContextOf(const QWidget* widget);
 // Every context number windows carry.
 const std::vector<int>& KnownHelpContexts();

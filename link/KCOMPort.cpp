@@ -191,6 +191,7 @@ bool TCOMPort::Open()
     if (active_)
         return true;
     LoadSettings();
+    openFailure_ = {};
     if (udpMode_)
         OpenUDP();
     else
@@ -205,6 +206,7 @@ void TCOMPort::OpenSerial()
     auto* serial = new QSerialPort(this);
     serial->setPortName(QString::fromStdString(Port));
     if (!serial->open(QIODevice::ReadWrite)) {
+        openFailure_ = {Port, serial->errorString().toStdString()};
         delete serial;
         return;
     }
@@ -235,6 +237,7 @@ void TCOMPort::OpenUDP()
     auto* socket = new QUdpSocket(this);
     // Any local port; the target answers to the one it sees.
     if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
+        openFailure_ = {"UDP " + IPAddress + ":" + std::to_string(UDPPort), socket->errorString().toStdString()};
         delete socket;
         return;
     }
@@ -278,9 +281,25 @@ bool TCOMPort::Write(uint16_t count)
         sent = serial_->write(bytes, count) == count;
         // Out now rather than at the next turn of the event loop.
         serial_->flush();
+        lineClock_.start();
+        lineTimeMs_ = LineTimeMs(count);
     }
     writeBusy_ = false;
     return sent;
+}
+
+qint64 TCOMPort::LineTimeMs(qint64 count) const
+{
+    const qint64 baud = serial_ ? serial_->baudRate() : 0;
+    if (baud <= 0)
+        return 0;
+    const qint64 bitsPerCharacter = 1 + 8 + (Parity != 0 ? 1 : 0) + (StopBits == 0 ? 1 : 2);
+    return (count * bitsPerCharacter * 1000 + baud - 1) / baud;
+}
+
+qint64 TCOMPort::LineBusyMs() const
+{
+    return lineClock_.isValid() ? std::max<qint64>(0, lineTimeMs_ - lineClock_.elapsed()) : 0;
 }
 
 bool TCOMPort::Send(std::string_view bytes)
@@ -329,6 +348,7 @@ uint8_t TCOMPort::ReadByte()
     QIODevice* device = serial_ ? static_cast<QIODevice*>(serial_) : socket_;
     QElapsedTimer clock;
     clock.start();
+    const qint64 wait = static_cast<qint64>(TimeOut) + LineBusyMs();
     uint8_t byte = 0;
     for (;;) {
         if (LineBroken()) {
@@ -340,7 +360,7 @@ uint8_t TCOMPort::ReadByte()
             RecBuf[0] = byte;
             break;
         }
-        const qint64 left = static_cast<qint64>(TimeOut) - clock.elapsed();
+        const qint64 left = wait - clock.elapsed();
         if (left <= 0) {
             TimedOut = 1;
             byte = 0;
@@ -364,7 +384,7 @@ void TCOMPort::ExpectReply(TReplyHandler done)
         return;
     }
     pendingReply_ = std::move(done);
-    replyTimer_->start(static_cast<int>(TimeOut));
+    replyTimer_->start(static_cast<int>(static_cast<qint64>(TimeOut) + LineBusyMs()));
     uint8_t byte = 0;
     if (TakeByte(byte))
         FinishReply(byte, false);

@@ -6,6 +6,7 @@
 
 #include "link/BootLink.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <array>
@@ -69,6 +70,7 @@ public:
 
     // Result: the link is open (already open: true at once).
     bool Open() override;
+    TFailure OpenFailure() const override { return openFailure_; }
     void Close() override;
     // Sends SendBuf[0..count). False when closed, busy or count > BufferSize.
     bool Write(uint16_t count);
@@ -86,6 +88,7 @@ public:
     void SaveSettings();
 
     bool Send(std::string_view bytes) override;
+    // The reply time-out starts once the record sent last has crossed the line.
     void ExpectReply(TReplyHandler done) override;
 
 private:
@@ -99,6 +102,10 @@ private:
     // The serial port reports a lost device.
     bool LineBroken() const;
     std::string Key(const char* suffix) const;
+    // How long count characters take on the serial line at its rate and frame.
+    qint64 LineTimeMs(qint64 count) const;
+    // What is left of the line time of the bytes written last.
+    qint64 LineBusyMs() const;
 
     std::string iniName_;
     bool settingsLoaded_ = false;
@@ -109,6 +116,9 @@ private:
     QSerialPort* serial_ = nullptr;
     QUdpSocket* socket_ = nullptr;
     QTimer* replyTimer_;
+    QElapsedTimer lineClock_; // since the last write
+    qint64 lineTimeMs_ = 0;   // what that write needs on the line
+    TFailure openFailure_;
     TReplyHandler pendingReply_;
 };
 

@@ -4,6 +4,7 @@
 #include "model/Utils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -16,9 +17,33 @@ std::string ProjectFolder()
     return folder;
 }
 
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The file beside the project that path names when letter case is ignored,
+// as the build wrote it ("$HEX" finds project.hex); path itself when it
+// exists as written or no such file exists.
+std::string ExistingSpelling(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path wanted(path);
+    if (std::filesystem::exists(wanted, error))
+        return path;
+    const std::string name = wanted.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(wanted.parent_path(), error))
+        if (SameIgnoringCase(entry.path().filename().string(), name))
+            return entry.path().string();
+    return path;
+}
+
 std::string Replacement(const std::string& word)
 {
-    std::string path = word == "PATH" ? ProjectFolder() : ExtractFileNameNoExt(ProjectFileName) + "." + word;
+    std::string path =
+        word == "PATH" ? ProjectFolder() : ExistingSpelling(ExtractFileNameNoExt(ProjectFileName) + "." + word);
     if (path.find(' ') != std::string::npos)
         path = '"' + path + '"';
     return path;

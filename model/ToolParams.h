@@ -9,7 +9,8 @@
 // Copies text, replacing every "$" word (up to the next blank or the end):
 // "$PATH" gives the project's folder with a trailing separator, any other
 // "$W" the project file's path without extension + "." + W (W keeps its
-// case). A replacement holding a blank is put in double quotes. A "$"
+// case unless only a file of another case exists there: file names are
+// case-sensitive here, and the build writes them in lower case). A replacement holding a blank is put in double quotes. A "$"
 // followed by no word stays as it is.
 std::string ExpandToolParams(std::string_view text);
 

@@ -61,11 +61,15 @@ TDlgEditDevice::TDlgEditDevice(QWidget* parent) : QDialog(parent)
     Edit1->setReadOnly(true);
     auto* chooseFile = new QPushButton("...");
     chooseFile->setObjectName("Button6");
+    // Enter in a field must not open the file chooser.
+    chooseFile->setAutoDefault(false);
     fileRow->addWidget(Edit1);
     fileRow->addWidget(chooseFile);
     form->addRow(Text({"Datei", "File", "Fila"}), fileRow);
     ComboBox1 = new QComboBox;
     ComboBox1->setEditable(true);
+    // A typed name joins the list when Save writes its section, not on Enter.
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->lineEdit()->setMaxLength(static_cast<int>(DeviceNameLimit));
     form->addRow("Device", ComboBox1);
     Edit2 = new QLineEdit;
@@ -76,6 +80,7 @@ TDlgEditDevice::TDlgEditDevice(QWidget* parent) : QDialog(parent)
     form->addRow(Text({"Kommentar", "Comment", "Commenti"}), Edit4);
     ComboBox2 = new QComboBox;
     ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     ComboBox2->lineEdit()->setMaxLength(static_cast<int>(FunctionNameLimit));
     form->addRow(Text({"Funktion", "Function", "Funzione"}), ComboBox2);
     Memo1 = new QPlainTextEdit;
@@ -94,6 +99,9 @@ TDlgEditDevice::TDlgEditDevice(QWidget* parent) : QDialog(parent)
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
+    auto* helpRow = new QDialogButtonBox;
+    AddHelpButton(*helpRow)->setAutoDefault(false);
+    buttons->addWidget(helpRow);
     layout->addLayout(buttons);
 
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { SetType(id); });
@@ -301,8 +309,26 @@ void TDlgEditDevice::ChooseFile()
         SwitchFile(chosen.toStdString());
 }
 
+bool TDlgEditDevice::EditsSettled()
+{
+    if (!modified_)
+        return true;
+    BuildAborted = 0;
+    switch (ShowError(UnsavedDeviceMessage, mkQuestion, device_)) {
+    case mrYes:
+        Save();
+        return !modified_;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TDlgEditDevice::SwitchFile(const std::string& path)
 {
+    if (!EditsSettled())
+        return;
     DeviceIniPath = path;
     EnvSettings.DeviceFile = path;
     type_ = -1;

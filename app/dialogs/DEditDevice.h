@@ -14,6 +14,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// "Changes not saved. Save them now?", asked before another device file is shown.
+constexpr int UnsavedDeviceMessage = 501;
+
 class TDlgEditDevice : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +41,8 @@ public:
     void NewDevice(const QString& name);
     void DeleteDevice();
     void DeleteFunction();
+    // Asks first (message 501) while edits are unsaved: Yes saves them, No
+    // drops them, Cancel stays with the open file.
     void SwitchFile(const std::string& path);
     bool Modified() const { return modified_; }
 
@@ -57,6 +62,8 @@ private:
     void ChooseFile();
     void AskNewDevice();
     bool Ask(const std::string& what, const std::string& name);
+    // No unsaved edits, or the user saved or dropped them.
+    bool EditsSettled();
 
     TDeviceFile file_;
     int type_ = -1;

@@ -71,6 +71,7 @@ TDlgFarbenEinstellen::TDlgFarbenEinstellen(QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text({"&Abbruch", "&Cancel", "&Annulla"}));
+    AddHelpButton(*buttons);
     const QString presetTexts[] = {Text({"&Standard", "&Default", "&Standard"}),
                                    Text({"Standard 3D", "Default 3D", "Standard 3D"}), "Black && White"};
     for (int preset = 0; preset < 3; ++preset) {

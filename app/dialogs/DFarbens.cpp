@@ -71,6 +71,7 @@ TDlgSimFarbenEinstellen::TDlgSimFarbenEinstellen(QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text({"&Abbruch", "&Cancel", "&Annulla"}));
+    AddHelpButton(*buttons);
     DefaultButton = buttons->addButton(Text({"&Standard", "&Default", "&Standard"}), QDialogButtonBox::ResetRole);
     connect(DefaultButton, &QPushButton::clicked, this, &TDlgSimFarbenEinstellen::SetDefaults);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

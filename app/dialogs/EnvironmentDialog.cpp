@@ -109,6 +109,7 @@ TDlgDiverse::TDlgDiverse(QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     cancelButton_ = buttons->button(QDialogButtonBox::Cancel);
+    helpButton_ = AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgDiverse::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -134,6 +135,7 @@ void TDlgDiverse::SetCaptions(int language)
     fontButton_->setText(Text(fontCaption, language));
     languageGroup_->setTitle(Text(languageCaption, language));
     cancelButton_->setText(Text(cancelCaption, language));
+    helpButton_->setText(Text(HelpButtonCaption, language));
 }
 
 int TDlgDiverse::ChosenLanguage() const

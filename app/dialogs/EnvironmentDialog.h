@@ -50,5 +50,6 @@ private:
     QLabel* mplabHint_;
     QPushButton* fontButton_;
     QPushButton* cancelButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
     QFont font_;
 };

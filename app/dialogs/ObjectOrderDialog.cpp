@@ -1,6 +1,7 @@
 #include "app/dialogs/ObjectOrderDialog.h"
 
 #include "app/DialogSupport.h"
+#include "blocks/logic/OINC.h"
 #include "model/OBauteil.h"
 #include "model/ObjectOrder.h"
 
@@ -17,7 +18,13 @@ constexpr TCaption nameCaption{"Name", "Name", "Nome"};
 constexpr TCaption numberCaption{"interne #", "internal #", "interna #"};
 constexpr TCaption toTopCaption{"nach vorne", "to top", "avanti"};
 constexpr TCaption toBackCaption{"nach hinten", "to back", "indietro"};
-constexpr TCaption helpCaption{" &Hilfe", "&Help", "Ai&uto"};
+
+// An include block is known by the file it includes.
+QString RowName(const TOBauteil& element)
+{
+    const auto* include = dynamic_cast<const TOINC*>(&element);
+    return QString::fromStdString(include ? include->FileName : element.Name);
+}
 
 } // namespace
 
@@ -29,7 +36,7 @@ TDlgObRf::TDlgObRf(QWidget* parent)
     setWindowTitle(Text(windowCaption));
     numbers_->setSelectionMode(QAbstractItemView::NoSelection);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->addButton(Text(helpCaption), QDialogButtonBox::HelpRole);
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(names_, &QListWidget::currentRowChanged, this, [this](int row) { numbers_->setCurrentRow(row); });
     connect(toTop_, &QPushButton::clicked, this, [this] { Move(true); });
@@ -51,7 +58,7 @@ void TDlgObRf::Fill()
     names_->clear();
     numbers_->clear();
     for (const TOBauteil* element : rows_) {
-        names_->addItem(QString::fromStdString(element->Name));
+        names_->addItem(RowName(*element));
         numbers_->addItem(QString::number(element->Number));
     }
 }
@@ -65,7 +72,7 @@ void TDlgObRf::Move(bool toTop)
                                   : MoveRowToBack(rows_, static_cast<size_t>(row));
     moved_ = moved_ || selected != static_cast<size_t>(row);
     for (size_t i = 0; i < rows_.size(); ++i) {
-        names_->item(static_cast<int>(i))->setText(QString::fromStdString(rows_[i]->Name));
+        names_->item(static_cast<int>(i))->setText(RowName(*rows_[i]));
         numbers_->item(static_cast<int>(i))->setText(QString::number(rows_[i]->Number));
     }
     names_->setCurrentRow(static_cast<int>(selected));

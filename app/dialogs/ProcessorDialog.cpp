@@ -115,6 +115,7 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     cancel_ = buttons->button(QDialogButtonBox::Cancel);
     buttons->addButton(info_, QDialogButtonBox::ActionRole);
     buttons->addButton(default_, QDialogButtonBox::ResetRole);
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgPIC::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(info_, &QPushButton::clicked, this, [this] {

@@ -51,6 +51,7 @@ TDlgProgs::TDlgProgs(QWidget* parent)
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelCaption));
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgProgs::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons, row, 0, 1, 2);

@@ -85,6 +85,7 @@ TDlgProjekt::TDlgProjekt(QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelCaption));
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgProjekt::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -62,6 +62,7 @@ TDlgTools2::TDlgTools2(const TToolEntry& tool, QWidget* parent)
     browse->setObjectName("Browse");
     connect(browse, &QPushButton::clicked, this, &TDlgTools2::Browse);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QGridLayout(this);
@@ -106,6 +107,7 @@ TDlgTools::TDlgTools(QWidget* parent)
     auto* label = new QLabel(Text(listCaption), this);
     label->setBuddy(list_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgTools::accept);
     connect(add_, &QPushButton::clicked, this, &TDlgTools::Add);
     connect(delete_, &QPushButton::clicked, this, &TDlgTools::Delete);

@@ -9,6 +9,17 @@ namespace {
 
 constexpr int linkUnavailableMessage = 86;
 
+// Message 86 with the port or address that did not open, and why.
+QString LinkUnavailableStatus(const TBootLink::TFailure& failure)
+{
+    std::string text = "Error: " + MessageText(linkUnavailableMessage);
+    if (!failure.Where.empty())
+        text += " " + failure.Where;
+    if (!failure.Why.empty())
+        text += " (" + failure.Why + ")";
+    return QString::fromStdString(text);
+}
+
 } // namespace
 
 QString BootStatusForReply(uint8_t byte, bool timedOut)
@@ -39,7 +50,7 @@ void TBootDownload::Start(std::vector<std::string> records)
     records_ = std::move(records);
     next_ = 0;
     if (!link_.Open()) {
-        Finish("Error: " + QString::fromStdString(MessageText(linkUnavailableMessage)), true);
+        Finish(LinkUnavailableStatus(link_.OpenFailure()), true);
         return;
     }
     SendNext();

@@ -114,6 +114,12 @@ void TBootPanel::SetStatus(const QString& text, bool error)
     StatusPanel->setPalette(colours);
 }
 
+void TBootPanel::ShowLinkUnavailable()
+{
+    const TBootLink::TFailure failure = link_.OpenFailure();
+    ShowError(linkUnavailableMessage, mkError, failure.Where, failure.Why.empty() ? "" : "(" + failure.Why + ")");
+}
+
 void TBootPanel::CheckBox1Click()
 {
     if (CurrentPage >= 0)
@@ -123,7 +129,7 @@ void TBootPanel::CheckBox1Click()
     UpdateEnabled();
     if (BootManagerActive) {
         if (!link_.Open())
-            ShowError(linkUnavailableMessage, mkError);
+            ShowLinkUnavailable();
         link_.Close();
     }
     if (hooks_.Refresh)
@@ -133,7 +139,7 @@ void TBootPanel::CheckBox1Click()
 void TBootPanel::ToolButton67Click()
 {
     if (!link_.Setup(this))
-        ShowError(linkUnavailableMessage, mkError);
+        ShowLinkUnavailable();
     link_.Close();
 }
 

@@ -44,6 +44,8 @@ public slots:
     void ToolButton70Click();
 
 private:
+    // Message 86 naming the port or address that could not be opened, and why.
+    void ShowLinkUnavailable();
     void SetStatus(const QString& text, bool error);
     void UpdateEnabled();
     void Finished(const QString& status, bool error);

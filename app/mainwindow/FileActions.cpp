@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -209,6 +210,8 @@ void TMainForm::AcPrintExecute()
     TPrintJob job;
     if (!ShowPrintDialog(this, job))
         return;
-    PrintPlan(ProgramPrinter(), job);
+    QPrinter& printer = ProgramPrinter();
+    if (PrintPlan(printer, job) == TPrintOutcome::Failed)
+        ShowActionError(PrintFailedMessage, PrintTarget(printer).toStdString());
     ProjectRefresh();
 }

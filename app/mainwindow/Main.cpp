@@ -353,6 +353,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     FormClose();
+    // The help window goes with the main window, so the program ends.
+    HHCloseAll();
     event->accept();
 }
 

@@ -4,11 +4,14 @@
 #include "model/Cp1252.h"
 #include "model/Settings.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,11 +65,18 @@ TLCDDisplay::TLCDDisplay(const TLCDScreen& screen, const TLCDViewSetup& setup, Q
     const QFontMetrics metrics(font());
     cellWidth_ = metrics.horizontalAdvance('W') + 1 + std::max(EnvSettings.LCDXOffset, 0);
     cellHeight_ = metrics.height() + 1 + std::max(EnvSettings.LCDYOffset, 0);
-    setFixedSize(cellWidth_ * columns_ + 1, cellHeight_ * lines_ + 1);
+    setFixedSize(std::max(cellWidth_ * columns_ + 1, TitleWidth(windowTitle())), cellHeight_ * lines_ + 1);
     const QSize screenSize = ScreenSize();
     const int left = setup.Left >= screenSize.width() ? 0 : setup.Left;
     const int top = setup.Top >= screenSize.height() ? 0 : setup.Top;
     move(left, top);
+}
+
+int TLCDDisplay::TitleWidth(const QString& title)
+{
+    // The title bar also holds the window's icon and its close button.
+    constexpr int titleBarButtons = 96;
+    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + titleBarButtons;
 }
 
 void TLCDDisplay::Repaint() { update(); }

@@ -3,6 +3,7 @@
 #include "app/ChildWindows.h"
 #include "app/output/FehlerWindow.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QMessageBox>
 
@@ -29,6 +30,12 @@ int ResultOf(int button)
 
 } // namespace
 
+QWidget* TQtMessageSink::Owner() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : owner_;
+}
+
 TQtMessageSink::TQtMessageSink(QWidget* owner)
     : owner_(owner)
 {
@@ -45,7 +52,7 @@ int TQtMessageSink::ShowDialog(int kind, const std::string& heading, const std::
     const QMessageBox::StandardButtons buttons = kind == mkQuestion
         ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
         : QMessageBox::Ok;
-    QMessageBox box(IconOf(kind), QString::fromStdString(heading), QString::fromStdString(text), buttons, owner_);
+    QMessageBox box(IconOf(kind), QString::fromStdString(heading), QString::fromStdString(text), buttons, Owner());
     return ResultOf(box.exec());
 }
 
@@ -61,4 +68,13 @@ void TQtMessageSink::AppendToMessageWindow(int kind, const std::string& heading,
     window->AppendLine(QString(), Qt::black);
     // A message behind the sheets would go unseen; the focus stays where it is.
     OuterOf(window)->raise();
+    // Behind a modal dialog the window is out of reach: the dialog gets the
+    // message in front of it as well, without waiting for an answer.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* box = new QMessageBox(IconOf(kind), QString::fromStdString(heading), QString::fromStdString(line),
+                                    QMessageBox::Ok, modal);
+        box->setObjectName("ModalMessage");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 }

@@ -13,7 +13,8 @@ using TMessageWindow = TFehlerWindow;
 
 class TQtMessageSink : public TMessageSink {
 public:
-    // Boxes and the message window belong to owner (the main window).
+    // Boxes and the message window belong to owner (the main window); a box
+    // raised while a modal dialog is open belongs to that dialog.
     explicit TQtMessageSink(QWidget* owner);
     ~TQtMessageSink() override;
 
@@ -24,5 +25,8 @@ public:
     TFehlerWindow* MessageWindow() const;
 
 private:
+    // The modal dialog open now, else owner: a box must come in front of it.
+    QWidget* Owner() const;
+
     QWidget* owner_;
 };

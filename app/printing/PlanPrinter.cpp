@@ -40,18 +40,24 @@ TMargins Margins(int dpiX, int dpiY, bool landscape)
     return {2 * cmX, cmX, cmY, cmY};
 }
 
-// The sheet area page n's elements occupy; the area up to 900, 900 always belongs to it.
-QRect SheetArea(int n)
+// The sheet area page n's elements occupy with all they draw, the wire names
+// beside their pins included; the area up to 900, 900 always belongs to it.
+QRect SheetArea(QPainter& painter, int n)
 {
+    TQtCanvas canvas(painter);
     int left = 4000, top = 4000, right = 900, bottom = 900;
     for (size_t i = 0; i < ObjList.size(); ++i) {
-        const TOBauteil& e = *ObjList.at(i);
+        TOBauteil& e = *ObjList.at(i);
         if (!OnPage(e, n))
             continue;
-        left = std::min(left, e.X);
-        top = std::min(top, e.Y);
-        right = std::max(right, e.X + e.Width);
-        bottom = std::max(bottom, e.Y + e.Height);
+        canvas.SetFont(SheetFont());
+        canvas.BeginReach();
+        e.Draw(canvas, 0, 0);
+        const QRect reach = canvas.EndReach() | QRect(e.X, e.Y, e.Width, e.Height);
+        left = std::min(left, reach.left());
+        top = std::min(top, reach.top());
+        right = std::max(right, reach.right() + 1);
+        bottom = std::max(bottom, reach.bottom() + 1);
     }
     return QRect(QPoint(left - 20, top - 20), QPoint(right + 10, bottom + 10));
 }
@@ -195,7 +201,7 @@ TPageLayout PrintSheets(QPainter& painter, QSize page, int dpiX, int dpiY, bool 
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(layout.Frame);
 
-    const QRect area = SheetArea(n);
+    const QRect area = SheetArea(painter, n);
     const QPoint origin(m.Left, m.Top);
     const int width = page.width() - m.Right - m.Left;
     int height = page.height() - m.Bottom - m.Top;
@@ -222,18 +228,18 @@ TPageLayout PrintSheets(QPainter& painter, QSize page, int dpiX, int dpiY, bool 
     return layout;
 }
 
-bool PrintPlan(QPrinter& printer, const TPrintJob& job)
+TPrintOutcome PrintPlan(QPrinter& printer, const TPrintJob& job)
 {
     const std::vector<int> order = PrintOrder(job);
     if (order.empty())
-        return false;
+        return TPrintOutcome::NothingToPrint;
     TPrintColours colours;
     printer.setDocName(QString::fromStdString(ProjectFileName));
     // The copies are printed here, whole set after whole set; the driver must not repeat them.
     printer.setCopyCount(1);
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return TPrintOutcome::Failed;
     const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     bool first = true;
     for (int n : order) {
@@ -243,5 +249,11 @@ bool PrintPlan(QPrinter& printer, const TPrintJob& job)
         PrintSheets(painter, QSize(printer.width(), printer.height()), printer.logicalDpiX(),
                     printer.logicalDpiY(), landscape, n);
     }
-    return painter.end();
+    return painter.end() && printer.printerState() != QPrinter::Error ? TPrintOutcome::Printed
+                                                                       : TPrintOutcome::Failed;
+}
+
+QString PrintTarget(const QPrinter& printer)
+{
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
 }

@@ -58,6 +58,14 @@ struct TPageLayout {
 // resolution; nothing when the page is empty.
 TPageLayout PrintSheets(QPainter& painter, QSize page, int dpiX, int dpiY, bool landscape, int n);
 
+// "Printing failed!", named with the printer or the file printed to.
+constexpr int PrintFailedMessage = 500;
+
+enum class TPrintOutcome { Printed, NothingToPrint, Failed };
+
 // Runs a whole job on printer: printing colours and flag for its length,
-// the job title the project file. False when nothing could be printed.
-bool PrintPlan(QPrinter& printer, const TPrintJob& job);
+// the job title the project file. Failed when the printer or file could
+// not take the pages.
+TPrintOutcome PrintPlan(QPrinter& printer, const TPrintJob& job);
+// What printer prints to, for a message: its output file, else its name.
+QString PrintTarget(const QPrinter& printer);

@@ -2,9 +2,11 @@
 
 #include "app/printing/PlanPrinter.h"
 
+#include <QAbstractButton>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
 
 QPrinter& ProgramPrinter()
 {
@@ -18,6 +20,25 @@ bool ShowPrinterSetup(QWidget* parent)
     dialog.setObjectName("PrinterSetupDialog");
     return dialog.exec() == QDialog::Accepted;
 }
+
+namespace {
+
+// The range as the user typed it: the dialog hands the printer from <= to,
+// but 5..2 means pages 5, 4, 3, 2.
+void TakeTypedRange(const QPrintDialog& dialog, const QPrinter& printer, TPrintJob& job)
+{
+    job.From = printer.fromPage();
+    job.To = printer.toPage();
+    const auto* byNumbers = dialog.findChild<QAbstractButton*>("printRange");
+    const auto* from = dialog.findChild<QSpinBox*>("from");
+    const auto* to = dialog.findChild<QSpinBox*>("to");
+    if (byNumbers && byNumbers->isChecked() && from && to) {
+        job.From = from->value();
+        job.To = to->value();
+    }
+}
+
+} // namespace
 
 bool ShowPrintDialog(QWidget* parent, TPrintJob& job)
 {
@@ -37,8 +58,7 @@ bool ShowPrintDialog(QWidget* parent, TPrintJob& job)
         break;
     case QPrinter::PageRange:
         job.Range = TPrintJob::PageRange;
-        job.From = printer.fromPage();
-        job.To = printer.toPage();
+        TakeTypedRange(dialog, printer, job);
         break;
     default:
         job.Range = TPrintJob::AllPages;

@@ -28,7 +28,7 @@ QButtonGroup* AddChoiceGroup(QDialog& dialog, QBoxLayout& layout, const TCaption
     return group;
 }
 
-void AddOkCancel(QDialog& dialog, QBoxLayout& layout)
+QDialogButtonBox& AddOkCancel(QDialog& dialog, QBoxLayout& layout)
 {
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(Text({"&Ok", "&Ok", "&Ok"}), QDialogButtonBox::AcceptRole);
@@ -36,4 +36,5 @@ void AddOkCancel(QDialog& dialog, QBoxLayout& layout)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout.addWidget(buttons);
+    return *buttons;
 }

@@ -54,6 +54,7 @@ TDlgGatter::TDlgGatter(TOGatter& gate, QWidget* parent) : QDialog(parent), gate_
     layout->addLayout(xorRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

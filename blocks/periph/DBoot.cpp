@@ -141,7 +141,7 @@ TDlgBoot::TDlgBoot(TOBoot& block, QWidget* parent) : QDialog(parent), block_(blo
     QPushButton* ok = buttons->addButton("&Ok", QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     buttons->addButton(Text({"&Abbruch", "&Cancel", "&Annula"}), QDialogButtonBox::RejectRole);
-    buttons->addButton(Text({" &Hilfe", "&Help", "Ai&uto"}), QDialogButtonBox::HelpRole);
+    AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

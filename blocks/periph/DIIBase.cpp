@@ -44,7 +44,7 @@ TDlgIIBase::TDlgIIBase(TOIIBase& block, QWidget* parent) : QDialog(parent), bloc
                                  block.Mode);
     for (QAbstractButton* button : RadioGroup1->buttons())
         button->setEnabled(false);
-    AddOkCancel(*this, *layout);
+    AddHelpButton(AddOkCancel(*this, *layout));
 }
 
 void TDlgIIBase::accept()

@@ -9,7 +9,7 @@
 TDlgIIData::TDlgIIData(TOIIData& block, QWidget* parent) : TDlgBusData(block, bkI2C, otIIBase, parent)
 {
     setWindowTitle(Text({"I2C Daten", "I2C Data", "I2C Dati"}));
-    AddOkCancel(*this, *layout_);
+    AddHelpButton(AddOkCancel(*this, *layout_));
 }
 
 bool EditIIData(TOBauteil& element, QWidget* owner)

@@ -33,7 +33,7 @@ TDlgSPIBase::TDlgSPIBase(TOSPIBase& block, QWidget* parent) : QDialog(parent), b
     Edit2 = AddUpperEdit(*layout, {"SCK (Clock)", "SCK (Clock)", "SCK (Clock)"}, block.SckPin, MaxNameLength);
     Edit3 = AddUpperEdit(*layout, {"SDI (Data-in)", "SDI (Data-in)", "SDI (Data-in)"}, block.SdiPin, MaxNameLength);
     Edit4 = AddUpperEdit(*layout, {"SDO (Data-out)", "SDO (Data-out)", "SDO (Data-out)"}, block.SdoPin, MaxNameLength);
-    AddOkCancel(*this, *layout);
+    AddHelpButton(AddOkCancel(*this, *layout));
 }
 
 void TDlgSPIBase::accept()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -66,11 +67,18 @@ TDlgUART::TDlgUART(TOUart& block, QWidget* parent) : QDialog(parent), block_(blo
 {
     setWindowTitle("UART-Info");
     setProperty("HelpContext", UartHelpContext);
+    // Two columns, so the dialog fits a screen 768 pixels high.
     auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    auto* leftColumn = new QVBoxLayout;
+    auto* rightColumn = new QVBoxLayout;
+    columns->addLayout(leftColumn);
+    columns->addLayout(rightColumn);
+    layout->addLayout(columns);
 
-    layout->addWidget(new QLabel(Text({"Name", "Name", "Nome"})));
+    leftColumn->addWidget(new QLabel(Text({"Name", "Name", "Nome"})));
     NameEdit = UpperCaseEdit(block.Name, MaxNameChars);
-    layout->addWidget(NameEdit);
+    leftColumn->addWidget(NameEdit);
 
     auto* baudBox = new QGroupBox("Baudrate");
     auto* baudLayout = new QVBoxLayout(baudBox);
@@ -82,7 +90,7 @@ TDlgUART::TDlgUART(TOUart& block, QWidget* parent) : QDialog(parent), block_(blo
     }
     if (QAbstractButton* button = BaudGroup->button(block.BaudIndex))
         button->setChecked(true);
-    layout->addWidget(baudBox);
+    leftColumn->addWidget(baudBox);
 
     // One item per UART of the device; a choice only where there are several.
     const int uarts = std::max<int>(1, std::min<int>(PicDevice.UartCount, UartSlotCount));
@@ -97,51 +105,52 @@ TDlgUART::TDlgUART(TOUart& block, QWidget* parent) : QDialog(parent), block_(blo
     }
     interfaceBox->setEnabled(uarts > 1);
     InterfaceGroup->button(uarts > 1 ? std::min<int>(block.UartNumber, uarts - 1) : 0)->setChecked(true);
-    layout->addWidget(interfaceBox);
+    leftColumn->addWidget(interfaceBox);
     TxPinLabel = new QLabel;
     RxPinLabel = new QLabel;
-    layout->addWidget(TxPinLabel);
-    layout->addWidget(RxPinLabel);
+    leftColumn->addWidget(TxPinLabel);
+    leftColumn->addWidget(RxPinLabel);
 
     HalfDuplexBox = new QCheckBox("Half-Duplex (RS485)");
     HalfDuplexBox->setChecked(block.HalfDuplex != 0);
-    layout->addWidget(HalfDuplexBox);
-    layout->addWidget(new QLabel("DIR-Pin"));
+    rightColumn->addWidget(HalfDuplexBox);
+    rightColumn->addWidget(new QLabel("DIR-Pin"));
     DirPinEdit = UpperCaseEdit(block.DirectionPin, MaxDirPinChars);
     DirPinEdit->setEnabled(HalfDuplexBox->isChecked());
-    layout->addWidget(DirPinEdit);
+    rightColumn->addWidget(DirPinEdit);
     connect(HalfDuplexBox, &QCheckBox::toggled, DirPinEdit, &QWidget::setEnabled);
 
-    layout->addWidget(new QLabel(Text({"Aktuelle Frequenz (Hz)", "Current frequency (Hz)", "Frequenza attuale (Hz)"})));
+    rightColumn->addWidget(new QLabel(Text({"Aktuelle Frequenz (Hz)", "Current frequency (Hz)", "Frequenza attuale (Hz)"})));
     FrequencyLabel = new QLabel(QLocale().toString(static_cast<qulonglong>(ProjectSettings.OscFrequency)));
-    layout->addWidget(FrequencyLabel);
-    layout->addWidget(new QLabel(Text({"Resultierende Baudrate", "Resulting baudrate", "Baudrate risultante"})));
+    rightColumn->addWidget(FrequencyLabel);
+    rightColumn->addWidget(new QLabel(Text({"Resultierende Baudrate", "Resulting baudrate", "Baudrate risultante"})));
     BaudLabel = new QLabel;
-    layout->addWidget(BaudLabel);
-    layout->addWidget(new QLabel(Text({"Fehler in % (max. 3%)", "Error in % (max. 3%)", "Errore in % (max. 3%)"})));
+    rightColumn->addWidget(BaudLabel);
+    rightColumn->addWidget(new QLabel(Text({"Fehler in % (max. 3%)", "Error in % (max. 3%)", "Errore in % (max. 3%)"})));
     ErrorLabel = new QLabel;
-    layout->addWidget(ErrorLabel);
+    rightColumn->addWidget(ErrorLabel);
 
-    layout->addWidget(new QLabel(Text({"Time-Out in ms (Automatisch = 0)", "Time-Out in ms (Automatic = 0)",
-                                       "Time-Out in ms (Automatico = 0)"})));
+    rightColumn->addWidget(new QLabel(Text({"Time-Out in ms (Automatisch = 0)", "Time-Out in ms (Automatic = 0)",
+                                            "Time-Out in ms (Automatico = 0)"})));
     TimeoutEdit = new QLineEdit(QString::number(block.TimeoutMs));
     TimeoutEdit->setMaxLength(3);
-    layout->addWidget(TimeoutEdit);
+    rightColumn->addWidget(TimeoutEdit);
     TimeoutMaxLabel = new QLabel(QString("(max. = %1)").arg(MaxUartTimeoutMs()));
-    layout->addWidget(TimeoutMaxLabel);
+    rightColumn->addWidget(TimeoutMaxLabel);
 
-    CheckGroup = AddChoiceGroup(*this, *layout, {"Prüfsumme", "Checksum", "Checksum"},
+    CheckGroup = AddChoiceGroup(*this, *rightColumn, {"Prüfsumme", "Checksum", "Checksum"},
                                 {{"Aus (Text-Modus)", "Off (text-mode)", "Off (modalità testo)"},
                                  {"Normal (8-Bit)", "Normal (8-Bit)", "Normale (8-Bit)"},
                                  {"Modbus RTU (16-Bit)", "Modbus RTU (16-Bit)", "Modbus RTU (16-Bit)"}},
                                 block.CheckMode);
-    Bit9Group = AddChoiceGroup(*this, *layout, {"Bit-9 Funktion", "Bit-9 Function", "Funzione Bit-9"},
+    Bit9Group = AddChoiceGroup(*this, *rightColumn, {"Bit-9 Funktion", "Bit-9 Function", "Funzione Bit-9"},
                                {{"Aus (8-Bit)", "Off (8-Bit)", "Off (8-Bit)"},
                                 {"2. Stop-Bit", "2nd Stop Bit", "2° Stop Bit"},
                                 {"Gerade Parität", "Even parity", "Parità pari"},
                                 {"Ungerade Parität", "Odd parity", "Parità dispari"}},
                                block.Bit9);
-
+    leftColumn->addStretch();
+    rightColumn->addStretch();
     connect(InterfaceGroup, &QButtonGroup::idClicked, this, &TDlgUART::ShowPins);
     connect(BaudGroup, &QButtonGroup::idClicked, this, &TDlgUART::ShowBaudRate);
     ShowPins(InterfaceGroup->checkedId());

@@ -147,7 +147,9 @@ void TOBusData::DrawData(TCanvas& canvas, int x, int y, int margin)
 {
     const std::string title = Device + " - " + Function;
     const std::string bus = "Interface = " + Interface;
-    Width = std::max((canvas.TextWidth(title) + margin) / 10 * 10, (canvas.TextWidth(bus) + margin) / 10 * 10);
+    // Rounded up to the grid of 10: rounding down would cut the text's end.
+    const int widest = std::max(canvas.TextWidth(title), canvas.TextWidth(bus));
+    Width = (widest + margin + 9) / 10 * 10;
     for (TOAnschluss* pin : DataOut)
         pin->X = Width - 20;
     TOBauteil::Draw(canvas, x, y);

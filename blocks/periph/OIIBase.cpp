@@ -10,6 +10,8 @@
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
 
+#include <algorithm>
+
 namespace {
 
 // One bus line: its port bit and its direction bit. Low drives the pin low;
@@ -133,12 +135,13 @@ void TOIIBase::Load(TPrjReader& in)
 void TOIIBase::Draw(TCanvas& canvas, int x, int y)
 {
     const std::string clock = "SCL = " + SclPin;
-    Width = canvas.TextWidth(clock) + 30;
+    const std::string data = "SDA = " + SdaPin;
+    Width = std::max({canvas.TextWidth("I2C-Base"), canvas.TextWidth(clock), canvas.TextWidth(data)}) + 30;
     TOBauteil::Draw(canvas, x, y);
     DrawName(canvas);
     TextOut3D(canvas, 15, 5, "I2C-Base");
     TextOut3D(canvas, 15, 20, clock);
-    TextOut3D(canvas, 15, 35, "SDA = " + SdaPin);
+    TextOut3D(canvas, 15, 35, data);
 }
 
 void TOIIBase::CollectRequirements(uint16_t& tempBytes)

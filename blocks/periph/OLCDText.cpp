@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int MinWidth = 110;
+constexpr int DetailX = 40; // right of the pin texts
 constexpr int OldReservedBytes = 252;
 constexpr const char* OutputTitle = "LCD-OUT=";
 constexpr int MaxX = 39; // the widest module has 40 characters per line
@@ -168,12 +169,12 @@ void TOLCDText::Draw(TCanvas& canvas, int x, int y)
     const bool showsText = Mode == lmText || Mode == lmMultiText;
     const char* const modeTexts[] = {"", "DEC", "HEX", "BIN", ""};
     const std::string detail = showsText ? text : modeTexts[Mode];
-    Width = std::max({MinWidth, canvas.TextWidth(title) + 30, showsText ? canvas.TextWidth(text) + 30 : 0});
+    Width = std::max({MinWidth, canvas.TextWidth(title) + 30, canvas.TextWidth(detail) + DetailX + 20});
     TOBauteil::Draw(canvas, x, y);
     DrawName(canvas);
     TextOut3D(canvas, 15, 3, title);
     // Right of the pin texts.
-    TextOutText(canvas, 40, 17, detail);
+    TextOutText(canvas, DetailX, 17, detail);
 }
 
 bool TOLCDText::FollowedNames(std::vector<std::string>& names) const

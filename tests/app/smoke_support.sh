@@ -23,3 +23,15 @@ keys() {
     xdotool windowfocus --sync "$1"
     xdotool key --clearmodifiers "${@:2}"
 }
+
+# The first start of $tovira on the plan file: English is chosen in the
+# language dialog; sets pid and main (the main window showing the plan).
+first_start() {
+    "$tovira" "$1" &
+    pid=$!
+    local dialog
+    dialog=$(window '^Choose language$') || fail "no language dialog at the first start"
+    keys "$dialog" Return
+    main=$(window "^Tovira - \[.*$(basename "$1")\]$") || fail "no main window with the plan"
+    sleep 3 # the splash closes itself
+}

@@ -22,12 +22,7 @@ ended() {
     fail "tovira did not end after Alt+F4"
 }
 
-"$tovira" "$work/gates.pic" &
-pid=$!
-dialog=$(window '^Choose language$') || fail "no language dialog at the first start"
-keys "$dialog" Return
-main=$(window "^Tovira - \[.*gates.pic\]$") || fail "no main window with the example plan"
-sleep 3 # the splash closes itself
+first_start "$work/gates.pic"
 keys "$main" alt+F4
 ended
 

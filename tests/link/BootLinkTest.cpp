@@ -103,6 +103,37 @@ TEST_P(BootLink, ReadByteTellsAReplyOfZeroFromSilence)
     EXPECT_EQ(target.Log(), records);
 }
 
+// A record of 255 data bytes is 521 characters: 2.2 s on a 2400 baud line,
+// more than the reply time-out, which therefore starts once it has crossed.
+TEST(BootLinkSerial, TheReplyTimeOutStartsOnceALongRecordHasCrossedASlowLine)
+{
+    for (TTransport transport : {TFakeBootTarget::ttPty, TFakeBootTarget::ttSerial}) {
+        TFakeBootTarget target(transport, "", 2400);
+        const std::unique_ptr<TCOMPort> link = LinkTo(target, transport);
+        link->BaudIndex = 2; // 2400
+        const std::vector<std::string> records = {HexRecord(0, std::vector<uint8_t>(255, 0xA5)), ":00000001FF"};
+        ASSERT_EQ(records[0].size(), 521u);
+        const TDownloadEnd end = RunDownload(*link, records);
+        EXPECT_EQ(end.Status, "Ready") << transport;
+        EXPECT_EQ(target.Log(), records) << transport;
+    }
+}
+
+TEST(BootLinkSerial, APortThatDoesNotExistIsNamedWithTheReason)
+{
+    TTempDir config;
+    TScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", config.Path().string());
+    TCOMPort link("COMPort1");
+    link.LoadSettings();
+    link.Port = config.File("ttyNONE");
+    const TDownloadEnd end = RunDownload(link, HexProgram(1));
+    EXPECT_TRUE(end.Error);
+    EXPECT_NE(end.Status.find(link.Port), std::string::npos) << end.Status;
+    EXPECT_EQ(link.OpenFailure().Where, link.Port);
+    EXPECT_FALSE(link.OpenFailure().Why.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, BootLink, ::testing::Values(TFakeBootTarget::ttSerial, TFakeBootTarget::ttPty, TFakeBootTarget::ttUdp),
                          TransportName);
 

@@ -3,6 +3,8 @@
 
 #include "BuildPaths.h"
 #include "MainFormFixture.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -183,29 +185,118 @@ TEST_F(HelpWindow, F1InTheProjectDialogOpensItsTopic)
     }));
 }
 
-TEST_F(HelpWindow, HelpButtonOfTheObjectOrderDialogOpensItsTopic)
+QAbstractButton* HelpButtonOf(QWidget* dialog)
 {
-    ASSERT_TRUE(WithDialog([&] { form->Action("AcObjectOrder")->trigger(); }, [](QWidget* dialog) {
-        QAbstractButton* help = nullptr;
-        for (auto* box : dialog->findChildren<QDialogButtonBox*>())
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QDialogButtonBox::HelpRole)
-                    help = button;
-        ASSERT_NE(help, nullptr);
-        QTest::mouseClick(help, Qt::LeftButton);
-        ASSERT_NE(HelpBrowser(), nullptr);
-        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith("/en/9.html"));
-        static_cast<QDialog*>(dialog)->reject();
-    }));
+    for (auto* box : dialog->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::HelpRole)
+                return button;
+    return nullptr;
 }
 
-TEST_F(HelpWindow, HelpContentsOfTheMainWindowShowTheIndex)
+// Clicks the dialog's Help button; the page the help window then shows.
+QString PageOfHelpButton(QWidget* dialog)
+{
+    QAbstractButton* help = HelpButtonOf(dialog);
+    if (!help)
+        return "no Help button";
+    EXPECT_EQ(help->text(), "&Help");
+    HHCloseAll();
+    QTest::mouseClick(help, Qt::LeftButton);
+    return HelpBrowser() ? HelpBrowser()->source().fileName() : "no help window";
+}
+
+TEST_F(HelpWindow, EveryDialogsHelpButtonOpensItsTopic)
+{
+    const struct {
+        const char* Action;
+        const char* Page;
+    } dialogs[] = {
+        {"AcObjectOrder", "9.html"}, {"AcMicro", "201.html"},      {"AcEnvironment", "200.html"},
+        {"AcProject", "202.html"},   {"AcEditDevice", "108.html"}, {"AcTools", "204.html"},
+        {"AcColors", "index.html"},  {"AcSimulation", "index.html"}, {"AcAssembler", "index.html"},
+    };
+    for (const auto& d : dialogs) {
+        QString page;
+        ASSERT_TRUE(WithDialog([&] { form->Action(d.Action)->trigger(); }, [&](QWidget* dialog) {
+            page = PageOfHelpButton(dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        })) << d.Action;
+        EXPECT_EQ(page, d.Page) << d.Action;
+    }
+}
+
+TEST_F(HelpWindow, EveryBlockDialogWithAHelpButtonOpensItsTopic)
+{
+    const struct {
+        int Type;
+        const char* Page;
+    } blocks[] = {{otGatter, "index.html"}, {otIIBase, "38.html"}, {otIIData, "39.html"}, {otSPIBase, "45.html"}};
+    for (const auto& b : blocks) {
+        TOBauteil* element = CreateObjectByType(b.Type, 100, 100);
+        QString page;
+        ASSERT_TRUE(WithDialog([&] { element->Edit(); }, [&](QWidget* dialog) {
+            page = PageOfHelpButton(dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        })) << b.Type;
+        EXPECT_EQ(page, b.Page) << b.Type;
+    }
+}
+
+// "F10", "Ctrl+P" or "Strg+P" in a page is the shortcut of one of the main window's actions.
+TEST_F(HelpWindow, EveryKeyAPageNamesIsTheShortcutOfAnAction)
+{
+    std::set<QString> shortcuts;
+    for (QAction* action : form->findChildren<QAction*>())
+        for (const QKeySequence& key : action->shortcuts())
+            shortcuts.insert(key.toString());
+    const QRegularExpression key(R"(\b(F\d{1,2}|(Ctrl|Strg)\+[A-Z])\b)");
+    int named = 0;
+    for (const QString lang : {"en", "de"}) {
+        const QDir folder(sourceHelp + lang);
+        for (const QString& name : folder.entryList({"*.html"})) {
+            QFile page(folder.filePath(name));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            for (const auto& match : key.globalMatch(QString::fromUtf8(page.readAll()))) {
+                QString text = match.captured(1);
+                text.replace("Strg+", "Ctrl+");
+                EXPECT_TRUE(shortcuts.count(text)) << lang.toStdString() << "/" << name.toStdString() << ": " << text.toStdString();
+                ++named;
+            }
+        }
+    }
+    EXPECT_GT(named, 8);
+    EXPECT_TRUE(shortcuts.count("F10"));
+}
+
+TEST_F(HelpWindow, ContentsAndF1InTheMainWindowShowTheMainWindowsPage)
 {
     form->activateWindow();
     form->Action("AcContent")->trigger();
     ASSERT_NE(HelpBrowser(), nullptr);
     EXPECT_TRUE(HelpBrowser()->isVisible());
-    EXPECT_EQ(HelpBrowser()->documentTitle(), "Tovira help");
+    EXPECT_EQ(HelpBrowser()->documentTitle(), "Main window");
+    EXPECT_EQ(HelpBrowser()->windowTitle(), "Main window");
+}
+
+TEST_F(HelpWindow, OpenedFromAModalDialogItBelongsToItUntilItClosesAndGoesWithTheMainWindow)
+{
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcObjectOrder")->trigger(); }, [](QWidget* dialog) {
+        QTest::keyClick(dialog, Qt::Key_F1);
+        ASSERT_NE(HelpBrowser(), nullptr);
+        // A window of the modal dialog: in front of it, and not blocked by it.
+        EXPECT_EQ(HelpBrowser()->parentWidget(), dialog);
+        EXPECT_TRUE(HelpBrowser()->isWindow());
+        EXPECT_FALSE(HelpBrowser()->testAttribute(Qt::WA_Disabled));
+        static_cast<QDialog*>(dialog)->reject();
+    }));
+    ASSERT_NE(HelpBrowser(), nullptr) << "the help window outlives the dialog";
+    EXPECT_EQ(HelpBrowser()->parentWidget(), nullptr);
+    EXPECT_TRUE(HelpBrowser()->isVisible());
+    EXPECT_EQ(HelpBrowser()->documentTitle(), "Object order");
+
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(HelpBrowser(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "model/ProjectHeaders.h"
 #include "model/ToolParams.h"
+#include "support/TempDir.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,20 @@ TEST(ToolParams, DollarWordsNameTheProjectFolderOrAFileBesideTheProject)
         ProjectFileName = row.Project;
         EXPECT_EQ(ExpandToolParams(row.Params), row.Expected) << row.Params;
     }
+    ProjectFileName = saved;
+}
+
+TEST(ToolParams, DollarWordNamesTheFileTheBuildWroteWhateverItsCase)
+{
+    const std::string saved = ProjectFileName;
+    TTempDir folder;
+    for (const char* name : {"b.hex", "b.Lst", "b.ERR", "b.err"})
+        std::ofstream(folder.File(name)) << "x";
+    ProjectFileName = folder.File("b.pic");
+    EXPECT_EQ(ExpandToolParams("$HEX"), folder.File("b.hex"));
+    EXPECT_EQ(ExpandToolParams("$lst"), folder.File("b.Lst"));
+    EXPECT_EQ(ExpandToolParams("$ERR"), folder.File("b.ERR")) << "the exact name wins";
+    EXPECT_EQ(ExpandToolParams("$COD"), folder.File("b.COD")) << "no such file: as typed";
     ProjectFileName = saved;
 }
 

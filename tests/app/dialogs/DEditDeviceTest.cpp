@@ -12,7 +12,11 @@
 #include "support/ScopedDeviceFile.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -149,6 +153,78 @@ TEST_F(DeviceEditor, ChoosingAnotherFileShowsIt)
     EXPECT_EQ(dialog.Edit1->text().toStdString(), other);
     EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ONLY"}));
     EXPECT_EQ(dialog.Memo1->toPlainText(), "STOP");
+}
+
+// Enter in a field is no click on "...", and a name typed into the device
+// box joins the device list only once Save wrote its section.
+TEST_F(DeviceEditor, EnterInAFieldOpensNoChooserAndATypedNameIsNotListed)
+{
+    TDlgEditDevice dialog;
+    bool chooserOpened = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            chooserOpened = true;
+            chooser->reject();
+        }
+    });
+    poll.start(10);
+    dialog.show();
+    for (QWidget* field : {static_cast<QWidget*>(dialog.Edit2), static_cast<QWidget*>(dialog.Edit4)})
+        QTest::keyClick(field, Qt::Key_Return);
+    QLineEdit* typed = dialog.ComboBox1->lineEdit();
+    typed->selectAll();
+    QTest::keyClicks(typed, "BETA");
+    QTest::keyClick(typed, Qt::Key_Return);
+    poll.stop();
+    EXPECT_FALSE(chooserOpened);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ALPHA", "ZETA"}));
+    dialog.OkButton->click();
+    EXPECT_EQ(ReadDeviceNames(bkI2C), (Lines{"ALPHA", "ZETA"}));
+}
+
+// Another file while edits are unsaved: Cancel stays, No drops them, Yes
+// saves them first; the last through the "..." button and its chooser.
+TEST_F(DeviceEditor, AnotherFileAsksFirstWhileEditsAreUnsaved)
+{
+    const std::string other = file_.File("Other.ini");
+    std::ofstream(other) << "[I2CDevices]\nCount=1\nDevice0=ONLY_I2C\n[ONLY_I2C]\nCC=1\nF=STOP\n";
+    const std::string first = DeviceIniPath;
+    {
+        sink_.Answers = {mrCancel, mrNo};
+        TDlgEditDevice dialog;
+        dialog.Memo1->setPlainText("STOP");
+        dialog.SwitchFile(other);
+        EXPECT_TRUE(sink_.Shows(UnsavedDeviceMessage));
+        EXPECT_EQ(DeviceIniPath, first);
+        EXPECT_EQ(dialog.Memo1->toPlainText(), "STOP");
+        dialog.SwitchFile(other);
+        EXPECT_EQ(DeviceIniPath, other);
+        dialog.reject();
+        EXPECT_EQ(ReadDeviceFunction("ONLY", bkI2C, "F").Script, "STOP");
+    }
+    DeviceIniPath = first;
+    sink_.Answers = {mrYes};
+    sink_.Messages.clear();
+    TDlgEditDevice dialog;
+    dialog.show();
+    dialog.Memo1->setPlainText("START\nSTOP");
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->selectFile(QString::fromStdString(other));
+        if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(QString::fromStdString(other));
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    dialog.findChild<QPushButton*>("Button6")->click();
+    ASSERT_TRUE(sink_.Shows(UnsavedDeviceMessage));
+    EXPECT_EQ(DeviceIniPath, other);
+    EXPECT_EQ(ComboItems(*dialog.ComboBox1), (QStringList{"ONLY"}));
+    DeviceIniPath = first;
+    EXPECT_EQ(ReadDeviceFunction("ALPHA", bkI2C, "READ").Script, "START,STOP");
+    DeviceIniPath = other;
 }
 
 } // namespace

@@ -86,7 +86,9 @@ TEST_F(BootPanel, BootManagerBoxEnablesTheControlsAndReportsALinkThatDoesNotOpen
     EXPECT_TRUE(BootManagerActive);
     for (QWidget* control : std::initializer_list<QWidget*>{panel.ToolButton67, panel.ToolButton69, panel.ToolButton70})
         EXPECT_TRUE(control->isEnabled());
-    EXPECT_TRUE(Shown(86));
+    ASSERT_TRUE(Shown(86));
+    EXPECT_NE(sink->Messages.back().Text.find(folder.File("no-such-tty") + ": ("), std::string::npos)
+        << "the message names the port and why: " << sink->Messages.back().Text;
     EXPECT_FALSE(form->COMPort1()->Active());
 
     panel.CheckBox1->click();

@@ -379,6 +379,15 @@ TEST_F(BuildActionTest, AToolRunsWithItsParametersExpandedAndAFailureNamesComman
         EXPECT_EQ(runner.Runs[0].Args, (std::vector<std::string>{"-f", Stem() + ".HEX", "-d", folder + "/"}));
         EXPECT_FALSE(runner.Runs[0].Wait);
     }
+    {
+        // Once built, "$HEX" names the file the build wrote.
+        std::ofstream(Stem() + ".hex") << ":00000001FF\n";
+        TFakeToolRunner runner;
+        item->trigger();
+        ASSERT_EQ(runner.Runs.size(), 1u);
+        EXPECT_EQ(runner.Runs[0].Args[1], Stem() + ".hex");
+        fs::remove(Stem() + ".hex");
+    }
 
     // The operating system's own runner, for a program that does not exist.
     ToolSettings.Tools[0].Program = folder + "/no-such-burner";

@@ -10,6 +10,7 @@
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/UndoRing.h"
 #include "app/sheet/WorkWin.h"
+#include "blocks/logic/OINC.h"
 #include "blocks/logic/OMacro.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -247,6 +248,23 @@ TEST_F(TMainActionsTest, ObjectOrderMarksTheProjectModifiedOnlyWhenSomethingMove
                });
     EXPECT_EQ(ObjList.Head()->Name, "B");
     EXPECT_EQ(ProjectUnchanged, 0);
+}
+
+TEST_F(TMainActionsTest, ObjectOrderListsAnIncludeBlockByItsFileName)
+{
+    AddGate(0, 100, 100)->Name = "A";
+    auto* include = static_cast<TOINC*>(CreateObjectByType(otINC, 300, 100));
+    include->FileName = "delays.inc";
+    QStringList names;
+    WithDialog([&] { form->AcObjectOrderExecute(); }, [&](QWidget* dialog) {
+        auto* order = qobject_cast<TDlgObRf*>(dialog);
+        order->Names()->setCurrentRow(1);
+        order->ToTop()->click();
+        for (int row = 0; row < order->Names()->count(); ++row)
+            names << order->Names()->item(row)->text();
+        order->reject();
+    });
+    EXPECT_EQ(names, (QStringList{"delays.inc", "A"}));
 }
 
 TEST_F(TMainActionsTest, TheSaveActionFollowsTheModifiedStateWithinHalfASecond)

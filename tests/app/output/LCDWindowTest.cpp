@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -188,6 +189,22 @@ TEST_F(LCDBlocks, OutputDialogReadsEveryNumberAsPositionAndRefusesOnesBeyondTheM
     }
 }
 
+// A narrow display still shows its whole caption: the window is as wide as
+// the title needs, the cells stay where they are.
+TEST_F(LCDBlocks, TheWindowOfANarrowDisplayShowsItsWholeTitle)
+{
+    TOLCDBase* module = NewModule(1, 8);
+    module->Name = "KITCHEN_DISPLAY";
+    form->Action("AcSim")->trigger();
+    ASSERT_TRUE(SimRunning);
+    TLCDDisplay* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "LCD-Modul-KITCHEN_DISPLAY");
+    EXPECT_GE(window->width(), QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle()) + 64);
+    EXPECT_GT(window->width(), window->CellWidth() * 8 + 1);
+    form->Action("AcSim")->trigger();
+}
+
 TEST_F(LCDBlocks, SimulationOpensTheWindowThatShowsTheOutputs)
 {
     TOLCDBase* module = NewModule(2, 16);
@@ -202,7 +219,7 @@ TEST_F(LCDBlocks, SimulationOpensTheWindowThatShowsTheOutputs)
     TLCDDisplay* window = Window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "LCD-Modul-LCD");
-    EXPECT_EQ(window->width(), window->CellWidth() * 16 + 1);
+    EXPECT_EQ(window->width(), std::max(window->CellWidth() * 16 + 1, TLCDDisplay::TitleWidth(window->windowTitle())));
     EXPECT_EQ(window->height(), window->CellHeight() * 2 + 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 

@@ -6,6 +6,7 @@
 #include "SheetTestSupport.h"
 
 #include "app/ChildWindows.h"
+#include "app/dialogs/NewProjectDialog.h"
 #include "app/output/FehlerWindow.h"
 #include "app/platform/QtMessageSink.h"
 #include "app/sheet/SheetWindows.h"
@@ -13,6 +14,7 @@
 #include "blocks/logic/OGatter.h"
 #include "model/DFehler.h"
 #include "model/MessageCatalogue.h"
+#include "model/ProcessorChoices.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 
 namespace {
 
@@ -50,6 +53,44 @@ TEST_F(TMessagesWindowTest, ARefusedPinNameComesToTheFrontOfTheSheetAtOnce)
     EXPECT_TRUE(FehlerWindow->Text().contains(QString::fromStdString(MessageText(1))));
     EXPECT_EQ(TopWindow(*form->SheetArea()), FrameOf(FehlerWindow));
     EXPECT_EQ(gate->Inputs[0]->Name, "RB.1");
+    SetMessageSink(sink.get());
+}
+
+// The message box a refused dialog input put in front of the dialog, or nil.
+QMessageBox* MessageInFrontOf(QWidget* dialog)
+{
+    auto* box = dialog->findChild<QMessageBox*>("ModalMessage");
+    return box && box->isVisible() && box->isWindow() ? box : nullptr;
+}
+
+// A refusal while a modal dialog is open reaches the user at once: in front
+// of the dialog (the message window lies behind it), and in the window too.
+TEST_F(TMessagesWindowTest, ARefusalInAModalDialogIsShownInFrontOfIt)
+{
+    SetMessageSink(form->MessageSink());
+    EnvSettings.ReDirectErrors = true;
+    ProjectUnchanged = 1;
+    const struct {
+        const char* Action;
+        const char* Field;
+        int Message;
+    } cases[] = {{"AcMicro", "ITakt", FoscMessage}, {"AcNeu", "", 14}};
+    for (const auto& c : cases) {
+        bool shown = false;
+        EXPECT_TRUE(WithDialog([&] { form->Action(c.Action)->trigger(); }, [&](QWidget* dialog) {
+            QLineEdit* field = *c.Field ? dialog->findChild<QLineEdit*>(c.Field) : qobject_cast<TDlgNeu*>(dialog)->ProjectName();
+            ASSERT_NE(field, nullptr);
+            field->setText(*c.Field ? "abc" : "");
+            static_cast<QDialog*>(dialog)->accept();
+            EXPECT_TRUE(dialog->isVisible()) << "refused, so still open";
+            QMessageBox* box = MessageInFrontOf(dialog);
+            ASSERT_NE(box, nullptr) << c.Action;
+            EXPECT_TRUE(box->text().contains(QString::fromStdString(MessageText(c.Message)))) << box->text().toStdString();
+            static_cast<QDialog*>(dialog)->reject();
+        })) << c.Action;
+        ASSERT_NE(FehlerWindow, nullptr);
+        EXPECT_TRUE(FehlerWindow->Text().contains(QString::fromStdString(MessageText(c.Message))));
+    }
     SetMessageSink(sink.get());
 }
 

@@ -6,6 +6,7 @@
 #include "SheetTestSupport.h"
 #include "app/printing/PrinterSetup.h"
 #include "app/sheet/WorkWin.h"
+#include "blocks/logic/OGatter.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
@@ -16,7 +17,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
 
 #include <algorithm>
 
@@ -55,7 +59,7 @@ public:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
-        EXPECT_TRUE(PrintPlan(printer, job));
+        EXPECT_EQ(PrintPlan(printer, job), TPrintOutcome::Printed);
         return PdfPageCount(file);
     }
 
@@ -108,7 +112,7 @@ TEST_F(PlanPrinting, PdfHoldsOnePagePerPrintedSheetPage)
     QPrinter nothing;
     nothing.setOutputFormat(QPrinter::PdfFormat);
     nothing.setOutputFileName(QString::fromStdString((configFolder.Path() / "empty.pdf").string()));
-    EXPECT_FALSE(PrintPlan(nothing, Range(2, 4)));
+    EXPECT_EQ(PrintPlan(nothing, Range(2, 4)), TPrintOutcome::NothingToPrint);
 }
 
 TEST_F(PlanPrinting, HeaderNamesProjectVersionDeviceDatesAndPage)
@@ -211,6 +215,26 @@ TEST_F(PlanPrinting, DrawingThatWouldReachUnderTheHeaderBoxEndsAboveIt)
     EXPECT_EQ(layout.Frame.topLeft(), QPoint(37, 74)); // landscape: 2 cm at the top
 }
 
+// Wire names stand left of an element's input pins: the area printed takes
+// them in, so nothing is drawn into the margin left of the frame.
+TEST_F(PlanPrinting, WireNamesLeftOfTheFirstElementStayInsideTheFrame)
+{
+    TPrintColours colours;
+    TOBauteil* gate = AddGate(100, 100);
+    static_cast<TOGatter*>(gate)->Inputs[0]->SetSignalName("RB.0");
+    const QSize a4(794, 1123);
+    QImage printed(a4, QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    QPainter painter(&printed);
+    const TPageLayout layout = PrintSheets(painter, a4, 96, 96, false, 1);
+    painter.end();
+    int inMargin = 0;
+    for (int y = layout.Frame.top() + 3; y < layout.Frame.bottom() - 3; ++y)
+        for (int x = 0; x < layout.Frame.left() - 2; ++x)
+            inMargin += Inked(printed.pixel(x, y));
+    EXPECT_EQ(inMargin, 0);
+}
+
 class PrintAction : public TMainFormTest {};
 
 TEST_F(PrintAction, PrintMenuWritesAPdfOfTheNonEmptyPages)
@@ -227,6 +251,56 @@ TEST_F(PrintAction, PrintMenuWritesAPdfOfTheNonEmptyPages)
     }));
     printer.setOutputFileName(QString());
     EXPECT_EQ(PdfPageCount(file), 2);
+    EXPECT_FALSE(Printing);
+}
+
+// Chooses the page range from..to in the real print dialog, typed as a user does.
+void TypeRange(QWidget* dialog, int from, int to)
+{
+    auto* byNumbers = dialog->findChild<QRadioButton*>("printRange");
+    auto* fromBox = dialog->findChild<QSpinBox*>("from");
+    auto* toBox = dialog->findChild<QSpinBox*>("to");
+    ASSERT_TRUE(byNumbers && fromBox && toBox);
+    byNumbers->setChecked(true);
+    for (auto [box, value] : {std::pair{fromBox, from}, std::pair{toBox, to}}) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::number(value));
+    }
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+TEST_F(PrintAction, ARangeTypedDownwardsPrintsEveryPageOfItInThatOrder)
+{
+    TPrintJob job;
+    ASSERT_TRUE(WithDialog([&] { EXPECT_TRUE(ShowPrintDialog(form.get(), job)); },
+                           [](QWidget* dialog) { TypeRange(dialog, 5, 2); }));
+    EXPECT_EQ(job.Range, TPrintJob::PageRange);
+    EXPECT_EQ(job.From, 5);
+    EXPECT_EQ(job.To, 2);
+
+    for (int page = 0; page < 6; ++page)
+        AddGate(page, 100, 100);
+    const QString file = QString::fromStdString((folder.Path() / "range.pdf").string());
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcPrint")->trigger(); }, [](QWidget* dialog) { TypeRange(dialog, 5, 2); }));
+    printer.setOutputFileName(QString());
+    EXPECT_EQ(PdfPageCount(file), 4);
+}
+
+TEST_F(PrintAction, APrintThatCannotBeWrittenSaysSoNamingItsFile)
+{
+    AddGate(0, 100, 100);
+    const std::string file = (folder.Path() / "no such folder" / "plan.pdf").string();
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcPrint")->trigger(); },
+                           [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }));
+    printer.setOutputFileName(QString());
+    ASSERT_TRUE(Shown(PrintFailedMessage));
+    EXPECT_NE(sink->Messages.back().Text.find(file), std::string::npos) << sink->Messages.back().Text;
     EXPECT_FALSE(Printing);
 }
 

@@ -9,6 +9,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
+#include "model/Settings.h"
 #include "support/RecordingSink.h"
 
 #include <QAbstractButton>
@@ -92,6 +93,24 @@ TEST_F(UartDialogs, TimeOutsTheCounterCannotReachAndBadEntriesAreRefused)
         EXPECT_EQ(uart->Name, accepted ? "LINK" : "UA1") << row.Entry;
         uart->Name = "UA1";
     }
+}
+
+// With four UARTs to choose from and in every language, the dialog and its
+// window frame fit a screen 768 pixels high.
+TEST_F(UartDialogs, UartDialogFitsAScreen768PixelsHigh)
+{
+    constexpr int frameAndPanel = 80; // title bar, borders and a task bar
+    const uint16_t savedUarts = PicDevice.UartCount;
+    const int savedLanguage = Language;
+    PicDevice.UartCount = 4;
+    for (int language = 1; language <= 3; ++language) {
+        Language = language;
+        TDlgUART dialog(*uart);
+        EXPECT_LE(dialog.sizeHint().height(), 768 - frameAndPanel) << "language " << language;
+        EXPECT_LE(dialog.minimumSizeHint().height(), 768 - frameAndPanel) << "language " << language;
+    }
+    Language = savedLanguage;
+    PicDevice.UartCount = savedUarts;
 }
 
 TEST_F(UartDialogs, UartDialogShowsTheBaudErrorAndWritesEveryChoice)

@@ -145,8 +145,8 @@ TEST_F(BusRecord, DataBlocksGrowWithTheirTextsAndMoveTheirOutputs)
     spi.Device = "A_RATHER_LONG_DEVICE";
     spi.Function = "FUNCTION";
     spi.Draw(canvas, 0, 0);
-    EXPECT_EQ(spi.Width, 220); // 31 characters: (186 + 40) rounded down
-    EXPECT_EQ(spi.DataOut[0]->X, 200);
+    EXPECT_EQ(spi.Width, 230); // 31 characters: (186 + 40) rounded up, so the text stays inside
+    EXPECT_EQ(spi.DataOut[0]->X, 210);
 
     TOIIBase base(0, 0);
     base.SclPin = "RC.3";
