@@ -155,8 +155,15 @@ void TidyProject()
     RenumberCounter = 1;
     RenumberAll(RenumberCounter);
 
-    if (!RenameMovedAutoWires(macros, EnvSettings.Signale))
+    if (!RenameMovedAutoWires(macros, EnvSettings.Signale)) {
         ClearAndAssignAutoWireNames(macros);
+        // A net reaching into a macro can come in with a name that is no
+        // automatic one and so is not cleared; the outer list names it after
+        // the macro's nets were numbered. A second pass starts from automatic
+        // names only, and gives what every later tidy step gives.
+        if (!macros.empty())
+            ClearAndAssignAutoWireNames(macros);
+    }
 
     // Last, so that targets carry their source's net name over the new
     // automatic names of their own nets.
