@@ -81,7 +81,10 @@ std::vector<uint8_t> WriteProjectBytes()
     info.Stamp = ProjectStamp;
     info.FormatVersion = ProjectFormatVersion;
 
+    // Saves and undo snapshots follow each other with plans of about the same size.
+    static size_t lastSize = 0;
     TPrjWriter out;
+    out.Reserve(lastSize + lastSize / 8);
     out.WriteShortString(BannerCurrent);
     const std::vector<uint8_t> header1 = EncodeProjectSettings(settings);
     out.WriteBuffer(header1.data(), header1.size());
@@ -89,6 +92,7 @@ std::vector<uint8_t> WriteProjectBytes()
     out.WriteBuffer(header2.data(), header2.size());
     PrjWriteObjects(out);
     PrjWriteNodeLinks(out);
+    lastSize = out.Bytes().size();
     return out.TakeBytes();
 }
 
