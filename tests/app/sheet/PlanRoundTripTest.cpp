@@ -137,17 +137,13 @@ void PlanRoundTrip::CheckPaste(int page)
     for (const auto& element : ObjList)
         if (element->Page != page && std::find(namesCopied.begin(), namesCopied.end(), element->Name) == namesCopied.end())
             namesOutside.push_back(element->Name);
+    std::vector<int> xs;
     for (TOBauteil* element : originals) {
         followed.push_back(Followed(*element));
         inner.push_back(InnerPlaces(*element));
+        xs.push_back(element->X);
         element->Value = 1;
     }
-    const std::vector<int> xs = [&] {
-        std::vector<int> v;
-        for (TOBauteil* e : originals)
-            v.push_back(e->X);
-        return v;
-    }();
     CurrentPage = page;
     ASSERT_TRUE(ClipboardCopy());
     if (!IsKnownCopyFault(seed_))
@@ -201,34 +197,23 @@ void PlanRoundTrip::CheckSeed(uint32_t seed)
     if (failed_)
         return;
 
-    auto some = [this](const std::vector<TOBauteil*>& from) {
-        return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random_)];
+    // An element of the plan as it is now (a restore makes the elements anew).
+    auto some = [this] {
+        return ObjList.at(std::uniform_int_distribution<size_t>(0, ObjList.size() - 1)(random_));
     };
-    std::vector<TOBauteil*> all;
-    for (const auto& element : ObjList)
-        all.push_back(element.get());
     CheckUndoOf("add", [&] { CreateObjectByType(otGatter, 600, 600); });
-    CheckUndoOf("delete", [&] { DeleteObject(some(all)); });
-    all.clear();
-    for (const auto& element : ObjList)
-        all.push_back(element.get());
+    CheckUndoOf("delete", [&] { DeleteObject(some()); });
     CheckUndoOf("move", [&] {
-        TOBauteil* element = some(all);
+        TOBauteil* element = some();
         element->X = std::min(element->X + 30, 3900);
     });
-    all.clear();
-    for (const auto& element : ObjList)
-        all.push_back(element.get());
-    CheckUndoOf("rename", [&] { some(all)->SetName("RENAMEDé"); });
+    CheckUndoOf("rename", [&] { some()->SetName("RENAMEDé"); });
     CheckUndoOf("rewire", [&] {
         for (int page = 0; page < RandomPlanPages; ++page)
             WireRandomly(random_, page, 1);
     });
-    all.clear();
-    for (const auto& element : ObjList)
-        all.push_back(element.get());
     CheckUndoOf("change a setting", [&] {
-        for (TOBauteil* element = some(all);; element = some(all))
+        for (TOBauteil* element = some();; element = some())
             if (auto* pin = dynamic_cast<TOAnschluss*>(element->FirstChild)) {
                 pin->Inverted ^= 1;
                 return;
