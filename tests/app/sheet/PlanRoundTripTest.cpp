@@ -202,6 +202,15 @@ void PlanRoundTrip::CheckSeed(uint32_t seed)
         return ObjList.at(std::uniform_int_distribution<size_t>(0, ObjList.size() - 1)(random_));
     };
     CheckUndoOf("add", [&] { CreateObjectByType(otGatter, 600, 600); });
+    // A source for labels already there: undoing it must leave them their name.
+    CheckUndoOf("add a label's source", [&] {
+        for (const auto& element : ObjList)
+            if (element->Typ == otSPL) {
+                const std::string name = element->Name;
+                CreateObjectByType(otSPL, 700, 700)->SetName(name);
+                return;
+            }
+    });
     CheckUndoOf("delete", [&] { DeleteObject(some()); });
     CheckUndoOf("move", [&] {
         TOBauteil* element = some();
