@@ -1,5 +1,6 @@
 // The sheet window's redraw of a full page, an edit of a large plan from
-// mouse-up to repaint, and one undo snapshot of a large plan.
+// mouse-up to repaint, one undo snapshot of a large plan, and an edit of it
+// with its snapshot.
 
 #include "app/sheet/SheetCommands.h"
 #include "app/sheet/UndoRing.h"
@@ -146,5 +147,28 @@ void SnapshotOf10000Elements(benchmark::State& state)
     ObjList.Clear();
 }
 BENCHMARK(SnapshotOf10000Elements)->Unit(benchmark::kMillisecond);
+
+// One edit of the plan of the snapshot above as the sheet makes it: the
+// undo snapshot, a gate placed, the refresh of the plan. It must fit in a frame
+// of 16 ms. The gate goes again outside the timing.
+void EditWithSnapshotOf10000Elements(benchmark::State& state)
+{
+    StartApplication();
+    BuildPlan(10000, false);
+    TidyProject();
+    for (auto _ : state) {
+        UndoSnapshot();
+        TOBauteil* gate = CreateObjectByType(otGatter, 3900, 3900);
+        SheetCommands().ProjectRefresh();
+        state.PauseTiming();
+        DeleteObject(gate);
+        SheetCommands().ProjectRefresh();
+        state.ResumeTiming();
+    }
+    UndoDeleteTempFiles();
+    state.counters["elements"] = static_cast<double>(ObjList.size());
+    ObjList.Clear();
+}
+BENCHMARK(EditWithSnapshotOf10000Elements)->Unit(benchmark::kMillisecond);
 
 } // namespace

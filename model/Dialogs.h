@@ -17,3 +17,23 @@ public:
 
 void SetDialogOpener(TDialogOpener* opener);
 TDialogOpener* DialogOpener(); // nil when no user interface is attached
+
+// For its lifetime stands between the elements and the installed opener and
+// notes whether a property dialog was closed with OK: only then did an
+// element's Edit change the plan.
+class TDialogOutcome : public TDialogOpener {
+public:
+    TDialogOutcome();
+    ~TDialogOutcome() override;
+    TDialogOutcome(const TDialogOutcome&) = delete;
+    TDialogOutcome& operator=(const TDialogOutcome&) = delete;
+
+    bool EditElement(TOBauteil& element) override;
+    bool AskPassword(std::string& entry) override;
+
+    bool Accepted() const { return accepted_; }
+
+private:
+    TDialogOpener* inner_;
+    bool accepted_ = false;
+};

@@ -8,6 +8,7 @@
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
@@ -154,8 +155,12 @@ void TOBauteil::Layout() {}
 
 void TOBauteil::Save(TPrjWriter& out)
 {
-    if (Page == -1)
-        Page = Owner ? Owner->Page : 0;
+    // A pin lies on its block's page, as reading it back puts it, however it
+    // was made (a macro's outer pin is made while the macro sheet is current).
+    if (Owner)
+        Page = Owner->Page;
+    else if (Page == -1)
+        Page = 0;
     out.WriteByte(Typ);
     out.WriteShortString(Name);
     out.WriteLongInt(CurrentNumber());
@@ -217,7 +222,7 @@ void TOBauteil::Load(TPrjReader& in)
     MarkForVisit();
     for (TOBauteil* child = FirstChild; child; child = child->NextSibling)
         child->Load(in);
-    if (PasteMode && !Owner) {
+    if (PasteMode && !Owner && !ReadingInnerPlan) {
         Value = 1;
         X = PastedCoordinate(X);
         Y = PastedCoordinate(Y);
@@ -247,7 +252,7 @@ void TOBauteil::LoadOld(TPrjReader& in)
     ChildNumbersOwed = 0;
     Name = CutName(in.ReadShortString());
     MarkForVisit();
-    if (PasteMode && !Owner) {
+    if (PasteMode && !Owner && !ReadingInnerPlan) {
         Value = 1;
         X = PastedCoordinate(X);
         Y = PastedCoordinate(Y);

@@ -248,6 +248,14 @@ TOBauteil* FindInCurrentList(const std::string& name)
 } // namespace
 
 // An element found inside a macro is left entered, so that its sheet can show it.
+bool NameSharedBySameType(const TOBauteil& element)
+{
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (ObjList.TypeAt(i) == element.Typ && ObjList.at(i) != &element && ObjList.at(i)->Name == element.Name)
+            return true;
+    return false;
+}
+
 TOBauteil* FindObjectByName(const std::string& name)
 {
     for (size_t i = 0; i < ObjList.size(); ++i) {

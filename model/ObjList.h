@@ -106,6 +106,9 @@ void LayoutAllObjects();
 TOBauteil* FindObjectByNumber(uint32_t number);
 TOBauteil* FindElementAt(int x, int y, int page);
 TOBauteil* FindObjectByName(const std::string& name);
+// Another element of the current list has the element's type and name (a
+// pasted copy of a block with a name of the user's).
+bool NameSharedBySameType(const TOBauteil& element);
 void ShowObjectByName(const std::string& name);
 bool ProjectHasMacros();
 void DeleteObject(TOBauteil* element);

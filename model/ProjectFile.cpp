@@ -18,6 +18,8 @@ const char* const BannerV43 = "Tovira 4.3";
 const char* const BannerV41 = "Tovira 4.1";
 const char* const BannerV20 = "Tovira 2.0";
 
+bool ReadingInnerPlan = false;
+
 void PrjWriteObjects(TPrjWriter& out)
 {
     for (const auto& element : ObjList) {
@@ -79,7 +81,10 @@ std::vector<uint8_t> WriteProjectBytes()
     info.Stamp = ProjectStamp;
     info.FormatVersion = ProjectFormatVersion;
 
+    // Saves and undo snapshots follow each other with plans of about the same size.
+    static size_t lastSize = 0;
     TPrjWriter out;
+    out.Reserve(lastSize + lastSize / 8);
     out.WriteShortString(BannerCurrent);
     const std::vector<uint8_t> header1 = EncodeProjectSettings(settings);
     out.WriteBuffer(header1.data(), header1.size());
@@ -87,6 +92,7 @@ std::vector<uint8_t> WriteProjectBytes()
     out.WriteBuffer(header2.data(), header2.size());
     PrjWriteObjects(out);
     PrjWriteNodeLinks(out);
+    lastSize = out.Bytes().size();
     return out.TakeBytes();
 }
 
@@ -266,7 +272,13 @@ TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes, const std
         LoadProjectDevice();
         return result;
     }
-    oldPlan.Clear();
+    // The old plan is torn down while it is still the current list: what its
+    // elements do on the way out (a bus base or a source label renaming
+    // itself, so that its followers see they lost it) must not reach the
+    // plan just read, whose elements follow the same names.
+    TObjList loaded = std::exchange(ObjList, std::move(oldPlan));
+    ObjList.Clear();
+    ObjList = std::move(loaded);
     // The plan is there; only the wires the table could not name are missing.
     if (linksDamaged)
         ShowError(DamagedFileMessage, mkHint, fileName);

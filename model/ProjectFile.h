@@ -44,6 +44,23 @@ double NowAsDateTime();
 void SetNewProjectDefaults();
 void ClearProjectInfo();
 
+// A macro record reads its inner plan: a paste moves and selects only the
+// top-level elements it brings, not the inside of a macro.
+extern bool ReadingInnerPlan;
+
+// Sets a flag for the length of a scope, also when the work inside throws.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~TFlagScope() { flag_ = before_; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
 // The element list and the node links on the record stream.
 void PrjWriteObjects(TPrjWriter& out);
 // false when a type cannot be made or may not be pasted here.

@@ -100,6 +100,32 @@ bool LinkPair(const TNumberIndex& index, uint32_t a, uint32_t b)
     return true;
 }
 
+// Linking fills a node's slots in the order the pairs come, and a pair of
+// an earlier node takes a slot of a later one before that node's own pairs
+// are read. Each node wrote its slots in order, as a run of its own pairs:
+// they are put back in that order, so that a plan read and written again
+// gives the same table.
+void PutSlotsInTableOrder(const TNumberIndex& index, const std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+{
+    TOKnoten* node = nullptr;
+    int slot = 0;
+    for (const auto& [a, b] : pairs) {
+        TOKnoten* owner = AsNode(index.Find(a));
+        if (owner != node) {
+            node = owner;
+            slot = 0;
+        }
+        if (!node)
+            continue;
+        const TOBauteil* linked = index.Find(b);
+        for (int i = slot; i < node->LinkCount; ++i)
+            if (node->Links[i] == linked) {
+                std::swap(node->Links[slot++], node->Links[i]);
+                break;
+            }
+    }
+}
+
 // The whole table is read before the first pair is linked, so a table that
 // breaks off links nothing: a refused paste leaves no wire behind.
 template <typename ReadNumber>
@@ -113,6 +139,7 @@ bool ReadLinks(ReadNumber read)
     for (const auto& [a, b] : pairs)
         if (!LinkPair(index, a, b))
             sound = false;
+    PutSlotsInTableOrder(index, pairs);
     return sound;
 }
 

@@ -41,6 +41,10 @@ public:
         WriteWord(static_cast<uint16_t>(value >> 16));
     }
 
+    // Room for that many bytes, so that a big plan's record is not moved
+    // while it grows.
+    void Reserve(size_t size) { bytes_.reserve(size); }
+
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     // The bytes written, handed over without a copy; the writer is empty after.
     std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }

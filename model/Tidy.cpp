@@ -140,6 +140,39 @@ void ClearAndAssignAutoWireNames(const std::vector<TOMacro*>& macros)
     assign();
 }
 
+// Last, so that targets carry their source's net name over the new
+// automatic names of their own nets.
+void ReapplyLabelNames(const std::vector<TOMacro*>& macros)
+{
+    ForEachMacro(macros, ReapplyLabelSignalNames);
+    ReapplyLabelSignalNames();
+}
+
+bool HasLabels()
+{
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (ObjList.TypeAt(i) == otSPL)
+            return true;
+    return false;
+}
+
+// Passes of the naming after which a plan's names stay as they are.
+constexpr int MaxNamingPasses = 4;
+
+// The names of the nodes of the macros and of the current list, in order.
+std::vector<std::string> NodeNames(const std::vector<TOMacro*>& macros)
+{
+    std::vector<std::string> names;
+    auto collect = [&names] {
+        for (size_t i = 0; i < ObjList.size(); ++i)
+            if (TOKnoten* node = NodeAt(i))
+                names.push_back(node->Name);
+    };
+    ForEachMacro(macros, collect);
+    collect();
+    return names;
+}
+
 } // namespace
 
 void TidyProject()
@@ -155,11 +188,22 @@ void TidyProject()
     RenumberCounter = 1;
     RenumberAll(RenumberCounter);
 
-    if (!RenameMovedAutoWires(macros, EnvSettings.Signale))
+    const bool renamed = RenameMovedAutoWires(macros, EnvSettings.Signale);
+    if (!renamed)
         ClearAndAssignAutoWireNames(macros);
-
-    // Last, so that targets carry their source's net name over the new
-    // automatic names of their own nets.
-    ForEachMacro(macros, ReapplyLabelSignalNames);
-    ReapplyLabelSignalNames();
+    ReapplyLabelNames(macros);
+    if (renamed || (macros.empty() && !HasLabels()))
+        return;
+    // Names given across a macro's border or by a label's source (a net
+    // coming in with a name that is no automatic one is not cleared, a
+    // target's net takes its source's automatic name) count in the next
+    // numbering: passes go on from the names the last one gave until they
+    // stay, so that the next tidy step changes nothing.
+    for (int pass = 1; pass < MaxNamingPasses; ++pass) {
+        const std::vector<std::string> before = NodeNames(macros);
+        ClearAndAssignAutoWireNames(macros);
+        ReapplyLabelNames(macros);
+        if (NodeNames(macros) == before)
+            return;
+    }
 }

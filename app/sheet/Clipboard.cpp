@@ -26,18 +26,6 @@ constexpr size_t MinimalClipboardSize = 10;
 
 bool cutActive = false;
 
-// Sets a flag for the length of a scope, also when the work inside throws.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TFlagScope() { flag_ = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
 // A selected element of the current sheet: copy and delete stay on it.
 bool IsSelectedHere(const TOBauteil& element) { return element.Value && element.Page == CurrentPage; }
 
@@ -53,6 +41,18 @@ void RenumberFrom(uint32_t first)
 {
     RenumberCounter = first;
     RenumberAll(RenumberCounter);
+}
+
+// Only the copied elements take the high numbers, and with them their
+// automatic names: a copied element that names one that stays (a table
+// call its table, a data block's operand) keeps that name in the file.
+void RenumberCopiedFrom(uint32_t first)
+{
+    TRenameBatch batch;
+    RenumberCounter = first;
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (IsSelectedHere(*ObjList.at(i)))
+            ObjList.at(i)->Renumber(RenumberCounter);
 }
 
 std::vector<uint8_t> ClipboardBytes()
@@ -114,7 +114,7 @@ bool ClipboardCopy()
     // tidy-up names the copies again.
     {
         TFlagScope paste(PasteMode);
-        RenumberFrom(ClipboardNumberBase);
+        RenumberCopiedFrom(ClipboardNumberBase);
     }
     std::vector<uint8_t> bytes = ClipboardBytes();
     RenumberFrom(1);
@@ -129,7 +129,10 @@ bool ClipboardCopy()
     }
     if (!cutActive)
         ClearAllSelected();
-    RepaintAllSheets();
+    // Renumbering lets open pins drop the wire names the tidy step gave them
+    // (a macro's inner pin named by its outer net); the tidy step gives them
+    // back, so a copy leaves the plan as it found it.
+    SheetCommands().ProjectRefresh();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/sheet/UndoRing.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
+#include "model/Dialogs.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -666,9 +667,11 @@ void TWorkWin::mouseReleaseEvent(QMouseEvent* event)
     } else if (right && !wiring_ && !rubberBand_) {
         if (TOBauteil* element = ElementAt(logical)) {
             UndoSnapshot();
+            TDialogOutcome outcome;
             element->Edit();
             ClearAllSelected();
-            changed = true;
+            // A dialog left with Cancel or Escape changed nothing.
+            changed = outcome.Accepted();
             SheetCommands().ProjectRefresh();
         }
     }

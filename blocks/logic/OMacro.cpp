@@ -304,6 +304,7 @@ void TOMacro::Load(TPrjReader& in)
     if (!HasInner)
         return;
     TMacroScope scope(*this);
+    TFlagScope inner(ReadingInnerPlan);
     if (!PrjReadObjects(in))
         throw PrjIOError("Macro record: an inner element cannot be made here");
     PrjReadNodeLinks(in);

@@ -1,6 +1,7 @@
 #include "blocks/periph/OBusBase.h"
 
 #include "codegen/GEN.h"
+#include "model/ObjList.h"
 
 TOBusBase::TOBusBase(int x, int y, uint8_t type, const char* prefix) : TOBauteil(nullptr, x, y)
 {
@@ -11,7 +12,9 @@ TOBusBase::TOBusBase(int x, int y, uint8_t type, const char* prefix) : TOBauteil
 
 void TOBusBase::Done()
 {
-    SetName(NotConnected);
+    // While another base carries the name, the blocks naming it keep their bus.
+    if (!NameSharedBySameType(*this))
+        SetName(NotConnected);
     TOBauteil::Done();
 }
 

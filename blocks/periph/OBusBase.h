@@ -12,7 +12,7 @@ public:
     TOBusBase(int x, int y, uint8_t type, const char* prefix);
 
     // The base first takes the name "NOT CONNECTED", so every block that
-    // names it shows that it lost its bus.
+    // names it shows that it lost its bus (unless another base has its name).
     void Done() override;
     void Edit() override;
     // The bus has no code in the main program, not even the name comment.

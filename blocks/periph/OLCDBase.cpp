@@ -29,10 +29,12 @@ TOLCDBase::TOLCDBase(int x, int y) : TOBauteil(nullptr, x, y)
     Height = 70;
 }
 
-// The output blocks keep their reference by name; they now name no module.
+// The output blocks keep their reference by name; they now name no module,
+// unless another module carries the name.
 void TOLCDBase::Done()
 {
-    SetName("NOT_CONNECTED");
+    if (!NameSharedBySameType(*this))
+        SetName("NOT_CONNECTED");
     TOBauteil::Done();
 }
 

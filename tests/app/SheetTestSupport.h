@@ -43,11 +43,13 @@ public:
     bool EditElement(TOBauteil& element) override
     {
         Edited.push_back(&element);
-        return true;
+        return Answer;
     }
     bool AskPassword(std::string&) override { return false; }
 
     std::vector<TOBauteil*> Edited;
+    // The dialogs close with OK (true) or Cancel.
+    bool Answer = true;
 };
 
 class TSheetTest : public ::testing::Test {

@@ -483,3 +483,32 @@ TEST_F(ProjectFile, AFailedSaveLeavesThePreviousFile)
     EXPECT_EQ(ProjectSettings.LastChange, lastChange);
     EXPECT_EQ(ProjectUnchanged, 0);
 }
+
+// Linking an earlier node's pair takes a slot of the later node before its
+// own pairs are read; the slots still come back in the order they were saved.
+TEST_F(ProjectFile, NodeLinkSlotsComeBackInTheirSavedOrder)
+{
+    auto* early = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 100, 100));
+    auto* late = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 200, 100));
+    TOBauteil* gate = CreateObjectByType(otGatter, 300, 50);
+    TOBauteil* pin = nullptr;
+    for (TOBauteil* child = gate->FirstChild; child; child = child->NextSibling)
+        if (child->Typ == otInput)
+            pin = child;
+    ASSERT_NE(pin, nullptr);
+    NodeConnect(late, pin);
+    NodeConnect(early, late);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    const std::vector<uint8_t> first = WriteProjectBytes();
+
+    ClearProject();
+    ASSERT_EQ(ReadProjectBytes(first), prLoaded);
+    auto* read = static_cast<TOKnoten*>(ObjList.at(1));
+    ASSERT_EQ(read->LinkCount, 2);
+    EXPECT_EQ(read->Links[0]->Typ, otInput);
+    EXPECT_EQ(read->Links[1], ObjList.at(0));
+    std::vector<uint8_t> second = WriteProjectBytes();
+    std::memcpy(second.data() + 7 + 270, first.data() + 7 + 270, 8);
+    EXPECT_EQ(first, second);
+}

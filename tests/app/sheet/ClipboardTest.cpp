@@ -3,6 +3,8 @@
 #include "app/sheet/Clipboard.h"
 #include "app/sheet/UndoRing.h"
 #include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OMacro.h"
+#include "blocks/logic/OPuls.h"
 #include "blocks/logic/OSPL.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
@@ -208,6 +210,61 @@ TEST_F(ClipboardTest, TruncatedClipboardLeavesNoHalfElement)
     ClipboardPaste();
     EXPECT_EQ(ObjList.size(), 1u);
     EXPECT_FALSE(sink.Messages.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Copying numbers only the copied elements anew: what they name of the
+// elements that stay keeps its name in the paste.
+TEST_F(ClipboardTest, PastedElementsKeepTheirReferencesToElementsThatStay)
+{
+    TOBauteil* table = CreateObjectByType(otTabelle, 100, 100);
+    TOBauteil* length = CreateObjectByType(otData, 100, 300);
+    TOBauteil* call = CreateObjectByType(otCall, 400, 100);
+    auto* flop = dynamic_cast<TOPuls*>(CreateObjectByType(otPuls, 400, 300));
+    ASSERT_NE(flop, nullptr);
+    TidyProject();
+    call->SetName(table->Name);
+    flop->Mode = TOTickTimed::TimeVariable;
+    flop->LengthName = length->Name;
+    const std::string tableName = table->Name;
+    const std::string lengthName = length->Name;
+    call->Value = flop->Value = 1;
+    ClipboardCopy();
+    EXPECT_EQ(table->Name, tableName);
+    EXPECT_EQ(call->Name, tableName);
+
+    ClipboardPaste();
+    ASSERT_EQ(ObjList.size(), 6u);
+    EXPECT_EQ(ObjList.at(4)->Name, tableName);
+    EXPECT_EQ(static_cast<TOPuls*>(ObjList.at(5))->LengthName, lengthName);
+}
+
+// The paste offset and the selection are for the pasted elements; a macro's
+// inside comes as it was.
+TEST_F(ClipboardTest, PastedMacroKeepsItsInsideWhereItWas)
+{
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 500, 500));
+    {
+        TMacroScope scope(*macro);
+        CreateObjectByType(otGatter, 200, 200);
+        CreateObjectByType(otGatter, 3960, 200);
+    }
+    macro->Value = 1;
+    ClipboardCopy();
+    ClipboardPaste();
+    ASSERT_EQ(ObjList.size(), 2u);
+    auto* pasted = static_cast<TOMacro*>(ObjList.at(1));
+    EXPECT_EQ(pasted->X, 550);
+    EXPECT_EQ(pasted->Value, 1);
+    TMacroScope scope(*pasted);
+    ASSERT_EQ(ObjList.size(), 2u);
+    EXPECT_EQ(ObjList.at(0)->X, 200);
+    EXPECT_EQ(ObjList.at(0)->Y, 200);
+    EXPECT_EQ(ObjList.at(1)->X, 3960);
+    EXPECT_EQ(ObjList.at(0)->Value + ObjList.at(1)->Value, 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/platform/TempFiles.h"
 #include "app/sheet/UndoRing.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OSPL.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
@@ -162,6 +163,24 @@ TEST_F(UndoRingTest, UndoInsideAMacroUsesItsOwnRing)
     ASSERT_TRUE(UndoRestore());
     ASSERT_EQ(ObjList.size(), 1u);
     EXPECT_EQ(ObjList.at(0)->Typ, otMacro);
+}
+
+} // namespace
+
+namespace {
+
+// The plan undone is torn down before the snapshot's plan becomes current:
+// a source label going with it must not rename the restored targets "NC".
+TEST_F(UndoRingTest, UndoOfAddingASourceLeavesItsTargetsTheirName)
+{
+    auto* target = static_cast<TOSPL*>(CreateObjectByType(otSPL, 100, 100));
+    target->SetRole(lrTarget);
+    target->SetName("MOTOR");
+    UndoSnapshot();
+    CreateObjectByType(otSPL, 300, 100)->SetName("MOTOR");
+    ASSERT_TRUE(UndoRestore());
+    ASSERT_EQ(ObjList.size(), 1u);
+    EXPECT_EQ(ObjList.at(0)->Name, "MOTOR");
 }
 
 } // namespace

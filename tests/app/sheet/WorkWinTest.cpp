@@ -402,3 +402,22 @@ TEST_F(RenderTest, CoreLinesShowInThePageAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The right-click road: snapshot, the element's dialog, refresh. Only OK
+// changes the plan, so only OK marks the project modified.
+TEST_F(WorkWinTest, OnlyADialogClosedWithOkMarksTheProjectModified)
+{
+    TOBauteil* gate = AddGate(100, 100);
+    for (const bool ok : {false, true}) {
+        ProjectUnchanged = 1;
+        opener.Answer = ok;
+        Press({125, 110}, Qt::RightButton);
+        Release({125, 110}, Qt::RightButton);
+        EXPECT_EQ(opener.Edited.back(), gate);
+        EXPECT_EQ(ProjectUnchanged, ok ? 0 : 1) << (ok ? "OK" : "Cancel");
+    }
+}
+
+} // namespace
