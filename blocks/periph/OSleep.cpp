@@ -137,7 +137,7 @@ void TOSleep::GenInterrupt()
         GenGotoOwnLabel("NORB0");
         GenBcf(IntFlagBit());
         GenGoto("EXITINT");
-        CurBank = -1;
+        GenForgetBank();
         GenOwnLabel("NORB0");
     }
     if (WakeOnChange) {
@@ -147,7 +147,7 @@ void TOSleep::GenInterrupt()
         GenBcf(PortChangeFlagBit());
         ClearLatchedChanges();
         GenGoto("EXITINT");
-        CurBank = -1;
+        GenForgetBank();
         GenOwnLabel("NORB47");
     }
 }
@@ -161,13 +161,11 @@ void TOSleep::GenInitStart()
     // Waking up restarts a baseline device (NOT_PD tells it from a power-up)
     // with its pins switched to inputs and OPTION set back: set them again,
     // leave RAM and the output latches alone and go on behind the SLEEP.
-    const int32_t bank = CurBank;
     GenBtfsc("STATUS,NOT_PD");
     GenGotoOwnLabel("POWERUP");
     GenComment("woken up from sleep");
     WriteResetRegisters();
     GenGotoOwnLabel("END");
-    CurBank = bank;
     GenOwnLabel("POWERUP");
 }
 
@@ -215,7 +213,7 @@ void TOSleep::GenSleepWithoutInterruptPart(const std::string& in)
         GenBsf("INTCON,GIE");
     if (WakeOnChange) {
         GenMovf(ChangePort(), 0, 0);
-        CurBank = -1;
+        GenForgetBank();
     }
     GenSleep();
     GenNop();
@@ -227,6 +225,6 @@ void TOSleep::GenSleepWithoutInterruptPart(const std::string& in)
             ClearLatchedChanges();
         }
     }
-    CurBank = -1;
+    GenForgetBank();
     GenOwnLabel("END");
 }
