@@ -68,6 +68,21 @@ void CallLibrary(const std::string& a, const std::string& b, const std::string& 
     GenEmptyLine();
 }
 
+// Byte k of result plus byte k of the operand and the pending carry, into
+// result; result already holds the other addend's byte.
+void AddByteInto(const std::string& result, const std::string& operand, uint8_t k)
+{
+    if (Core12Bit || Core14Bit) {
+        LoadByteWithCarry(operand, k, false);
+        GenBankSelect(ByteName(result, k));
+        GenBtfss("STATUS,ZERO");
+        GenAddwf(result, k, 1);
+    } else {
+        LoadByte(operand, k);
+        GenAddwfc(result, k, 1);
+    }
+}
+
 } // namespace
 
 void GenAdd(const std::string& a, const std::string& b, const std::string& result, uint8_t n)
@@ -80,20 +95,17 @@ void GenAdd(const std::string& a, const std::string& b, const std::string& resul
         GenAddwf(b, 0, 0);
     GenMovwf(result, 0);
     GenEmptyLine();
+    // The addend that is also the result stays where it is: copying the
+    // other one over it first would lose its byte (an accumulator).
+    const bool keepA = result == a || (result != b && !(Core12Bit || Core14Bit));
+    const std::string& kept = keepA ? a : b;
+    const std::string& added = keepA ? b : a;
     for (uint8_t i = 1; i <= n; ++i) {
-        if (Core12Bit || Core14Bit) {
-            LoadByte(b, i);
+        if (kept != result) {
+            LoadByte(kept, i);
             GenMovwf(result, i);
-            LoadByteWithCarry(a, i, false);
-            GenBankSelect(ByteName(result, i));
-            GenBtfss("STATUS,ZERO");
-            GenAddwf(result, i, 1);
-        } else {
-            LoadByte(a, i);
-            GenMovwf(result, i);
-            LoadByte(b, i);
-            GenAddwfc(result, i, 1);
         }
+        AddByteInto(result, added, i);
         GenEmptyLine();
     }
     if (n < 3) {
@@ -115,7 +127,16 @@ void GenSub(const std::string& a, const std::string& b, const std::string& resul
         GenSubwf(a, 0, 0);
     GenMovwf(result, 0);
     GenEmptyLine();
+    // result := a - result adds a to the complement of result's byte (the
+    // carry is the same "no borrow"), as copying a over it would lose it.
+    const bool intoSubtrahend = result == b && a != b;
     for (uint8_t i = 1; i <= n; ++i) {
+        if (intoSubtrahend) {
+            GenComf(result, i, 1);
+            AddByteInto(result, a, i);
+            GenEmptyLine();
+            continue;
+        }
         LoadByte(a, i);
         GenMovwf(result, i);
         if (Core12Bit || Core14Bit) {
