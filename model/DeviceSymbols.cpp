@@ -92,7 +92,8 @@ bool IsSourceWriterLabel(const std::string& name)
 {
     static const char* const labels[] = {"MAIN", "CALIBRATION_VALUE", "EXITINT", "EXITRBIFINTERRUPT", "NORBIFINTERRUPT",
                                          "NOTIMERINTERRUPT", "NO_BOOT"};
-    static const char* const families[] = {"SYS", "START_PAGE_", "INTERNAL_"};
+    static const char* const families[] = {"SYS_", "SYSMUL", "SYSDIV", "SYSCLEARRAM", "SYSTABJMP", "SYSTICKS",
+                                           "START_PAGE_", "INTERNAL_"};
     const std::string upper = Upper(name);
     return std::any_of(std::begin(labels), std::end(labels), [&](const char* l) { return upper == l; }) ||
            std::any_of(std::begin(families), std::end(families), [&](const char* f) { return upper.starts_with(f); });
