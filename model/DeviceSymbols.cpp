@@ -2,9 +2,9 @@
 
 #include "model/PicDevice.h"
 #include "model/Settings.h"
+#include "model/Utils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,24 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // "p16f887.inc" for the PIC16F887, unless the device names its header.
 std::string HeaderFileName()
 {
     if (!PicDevice.IncludeFile.empty())
-        return Lower(PicDevice.IncludeFile);
-    std::string name = Lower(PicDevice.Name);
+        return LowerCase(PicDevice.IncludeFile);
+    std::string name = LowerCase(PicDevice.Name);
     if (name.starts_with("pic"))
         name = name.substr(3);
     return "p" + name + ".inc";
@@ -68,8 +56,8 @@ std::unordered_set<std::string> ReadHeaderSymbols(const std::string& path)
         std::istringstream words(line.substr(0, line.find(';')));
         std::string name;
         std::string directive;
-        if (words >> name >> directive && Upper(directive) == "EQU")
-            symbols.insert(Upper(name));
+        if (words >> name >> directive && UpperCase(directive) == "EQU")
+            symbols.insert(UpperCase(name));
     }
     return symbols;
 }
@@ -86,7 +74,7 @@ const std::unordered_set<std::string>& HeaderSymbols()
 
 } // namespace
 
-bool IsDeviceHeaderSymbol(const std::string& name) { return HeaderSymbols().contains(Upper(name)); }
+bool IsDeviceHeaderSymbol(const std::string& name) { return HeaderSymbols().contains(UpperCase(name)); }
 
 bool IsSourceWriterLabel(const std::string& name)
 {
@@ -94,7 +82,7 @@ bool IsSourceWriterLabel(const std::string& name)
                                          "NOTIMERINTERRUPT", "NO_BOOT"};
     static const char* const families[] = {"SYS_", "SYSMUL", "SYSDIV", "SYSCLEARRAM", "SYSTABJMP", "SYSTICKS",
                                            "START_PAGE_", "INTERNAL_"};
-    const std::string upper = Upper(name);
+    const std::string upper = UpperCase(name);
     return std::any_of(std::begin(labels), std::end(labels), [&](const char* l) { return upper == l; }) ||
            std::any_of(std::begin(families), std::end(families), [&](const char* f) { return upper.starts_with(f); });
 }

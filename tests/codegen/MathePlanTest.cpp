@@ -56,6 +56,16 @@ std::vector<std::vector<uint32_t>> InputRows()
 
 const char* const devices[] = {"PIC12F509", "PIC16F887", "PIC16F1825", "PIC18F4520"};
 
+// An arithmetic block of the function and width, below the previous one.
+TOMathe* AddMathe(uint8_t function, uint8_t width, int& y)
+{
+    auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, y += 100));
+    block->Function = function;
+    block->DataWidth = width;
+    block->Layout();
+    return block;
+}
+
 class MathePlan : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 } // namespace
@@ -75,10 +85,7 @@ TEST_P(MathePlan, ResultsFollowTheSimulation)
     std::vector<TStepVariable> read;
     int y = 100;
     for (const TMatheSpec& spec : specs) {
-        auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, y += 100));
-        block->Function = spec.Function;
-        block->DataWidth = spec.Width;
-        block->Layout();
+        TOMathe* block = AddMathe(spec.Function, spec.Width, y);
         block->A->SetSignalName(spec.A);
         block->B->SetSignalName(spec.B);
         const std::string out = "R" + std::to_string(read.size());
@@ -151,10 +158,7 @@ TEST_P(MatheAccumulatorPlan, OutputThatIsAlsoAnOperandAccumulatesOverThePasses)
     std::vector<TStepVariable> read;
     int y = 100;
     for (const TCase& c : cases) {
-        auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, y += 100));
-        block->Function = c.Function;
-        block->DataWidth = c.Width;
-        block->Layout();
+        TOMathe* block = AddMathe(c.Function, c.Width, y);
         const std::string out = "ACC" + std::to_string(read.size());
         block->Out->SetSignalName(out);
         (c.OutIsA ? block->A : block->B)->SetSignalName(out);
