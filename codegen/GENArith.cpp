@@ -68,18 +68,24 @@ void CallLibrary(const std::string& a, const std::string& b, const std::string& 
     GenEmptyLine();
 }
 
-// Byte k of result plus byte k of the operand and the pending carry, into
-// result; result already holds the other addend's byte.
-void AddByteInto(const std::string& result, const std::string& operand, uint8_t k)
+// Byte k of result plus (minus) byte k of the operand and the pending
+// carry (borrow), into result; result already holds the other byte.
+void CarryByteInto(const std::string& result, const std::string& operand, uint8_t k, bool subtract)
 {
     if (Core12Bit || Core14Bit) {
-        LoadByteWithCarry(operand, k, false);
+        LoadByteWithCarry(operand, k, subtract);
         GenBankSelect(ByteName(result, k));
         GenBtfss("STATUS,ZERO");
-        GenAddwf(result, k, 1);
+        if (subtract)
+            GenSubwf(result, k, 1);
+        else
+            GenAddwf(result, k, 1);
     } else {
         LoadByte(operand, k);
-        GenAddwfc(result, k, 1);
+        if (subtract)
+            GenSubwfb(result, k, 1);
+        else
+            GenAddwfc(result, k, 1);
     }
 }
 
@@ -105,7 +111,7 @@ void GenAdd(const std::string& a, const std::string& b, const std::string& resul
             LoadByte(kept, i);
             GenMovwf(result, i);
         }
-        AddByteInto(result, added, i);
+        CarryByteInto(result, added, i, false);
         GenEmptyLine();
     }
     if (n < 3) {
@@ -133,21 +139,13 @@ void GenSub(const std::string& a, const std::string& b, const std::string& resul
     for (uint8_t i = 1; i <= n; ++i) {
         if (intoSubtrahend) {
             GenComf(result, i, 1);
-            AddByteInto(result, a, i);
+            CarryByteInto(result, a, i, false);
             GenEmptyLine();
             continue;
         }
         LoadByte(a, i);
         GenMovwf(result, i);
-        if (Core12Bit || Core14Bit) {
-            LoadByteWithCarry(b, i, true);
-            GenBankSelect(ByteName(result, i));
-            GenBtfss("STATUS,ZERO");
-            GenSubwf(result, i, 1);
-        } else {
-            LoadByte(b, i);
-            GenSubwfb(result, i, 1);
-        }
+        CarryByteInto(result, b, i, true);
         GenEmptyLine();
     }
 }
