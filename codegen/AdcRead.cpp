@@ -127,7 +127,7 @@ void WriteReadRoutine(int n, uint32_t acquisitionCount)
     GenComment("Read  -> AN" + std::to_string(n));
     GenComment("");
     GenLabel("READ_AN" + std::to_string(n));
-    CurBank = -1;
+    GenForgetBank();
     WriteChannelConfiguration(n);
     WriteBits(PicDevice.AdcAdcon0Bits[c], "ADCON0");
     GenEmptyLine();

@@ -77,7 +77,7 @@ void WriteFsrLoop(uint32_t first, uint32_t last, const std::string& label)
     if (Core12Bit && first == last) {
         // The end test below only comes after the pointer has passed a single address.
         ClearWatchdog();
-        CurBank = -1;
+        GenForgetBank();
         return;
     }
     GenIncf("FSR", 0, ToF);
@@ -88,7 +88,7 @@ void WriteFsrLoop(uint32_t first, uint32_t last, const std::string& label)
         GenBtfss("STATUS,ZERO");
         GenGoto(label);
         GenClrf("INDF", 0);
-        CurBank = -1; // FSR bits 5 and 6 select the baseline bank
+        GenForgetBank(); // FSR bits 5 and 6 select the baseline bank
     } else {
         LoopWhileDifferent("FSR", last + 1, label);
     }

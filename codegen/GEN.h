@@ -78,10 +78,25 @@ extern int32_t CurPage; // tracked ROM page, -1 undetermined
 extern int32_t CurPA0;  // tracked page bits: 0, 1 or -1
 extern int32_t CurPA1;
 
+// The whole tracked bank state: the bank and, on the 12- and 14-bit cores,
+// the select bits the next selection compares with.
+struct TBankState {
+    int32_t Bank = -1;
+    int32_t RP0 = -1;
+    int32_t RP1 = -1;
+    bool operator==(const TBankState&) const = default;
+};
+
 // Selects the bank of the register named by the operand (up to its first ",").
 void GenBankSelect(const std::string& operand);
 // Sets the tracked bank without writing code.
 void GenSetBank(int32_t bank);
+// Forgets the tracked bank: code arrives from elsewhere.
+void GenForgetBank();
+// The tracked state, to put back where a second path starts that begins
+// with the bank the first path found.
+TBankState GenSaveBank();
+void GenRestoreBank(const TBankState& state);
 // Bank value of the RAM-map entry whose whole name text equals name; -1 none.
 int32_t GenBankOfVariable(const std::string& name);
 // Selects the ROM page of a code address.

@@ -68,6 +68,27 @@ void CallLibrary(const std::string& a, const std::string& b, const std::string& 
     GenEmptyLine();
 }
 
+// Byte k of result plus (minus) byte k of the operand and the pending
+// carry (borrow), into result; result already holds the other byte.
+void CarryByteInto(const std::string& result, const std::string& operand, uint8_t k, bool subtract)
+{
+    if (Core12Bit || Core14Bit) {
+        LoadByteWithCarry(operand, k, subtract);
+        GenBankSelect(ByteName(result, k));
+        GenBtfss("STATUS,ZERO");
+        if (subtract)
+            GenSubwf(result, k, 1);
+        else
+            GenAddwf(result, k, 1);
+    } else {
+        LoadByte(operand, k);
+        if (subtract)
+            GenSubwfb(result, k, 1);
+        else
+            GenAddwfc(result, k, 1);
+    }
+}
+
 } // namespace
 
 void GenAdd(const std::string& a, const std::string& b, const std::string& result, uint8_t n)
@@ -80,20 +101,17 @@ void GenAdd(const std::string& a, const std::string& b, const std::string& resul
         GenAddwf(b, 0, 0);
     GenMovwf(result, 0);
     GenEmptyLine();
+    // The addend that is also the result stays where it is: copying the
+    // other one over it first would lose its byte (an accumulator).
+    const bool keepA = result == a || (result != b && !(Core12Bit || Core14Bit));
+    const std::string& kept = keepA ? a : b;
+    const std::string& added = keepA ? b : a;
     for (uint8_t i = 1; i <= n; ++i) {
-        if (Core12Bit || Core14Bit) {
-            LoadByte(b, i);
+        if (kept != result) {
+            LoadByte(kept, i);
             GenMovwf(result, i);
-            LoadByteWithCarry(a, i, false);
-            GenBankSelect(ByteName(result, i));
-            GenBtfss("STATUS,ZERO");
-            GenAddwf(result, i, 1);
-        } else {
-            LoadByte(a, i);
-            GenMovwf(result, i);
-            LoadByte(b, i);
-            GenAddwfc(result, i, 1);
         }
+        CarryByteInto(result, added, i, false);
         GenEmptyLine();
     }
     if (n < 3) {
@@ -115,18 +133,19 @@ void GenSub(const std::string& a, const std::string& b, const std::string& resul
         GenSubwf(a, 0, 0);
     GenMovwf(result, 0);
     GenEmptyLine();
+    // result := a - result adds a to the complement of result's byte (the
+    // carry is the same "no borrow"), as copying a over it would lose it.
+    const bool intoSubtrahend = result == b && a != b;
     for (uint8_t i = 1; i <= n; ++i) {
+        if (intoSubtrahend) {
+            GenComf(result, i, 1);
+            CarryByteInto(result, a, i, false);
+            GenEmptyLine();
+            continue;
+        }
         LoadByte(a, i);
         GenMovwf(result, i);
-        if (Core12Bit || Core14Bit) {
-            LoadByteWithCarry(b, i, true);
-            GenBankSelect(ByteName(result, i));
-            GenBtfss("STATUS,ZERO");
-            GenSubwf(result, i, 1);
-        } else {
-            LoadByte(b, i);
-            GenSubwfb(result, i, 1);
-        }
+        CarryByteInto(result, b, i, true);
         GenEmptyLine();
     }
 }

@@ -8,6 +8,7 @@
 #include "model/Settings.h"
 
 #include <limits>
+#include <map>
 
 int32_t CurBank = -1;
 int32_t CurRP0 = -1;
@@ -46,12 +47,6 @@ int32_t Combine(int32_t a, int32_t b)
         return a == b ? a : NoBank;
     return (a & b) != 0 ? (a & b) : NoBank;
 }
-
-struct TBankState {
-    int32_t Bank = -1;
-    int32_t RP0 = -1;
-    int32_t RP1 = -1;
-};
 
 TBankState CurrentBankState() { return {CurBank, CurRP0, CurRP1}; }
 
@@ -239,6 +234,78 @@ void WriteBeforeSkips(const std::function<void()>& write)
     RestoreBankState(after);
     Guard = guard;
 }
+
+namespace {
+
+const TBankState UnknownBank;
+
+// An undetermined bank leaves nothing of its bits to trust.
+TBankState Normalised(const TBankState& s) { return s.Bank == -1 ? UnknownBank : s; }
+
+TBankState Meet(const TBankState& a, const TBankState& b)
+{
+    return Normalised(a) == Normalised(b) ? Normalised(a) : UnknownBank;
+}
+
+bool PathOpen = true;
+// Of every label: the meet of the banks all jumps to it had, over all passes
+// of the build, so a jump back to a label is known in the next pass.
+std::map<std::string, TBankState> JumpBanks;
+// Of the labels written in this pass: the bank assumed there.
+std::map<std::string, TBankState> AssumedBanks;
+
+void RecordJump(const std::string& label, const TBankState& state)
+{
+    const auto assumed = AssumedBanks.find(label);
+    if (assumed != AssumedBanks.end() && Meet(assumed->second, state) != assumed->second)
+        LabelsMoved = 1; // a jump back with another bank: the label must assume less
+    const auto [it, added] = JumpBanks.emplace(label, state);
+    if (!added)
+        it->second = Meet(it->second, state);
+}
+
+} // namespace
+
+void NoteJumpTo(const std::string& label) { RecordJump(label, CurrentBankState()); }
+
+void NoteCallTo(const std::string& label) { RecordJump(label, UnknownBank); }
+
+void NotePathEnd() { PathOpen = false; }
+
+void NoteInstructionStart() { PathOpen = true; }
+
+void JoinPathsAt(const std::string& label)
+{
+    const auto jumps = JumpBanks.find(label);
+    TBankState state = UnknownBank;
+    if (PathOpen && jumps != JumpBanks.end())
+        state = Meet(CurrentBankState(), jumps->second);
+    else if (PathOpen)
+        state = Normalised(CurrentBankState());
+    else if (jumps != JumpBanks.end())
+        state = jumps->second;
+    RestoreBankState(state);
+    AssumedBanks[label] = state;
+    PathOpen = true;
+}
+
+void StartPassJoins()
+{
+    AssumedBanks.clear();
+    PathOpen = true;
+}
+
+void ForgetJoins()
+{
+    JumpBanks.clear();
+    StartPassJoins();
+}
+
+TBankState GenSaveBank() { return CurrentBankState(); }
+
+void GenRestoreBank(const TBankState& state) { RestoreBankState(state); }
+
+void GenForgetBank() { RestoreBankState(UnknownBank); }
 
 void GenBankSelect(const std::string& operand)
 {

@@ -22,7 +22,7 @@ void GenEdgeCheck(const std::string& name, const std::string& input, const std::
 
 void GenEdgeExit(const std::string& name, const std::string& input, const std::string& flag, uint8_t inverted)
 {
-    CurBank = -1;
+    GenForgetBank();
     GenLabel(name + "_SETFD");
     GenComment(inverted ? "check positive" : "check negative");
     GenEmptyLine();
@@ -31,7 +31,7 @@ void GenEdgeExit(const std::string& name, const std::string& input, const std::s
     GenBcf(flag);
     GenLabel(name + "_EXIT");
     GenEmptyLine();
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void GenCopyBit(const std::string& name, uint8_t bit, const std::string& destination, uint8_t inverted)
@@ -43,14 +43,12 @@ void GenCopyBit(const std::string& name, uint8_t bit, const std::string& destina
     GenComment("");
     GenEmptyLine();
     GenBtfss(source);
-    const int32_t bankAtTest = CurBank;
     GenGoto(clearLabel);
     GenEmptyLine();
     GenBsf(destination, inverted);
     GenGoto(nextLabel);
     GenEmptyLine();
     GenLabel(clearLabel);
-    GenSetBank(bankAtTest);
     GenBcf(destination, inverted);
     GenLabel(nextLabel);
 }
@@ -121,9 +119,9 @@ void GenDelay(uint8_t microseconds)
     } else if (cycles == 2) {
         GenGoto(Core16Bit ? "$+2" : "$+1");
     } else if (cycles <= 5) {
-        const int32_t bank = CurBank;
+        const TBankState bank = GenSaveBank(); // the routine touches no RAM
         GenCall("SYS_DELAY_4");
-        GenSetBank(bank);
+        GenRestoreBank(bank);
     } else {
         GenMovlw(static_cast<uint32_t>(cycles / 3), 0);
         GenCall("SYS_DELAY");

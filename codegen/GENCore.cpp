@@ -41,6 +41,7 @@ void EmitInstruction(const std::string& text, const std::string& comment, int32_
 {
     const size_t lineStart = AsmFile.size();
     const int32_t counterBefore = ProgramCounter;
+    NoteInstructionStart();
     AsmFile += AsmIndent + text;
     if (!comment.empty())
         AsmFile += AsmIndent + comment;
@@ -62,6 +63,7 @@ bool GenOpenAsmFile()
 {
     AsmFile.clear();
     EndSkipGuard();
+    StartPassJoins();
     ClearCallChecks();
     return true;
 }
@@ -100,6 +102,7 @@ void GenRecordLabel(const std::string& name)
 {
     // Code can arrive here from elsewhere: nothing may be moved in front of it.
     EndSkipGuard();
+    JoinPathsAt(name);
     if (TLabelRec* label = StoredLabel(name)) {
         if (label->Address != static_cast<uint32_t>(ProgramCounter)) {
             LabelsMoved = 1;
@@ -138,6 +141,7 @@ void GenErrorlevel(int32_t n)
 void GenClearLabels()
 {
     LabelList.clear();
+    ForgetJoins();
     LabelIndex.clear();
     EmitterTempBytes = 0;
 }

@@ -93,6 +93,15 @@ void WriteWithOperand(const char* mnemonic, const std::string& operand, const st
     EmitInstruction(std::string(mnemonic) + " " + operand, comment, words);
 }
 
+// Writes a jump or return; unless a skip guards it, code cannot run on past it.
+void WriteLeaving(const std::function<void()>& write)
+{
+    const bool guarded = SkipGuardActive();
+    write();
+    if (!guarded)
+        NotePathEnd();
+}
+
 // PIC18 branch distance in words, from the instruction after this one.
 int32_t BranchDistance(int32_t target) { return (target - (ProgramCounter + 2)) / 2; }
 
@@ -145,7 +154,7 @@ void GenFileInstr(TFileOp op, const std::string& name, uint8_t k, uint8_t dest)
     EmitInstruction(text + AccessSuffixText, row.HasDest && !dest ? row.CommentW : row.CommentF, 1, row.Skip);
     // On the baseline core FSR holds the bank bits: writing it changes the bank.
     if (Core12Bit && name == "FSR" && (row.HasDest ? dest != 0 : row.WritesFile))
-        CurBank = -1;
+        GenForgetBank();
 }
 
 void GenBtfss(const std::string& bitop, uint8_t swap) { WriteBitOp(TBitOp::Btfss, bitop, swap); }
@@ -232,17 +241,19 @@ void GenSublw(uint32_t value, uint8_t k)
 
 void GenRetlw(uint32_t value, uint8_t k, uint16_t index)
 {
-    WriteWithOperand("RETLW", LiteralByte(value, k), "; // INDEX " + std::to_string(index));
+    WriteLeaving([&] { WriteWithOperand("RETLW", LiteralByte(value, k), "; // INDEX " + std::to_string(index)); });
 }
 
-void GenReturn() { WritePlain("RETURN"); }
+void GenReturn() { WriteLeaving([] { WritePlain("RETURN"); }); }
 
 void GenRetfie()
 {
-    if (Core16Bit)
-        WritePlain("RETFIE FAST", "; FAST = restore STATUS,BSR,W-register, enable GIE/GIEH, PEIE/GIEL");
-    else
-        WritePlain("RETFIE", "; Return From Interrupt and enable GIE");
+    WriteLeaving([] {
+        if (Core16Bit)
+            WritePlain("RETFIE FAST", "; FAST = restore STATUS,BSR,W-register, enable GIE/GIEH, PEIE/GIEL");
+        else
+            WritePlain("RETFIE", "; Return From Interrupt and enable GIE");
+    });
 }
 
 void GenSleep() { WritePlain("SLEEP"); }
@@ -270,18 +281,20 @@ void GenGoto(const std::string& label)
 {
     const bool relative = label.starts_with("$");
     const int32_t target = relative ? ProgramCounter : GenFindLabel(label);
+    if (!relative)
+        NoteJumpTo(label);
     if (Core16Bit) {
         // PIC18 jumps reach all memory without page bits. A relative target is
         // always near: a two-word GOTO would count its own second word.
         const bool branch = relative || (EnvSettings.Optimize && InBranchReach(BranchDistance(target)));
-        WriteWithOperand(branch ? "BRA" : "GOTO", label, "", branch ? 1 : 2);
+        WriteLeaving([&] { WriteWithOperand(branch ? "BRA" : "GOTO", label, "", branch ? 1 : 2); });
         return;
     }
     // "$" jumps take their upper address bits from the page bits as well.
     GenPageSelect(target);
     const bool guarded = SkipGuardActive();
     const int32_t own = ProgramCounter;
-    WriteWithOperand("GOTO", label);
+    WriteLeaving([&] { WriteWithOperand("GOTO", label); });
     // Skipped, the jump leaves the page bits at the target's page.
     if (!guarded)
         GenUpdatePage(own);
@@ -292,13 +305,14 @@ void GenGotoIndexed(const std::string& label, int32_t n) { GenGoto(label + "_" +
 void GenCall(const std::string& label)
 {
     const int32_t target = GenFindLabel(label);
+    NoteCallTo(label);
     if (Core16Bit) {
         // PIC18 calls need no page bits, so W survives up to the call.
         GenEmptyLine();
         const bool near = InBranchReach(BranchDistance(target));
         WriteWithOperand(near ? "RCALL" : "CALL", label, "", near ? 1 : 2);
         GenEmptyLine();
-        CurBank = -1;
+        GenForgetBank();
         return;
     }
     CheckBaselineCallReach(label, target);
@@ -306,6 +320,6 @@ void GenCall(const std::string& label)
     GenEmptyLine();
     WriteWithOperand("CALL", label);
     GenEmptyLine();
-    CurBank = -1;
+    GenForgetBank();
     GenPageSelect(ProgramCounter);
 }

@@ -36,3 +36,19 @@ void WriteBeforeSkips(const std::function<void()>& write);
 void ClearCallChecks();
 // Reports them (after a pass that settled every label).
 void ReportCallChecks();
+
+// Where paths join at a label the tracked bank is the one they all agree on,
+// else undetermined. The emitter notes the bank of every jump to a label and
+// whether code can run on into the next line.
+void NoteJumpTo(const std::string& label);
+// A CALL enters the label with a bank the emitter cannot know.
+void NoteCallTo(const std::string& label);
+// Code cannot run on into the next line (an unskipped GOTO or return);
+// every instruction written opens it again.
+void NotePathEnd();
+void NoteInstructionStart();
+// Sets the tracked bank at a label from the paths that reach it.
+void JoinPathsAt(const std::string& label);
+// Forgets the jumps of the last pass's text; ForgetJoins forgets all of the build.
+void StartPassJoins();
+void ForgetJoins();

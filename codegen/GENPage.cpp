@@ -107,13 +107,14 @@ void GenPageStart(uint32_t page)
     const int32_t n = static_cast<int32_t>(page);
     const int32_t target = n * WordsPerPage();
     const std::string label = "START_PAGE_" + std::to_string(n);
-    const int32_t jumpBound = PicDevice.RomPages == 2 ? 3 : PicDevice.RomPages == 4 ? 4 : 0;
-    if (jumpBound > 0) {
-        if (target - ProgramCounter >= jumpBound)
-            GenGoto(label);
-        else
-            GenPageSelect(target);
-    }
+    // Code runs on into the new page without touching the page bits, so they
+    // are set here: by the jump over a gap long enough for it, otherwise in
+    // front of the filling (a MOVLP reaches every page of the enhanced core).
+    const int32_t jumpBound = PicDevice.RomPages == 4 ? 4 : 3;
+    if (target - ProgramCounter >= jumpBound)
+        GenGoto(label);
+    else
+        GenPageSelect(target);
     while (ProgramCounter < target)
         GenNop();
     GenEmptyLine();

@@ -217,7 +217,7 @@ bool TLineTranslator::Statement(size_t k)
     case icLiteral:
         Emit(first.Text + " " + Operands(k + 1), static_cast<int32_t>(first.Words));
         if (first.Text == "MOVLB")
-            CurBank = -1;
+            GenForgetBank();
         break;
     case icFile: FileInstruction(k); break;
     case icMovff: Emit("MOVFF " + Operands(k + 1), 2); break;
@@ -226,7 +226,7 @@ bool TLineTranslator::Statement(size_t k)
         const std::string operands = Operands(k + 1);
         Emit(operands.empty() ? first.Text : first.Text + " " + operands, static_cast<int32_t>(first.Words));
         if (first.Text == "CALLW")
-            CurBank = -1;
+            GenForgetBank();
         break;
     }
     case icDt:
@@ -264,7 +264,7 @@ bool TLineTranslator::LabelOrDirective(size_t k)
         return true;
     }
     GenLabel(IncLabelPrefix + name);
-    CurBank = -1;
+    GenForgetBank();
     const size_t rest = k + (colon ? 2 : 1);
     if (rest < line_.Tokens.size())
         return Statement(rest);
@@ -314,7 +314,7 @@ void TLineTranslator::FileInstruction(size_t k)
     // Writing these registers switches the bank behind the emitter's back.
     const std::string name = operands.substr(0, operands.find(','));
     if (name == "STATUS" || name == "BSR" || (Core12Bit && name == "FSR"))
-        CurBank = -1;
+        GenForgetBank();
 }
 
 void TLineTranslator::Jump(size_t k)
@@ -330,7 +330,7 @@ void TLineTranslator::Jump(size_t k)
             GenCall(name);
         else
             GenGoto(name);
-        CurBank = -1;
+        GenForgetBank();
         return;
     }
     if (callOrGoto && target != nullptr && target->Text == "$") {
@@ -346,7 +346,7 @@ void TLineTranslator::Jump(size_t k)
         const int32_t own = ProgramCounter;
         Emit(jump.Text + " " + Operands(k + 1), Core16Bit ? 2 : 1);
         if (jump.Text == "CALL") {
-            CurBank = -1;
+            GenForgetBank();
             GenPageSelect(ProgramCounter);
         } else if (!guarded) {
             GenUpdatePage(own);
@@ -359,7 +359,7 @@ void TLineTranslator::Jump(size_t k)
         operands = IncLabelPrefix + operands;
     Emit(jump.Text + " " + operands, static_cast<int32_t>(jump.Words));
     if (jump.Text == "RCALL")
-        CurBank = -1;
+        GenForgetBank();
 }
 
 // DT and DATA take one word per value, DT one per character of a string;
@@ -392,7 +392,7 @@ void TLineTranslator::Data(size_t k)
 
 void TLineTranslator::Banksel(size_t k)
 {
-    CurBank = -1;
+    GenForgetBank();
     if (const TToken* parameter = At(k + 1))
         ShowError(BankselParameterMessage, mkError, CurrentObjName + fileName_, Renamed(parameter->Text));
 }

@@ -30,7 +30,7 @@ void WriteFreeRunningTickStart()
     GenMovlw(FreeRunningExcess, 0);
     GenAddwf(TickRestName, 0, ToF);
     GenLabel("SYS_TICK");
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void WriteFreeRunningTickEnd()
@@ -43,7 +43,7 @@ void WriteFreeRunningTickEnd()
     GenMovwf(TickRestName, 0);
     GenGoto("SYS_TICK");
     GenLabel("SYS_TICKDONE");
-    CurBank = -1;
+    GenForgetBank();
 }
 
 // An instruction written before the bank is known: no bank selection may
@@ -79,7 +79,7 @@ void WriteBaselinePoll()
     GenReturn();
     GenEmptyLine();
     GenLabel("SYS_INTERRUPT_START");
-    CurBank = -1;
+    GenForgetBank();
     GenAddwf("SYS_OLDTMR0", 0, ToF);
     GenEmptyLine();
 }
@@ -183,7 +183,7 @@ void WriteInterruptEntry()
     GenComment("Interrupt-address");
     GenComment("");
     GenEmptyLine();
-    CurBank = -1;
+    GenForgetBank();
     if (Core12Bit) {
         WriteBaselinePoll();
     } else if (Core14Bit) {
@@ -234,7 +234,7 @@ void WriteTimerTick()
     if (flagged) {
         GenEmptyLine();
         GenLabel("NOTIMERINTERRUPT");
-        CurBank = -1;
+        GenForgetBank();
     }
 }
 
@@ -243,7 +243,7 @@ void WriteObjectInterrupts()
     for (const auto& element : ObjList) {
         element->GenInterrupt();
         RecordElementPage(*element, element->PageInterrupt);
-        CurBank = -1;
+        GenForgetBank();
     }
 }
 
@@ -252,7 +252,7 @@ void WriteInterruptExit()
     if (!InterruptRoutineNeeded())
         return;
     GenLabel("EXITINT");
-    CurBank = -1;
+    GenForgetBank();
     if (Core12Bit) {
         GenComment("bank 0");
         BaselineBank0();

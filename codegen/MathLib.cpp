@@ -185,7 +185,7 @@ void WriteMulLoop(int bytes)
 void WriteMul(int bytes)
 {
     WriteHeader(MulComments(bytes));
-    CurBank = -1;
+    GenForgetBank();
     GenLabel("SYSMUL" + std::to_string(8 * bytes));
     GenUpdatePage(ProgramCounter); // the caller selected this page
     if (bytes == 1 && Core16Bit)
@@ -295,7 +295,7 @@ void WriteDiv(int bytes)
     const TDivLayout d{bytes, "SYSDIV" + std::to_string(8 * bytes)};
     WriteHeader(DivComments(bytes));
     GenLabel(d.Name);
-    CurBank = -1;
+    GenForgetBank();
     GenUpdatePage(ProgramCounter); // the caller selected this page
     GenComment("clear result");
     for (int i = 0; i < bytes; ++i)

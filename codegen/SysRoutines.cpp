@@ -35,13 +35,13 @@ void WriteSectionHeader(std::initializer_list<const char*> comments)
 void RoutineEntry(const std::string& label)
 {
     GenLabel(label);
-    CurBank = -1;
+    GenForgetBank();
     GenUpdatePage(ProgramCounter);
 }
 
 void WriteTableJump()
 {
-    CurBank = -1;
+    GenForgetBank();
     WriteSectionHeader({"Direct jump into a table"});
     GenEmptyLine();
     RoutineEntry("SYSTABJMP");
@@ -177,13 +177,13 @@ void WritePulseCapture(const std::string& input)
     GenGoto(input + "EXITRBIF");
     GenEmptyLine();
     GenLabel(input + "CHECKSTART");
-    CurBank = -1;
+    GenForgetBank();
     GenMovfW("TMR0_H", 0);
     GenMovwf(input + "STARTTIME", 1);
     GenMovfW("TMR0", 0);
     GenMovwf(input + "STARTTIME", 0);
     GenLabel(input + "EXITRBIF");
-    CurBank = -1;
+    GenForgetBank();
 }
 
 // Which inputs changed: XOR of the port with its previous state.
@@ -266,7 +266,7 @@ void WritePortChangeInterrupt()
         GenGoto("NORBIFINTERRUPT");
         GenEmptyLine();
     }
-    CurBank = -1;
+    GenForgetBank();
     if (Core14Bit || Core16Bit) {
         WriteTimer0Run(false);
         GenEmptyLine();
@@ -302,9 +302,9 @@ void WritePortChangeInterrupt()
     }
     GenComment("");
     GenLabel("EXITRBIFINTERRUPT");
-    CurBank = -1;
+    GenForgetBank();
     WriteTimer0Run(true);
     GenComment("");
     GenLabel("NORBIFINTERRUPT");
-    CurBank = -1;
+    GenForgetBank();
 }

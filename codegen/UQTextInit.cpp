@@ -193,7 +193,7 @@ void WriteResetRegisters()
 
 void WriteOscAndAnalogOff()
 {
-    CurBank = -1;
+    GenForgetBank();
     if (PicDevice.HasInterrupts) {
         GenClrf("INTCON", 0);
         GenEmptyLine();
@@ -232,7 +232,7 @@ void WriteInitialisation()
         GenClrf(Core12Bit ? "FSR" : "STATUS", 0);
         GenSetBank(1);
     } else {
-        CurBank = -1;
+        GenForgetBank();
     }
     GenUpdatePage(ProgramCounter);
     if (Core14Bit && PicDevice.HasOscCal) {
@@ -244,7 +244,7 @@ void WriteInitialisation()
     WritePortOutputs();
     WriteDirectionsAndRegisters();
     WriteClearRam();
-    CurBank = -1;
+    GenForgetBank();
     WriteVariableInits();
     RunElementPhase(&TOBauteil::GenInitEnd, &TOBauteil::PageInitEnd);
     WriteInterruptEnable();
@@ -255,7 +255,7 @@ void WriteMainStart()
     WriteSectionTitle("Main program");
     GenEmptyLine();
     GenLabel("MAIN");
-    CurBank = -1;
+    GenForgetBank();
     if (ProjectSettings.Watchdog) {
         GenEmptyLine();
         GenClrwdt();

@@ -22,13 +22,6 @@ constexpr int MaxMidRangeConfigWords = 5;
 constexpr int Pic18ConfigPairs = 7;
 constexpr uint16_t UnusedConfigWord = 0xFFFF;
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 void WriteConfigLine(const std::string& name, uint16_t value, int digits)
 {
     WriteDirective("__CONFIG " + name + "H'" + HexText(value, digits) + "';" + std::to_string(value));
@@ -77,7 +70,7 @@ void WriteProcessorLines()
     // gputils' device headers are named in lower case.
     const std::string include =
         PicDevice.IncludeFile.empty() ? "P" + SourceProcessorName + ".INC" : PicDevice.IncludeFile;
-    WriteDirective("INCLUDE \"" + Lower(include) + "\"");
+    WriteDirective("INCLUDE \"" + LowerCase(include) + "\"");
     WriteDirective("RADIX DEC");
 }
 

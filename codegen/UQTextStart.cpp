@@ -80,8 +80,7 @@ void WritePortTablesAndDefinitions()
         ShowError(NoAdcMessage, mkError);
     WriteObjectDefinitions();
     ProgramCounter = 0;
-    CurBank = -1;
-    CurRP0 = CurRP1 = -1;
+    GenForgetBank();
     CurPage = -1;
     CurPA0 = CurPA1 = -1;
     GenComment("disable warning for Bankswitching");

@@ -1,6 +1,7 @@
 #include "model/ElementNames.h"
 
 #include "model/DFehler.h"
+#include "model/DeviceSymbols.h"
 #include "model/OBauteil.h"
 #include "model/PicDevice.h"
 
@@ -48,7 +49,7 @@ bool IsSourceName(const std::string& name)
     for (char c : name)
         if (!IsAsciiLetter(c) && !IsDigit(c) && c != '_')
             return false;
-    return !IsSpecialRegister(name);
+    return !IsSpecialRegister(name) && !IsDeviceHeaderSymbol(name) && !IsSourceWriterLabel(name);
 }
 
 bool AcceptableElementName(const TOBauteil& element, const std::string& name)

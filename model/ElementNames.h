@@ -13,8 +13,9 @@ constexpr int InvalidNameMessage = 14;
 // labels carry signal names, comments and macros none that is written.
 bool NameGoesIntoSource(const TOBauteil& element);
 
-// Letters, digits and "_", not beginning with a digit, and no special
-// function register of the current device.
+// Letters, digits and "_", not beginning with a digit, and in any case no
+// register or bit symbol of the current device and no label of the source
+// writer.
 bool IsSourceName(const std::string& name);
 
 // Whether name may become element's name; the empty name is allowed, as it

@@ -47,6 +47,10 @@ std::string InsertThousandsSep(std::string_view digits, char decimalSeparator = 
 // Replaces every tab by blanks up to the next multiple of tabWidth.
 std::string ExpandTabs(std::string_view text, int tabWidth);
 
+// ASCII letters in upper (lower) case; other bytes unchanged.
+std::string UpperCase(std::string text);
+std::string LowerCase(std::string text);
+
 // False for an empty text, a text beginning with a letter, and a text with
 // no number at its start. Otherwise true, and value holds the number read
 // (decimal, or hexadecimal after "$" or "0x") up to the first character that

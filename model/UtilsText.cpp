@@ -3,6 +3,7 @@
 #include "model/Cp1252.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -66,6 +67,18 @@ std::string RightStr(std::string_view text, int count)
     const size_t total = CharCount(text);
     const size_t wanted = std::min(total, NonNegative(count));
     return std::string(text.substr(ByteOffsetOfChar(text, total - wanted)));
+}
+
+std::string UpperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 std::string ExpandTabs(std::string_view text, int tabWidth)

@@ -164,12 +164,10 @@ void TOBV::GenByteToBits()
         const std::string set = Name + "_" + std::to_string(k);
         const std::string done = Name + "END_" + std::to_string(k);
         GenBtfsc(source);
-        const int32_t bank = CurBank;
         GenGoto(set);
         GenBcf(output, channel.Inverted);
         GenGoto(done);
         GenLabel(set);
-        CurBank = bank;
         GenBsf(output, channel.Inverted);
         GenLabel(done);
         GenEmptyLine();

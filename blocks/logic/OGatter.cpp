@@ -148,7 +148,7 @@ void TOGatter::GenAnd()
     GenBsf(Output->GetOperand(), Output->Inverted);
     GenGoto(Name + "_END");
     GenOwnLabel("FALSE");
-    CurBank = -1;
+    GenForgetBank();
     GenBcf(Output->GetOperand(), Output->Inverted);
     GenOwnLabel("END");
 }
@@ -164,7 +164,7 @@ void TOGatter::GenOr()
     GenBcf(Output->GetOperand(), Output->Inverted);
     GenGoto(Name + "_END");
     GenOwnLabel("TRUE");
-    CurBank = -1;
+    GenForgetBank();
     GenBsf(Output->GetOperand(), Output->Inverted);
     GenOwnLabel("END");
 }

@@ -191,5 +191,5 @@ void TOINC::EmitInclude()
     GenEmptyLine();
     for (int k = 0; k < 3; ++k)
         GenComment("");
-    CurBank = -1;
+    GenForgetBank();
 }

@@ -178,7 +178,7 @@ void TOLimit::GenCompareWithLimit(const std::string& limit, const std::string& d
     }
     if (DataWidth > 0) {
         GenOwnLabel(decided);
-        CurBank = -1;
+        GenForgetBank();
     }
 }
 
@@ -213,7 +213,7 @@ void TOLimit::GenMain()
     GenComment("check bottom");
     GenEmptyLine();
     GenOwnLabel("BOTTOM");
-    CurBank = -1;
+    GenForgetBank();
     GenFlag(*TopFlag, false);
     GenCompareWithLimit(LowerLimit, "CHECKBOTTOM");
     GenBtfsc("STATUS,CARRY");
@@ -225,11 +225,11 @@ void TOLimit::GenMain()
 
     GenEmptyLine();
     GenOwnLabel("INSIDE");
-    CurBank = -1;
+    GenForgetBank();
     GenFlag(*BottomFlag, false);
     GenLoadOut("");
     GenOwnLabel("EXIT");
-    CurBank = -1;
+    GenForgetBank();
     GenEmptyLine();
 }
 

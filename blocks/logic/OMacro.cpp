@@ -4,12 +4,14 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/Dialogs.h"
+#include "model/DFehler.h"
 #include "model/ElementNames.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
+#include "model/WireNames.h"
 #include "model/SheetHost.h"
 
 #include <algorithm>
@@ -269,6 +271,13 @@ void TOMacro::Done()
 
 void TOMacro::Check()
 {
+    // An outer input nothing drives only carries the automatic name the
+    // inner net gave it: no variable is made for it, so it must be wired.
+    for (int k = 0; k < InputCount; ++k) {
+        const TOAnschluss& pin = *InPins[static_cast<size_t>(k)];
+        if (!pin.Connected && (pin.Name == "." || pin.Name.empty() || IsAutoWireName(pin.Name)))
+            ShowError(18, mkError, Name, pin.Description);
+    }
     Forward([](TOBauteil& element) {
         CheckSourceName(element);
         element.Check();

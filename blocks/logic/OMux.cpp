@@ -148,8 +148,6 @@ void TOMux::GenMain()
         }
         GenBtfss("STATUS,ZERO");
         GenGotoOwnLabelIndexed(n);
-        // The skipped copy leaves the bank as the test left it.
-        const int32_t testBank = CurBank;
         const std::string channelOperand = LoadOperand(channel);
         for (int b = 0; b <= DataWidth; ++b) {
             const auto byte = static_cast<uint8_t>(b);
@@ -163,9 +161,8 @@ void TOMux::GenMain()
         }
         GenGotoOwnLabel("END");
         GenOwnLabelIndexed(n);
-        CurBank = testBank;
     }
-    CurBank = -1;
+    GenForgetBank();
     GenEmptyLine();
     GenOwnLabel("END");
     GenEmptyLine();

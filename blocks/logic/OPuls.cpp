@@ -180,7 +180,7 @@ void TOPuls::GenMonoflop()
     GenBsf(RunFlag);
     GenBsf(output, Output->Inverted);
     GenOwnLabel("CHKTIME");
-    CurBank = -1;
+    GenForgetBank();
     GenBtfss(RunFlag);
     GenGoto(Name + "_SETFD");
     GenLengthReached("SETFD");
@@ -207,7 +207,7 @@ void TOPuls::GenDelay()
     GenBcf(output, outputSense);
     GenGoto(Name + "_EXIT");
     GenOwnLabel("CHKTIME");
-    CurBank = -1;
+    GenForgetBank();
     GenBtfsc(output, outputSense);
     GenGoto(Name + "_EXIT");
     GenLengthReached("EXIT");
@@ -215,7 +215,7 @@ void TOPuls::GenDelay()
     GenOwnLabel("EXIT");
     if (turned)
         GenEmptyLine();
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void TOPuls::SimReset()

@@ -285,7 +285,7 @@ void TOPulsout::GenSoftwarePulse(const std::string& in)
     GenOwnLabel("1");
     if (ProjectSettings.Watchdog)
         GenClrwdt();
-    CurBank = -1;
+    GenForgetBank();
     GenMovfW("SYS_TMP1", 0);
     GenSubwf("TMR0", 0, ToW);
     GenBtfss("STATUS,CARRY");
@@ -293,7 +293,7 @@ void TOPulsout::GenSoftwarePulse(const std::string& in)
     GenAddwf("SYS_TMP1", 0, ToF);
     GenGoto(Name + "_1");
     GenOwnLabel("2");
-    CurBank = -1;
+    GenForgetBank();
     GenAddwf("SYS_TMP1", 0, ToF);
     GenIncfsz("SYS_TMP2", 0, ToF);
     GenGoto(Name + "_1");

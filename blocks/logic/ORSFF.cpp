@@ -116,8 +116,8 @@ void TORSFF::GenMain()
     writeOutput(!setDominant);
     GenGoto(Name + "_END");
     GenOwnLabel(dominantLabel);
-    CurBank = -1;
+    GenForgetBank();
     writeOutput(setDominant);
     GenOwnLabel("END");
-    CurBank = -1;
+    GenForgetBank();
 }

@@ -129,19 +129,18 @@ void TOSRegist::GenMain()
         GenRlf(Name, 0, 1);
 
     GenOwnLabel("SETOUT");
-    CurBank = -1;
+    GenForgetBank();
     GenCopyBitsToOutputs(Name, Outputs, OutputCount);
     GenEdgeExit(Name, clock, EdgeFlag, Clock->Inverted);
     if (withQS)
         GenShiftOutBit();
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void TOSRegist::GenResetCheck(bool withQS)
 {
     GenComment("check reset");
     GenBtfss(Reset->GetOperand(), Reset->Inverted);
-    const int32_t bank = CurBank;
     GenGoto(Name + "_SHIFT");
     GenEmptyLine();
     GenClrf(Name, 0);
@@ -149,7 +148,6 @@ void TOSRegist::GenResetCheck(bool withQS)
         GenBcf(QS->GetOperand());
     GenGoto(Name + "_SETOUT");
     GenOwnLabel("SHIFT");
-    GenSetBank(bank);
 }
 
 // QS follows the leaving bit while the clock is inactive, which is when the
@@ -164,7 +162,7 @@ void TOSRegist::GenShiftOutBit()
     GenGoto(Name + "_NOSET");
     GenBsf(qs);
     GenOwnLabel("NOSET");
-    CurBank = -1;
+    GenForgetBank();
     GenOwnLabel("NOQS");
 }
 

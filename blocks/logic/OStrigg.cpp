@@ -125,15 +125,12 @@ void TOStrigg::Gen8Bit()
     const std::string setPoint = ValueOperand(SetPoint);
     const std::string hysteresis = ValueOperand(Hysteresis);
     GenBtfsc(q, Q->Inverted);
-    const int32_t atQ = CurBank;
     GenGoto(Name + "_MH");
     GenComment("without hyst");
     GenLoadOperandByte(setPoint, 0);
     GenGoto(Name + "_TEST");
-    const int32_t withoutHyst = CurBank;
 
     GenOwnLabel("MH");
-    GenSetBank(atQ);
     GenComment("with hyst");
     const std::optional<uint32_t> sp = ConstantOperand(setPoint);
     const std::optional<uint32_t> hy = ConstantOperand(hysteresis);
@@ -152,7 +149,6 @@ void TOStrigg::Gen8Bit()
     }
 
     GenOwnLabel("TEST");
-    GenSetBank(CurBank == withoutHyst ? CurBank : -1);
     GenComment("sub from input");
     GenSubwf(In->GetOperand(), 0, 0);
     GenBtfss("STATUS,CARRY");
@@ -176,7 +172,7 @@ void TOStrigg::GenWide()
     GenGoto(Name + "_SET");
 
     GenOwnLabel("TEST");
-    CurBank = -1;
+    GenForgetBank();
     const std::string in = In->GetOperand();
     for (int k = bytes - 1; k >= 0; --k) {
         GenMovfW(Temporary(k + 1), 0);
@@ -187,7 +183,7 @@ void TOStrigg::GenWide()
         }
     }
     GenOwnLabel("TEST2");
-    CurBank = -1;
+    GenForgetBank();
     GenBtfss("STATUS,CARRY");
     GenGoto(Name + "_RESET");
     GenSetOrReset();
@@ -226,13 +222,10 @@ void TOStrigg::GenSubtractHysteresis(int bytes)
 void TOStrigg::GenSetOrReset()
 {
     const std::string q = Q->GetOperand();
-    const int32_t atReset = CurBank;
     GenOwnLabel("SET");
-    CurBank = -1;
     GenBsf(q, Q->Inverted);
     GenGoto(Name + (Resolution == 0 ? "_ENDE" : "_END"));
     GenOwnLabel("RESET");
-    GenSetBank(atReset);
     GenBcf(q, Q->Inverted);
     GenOwnLabel(Resolution == 0 ? "ENDE" : "END");
 }

@@ -119,7 +119,7 @@ void TOTimer::GenMain()
     GenToggle();
     if (interrupts)
         GenBsf("INTCON,GIE");
-    CurBank = -1;
+    GenForgetBank();
 }
 
 // counter >= half period: counter -= half period and on to the toggle;
@@ -166,7 +166,7 @@ void TOTimer::GenToggle()
     GenEmptyLine();
     GenOwnLabel("END");
     // Reached from the compare and from both writes, in different banks.
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void TOTimer::SimReset()

@@ -119,7 +119,7 @@ void TOVRZaehl::GenMain()
     GenGoto(Name + "_SETOUT");
 
     GenOwnLabel("COUNT");
-    CurBank = -1;
+    GenForgetBank();
     const std::string clock = Clock->GetOperand();
     GenEdgeCheck(Name, clock, EdgeFlag, Clock->Inverted, "");
     GenBtfsc(Direction->GetOperand(), Direction->Inverted);
@@ -128,11 +128,11 @@ void TOVRZaehl::GenMain()
     GenGoto(Name + "_SETOUT");
 
     GenOwnLabel("BACKWARD");
-    CurBank = -1;
+    GenForgetBank();
     GenDown();
 
     GenOwnLabel("SETOUT");
-    CurBank = -1;
+    GenForgetBank();
     GenCopyBitsToOutputs(Name, Outputs, OutputCount);
     GenEdgeExit(Name, clock, EdgeFlag, Clock->Inverted);
 }

@@ -67,11 +67,11 @@ void TOVergl::GenMain()
     GenCompare();
     GenRelationTest();
     GenOwnLabel("TRUE");
-    CurBank = -1;
+    GenForgetBank();
     GenBsf(Out->GetOperand(), Out->Inverted);
     GenGoto(Name + "_EXIT");
     GenOwnLabel("FALSE");
-    CurBank = -1;
+    GenForgetBank();
     GenBcf(Out->GetOperand(), Out->Inverted);
     GenOwnLabel("EXIT");
 }
@@ -96,7 +96,7 @@ void TOVergl::GenCompare()
         }
     }
     GenOwnLabel("CHECK");
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void TOVergl::GenRelationTest()

@@ -87,12 +87,10 @@ void TOZaehler::GenMain()
 {
     TOBauteil::GenMain();
     GenBtfss(Reset->GetOperand(), Reset->Inverted);
-    const int32_t bank = CurBank;
     GenGotoOwnLabel("COUNT");
     GenClrf(Name, 0);
     GenGoto(Name + "_SETOUT");
     GenOwnLabel("COUNT");
-    GenSetBank(bank);
 
     const std::string clock = Clock->GetOperand();
     GenEdgeCheck(Name, clock, EdgeFlag, Clock->Inverted, "");

@@ -213,15 +213,13 @@ void WritePrepare(TLoaderText& t, const TDialect& d)
     // The emitter writes these lines; their size is what it counted.
     std::string program = std::move(AsmFile);
     const int32_t counter = ProgramCounter;
-    const int32_t bank = CurBank, rp0 = CurRP0, rp1 = CurRP1;
+    const TBankState bank = GenSaveBank();
     AsmFile.clear();
     WriteOscAndAnalogOff();
     t.Emitted(AsmFile, ProgramCounter - counter);
     AsmFile = std::move(program);
     ProgramCounter = counter;
-    CurBank = bank;
-    CurRP0 = rp0;
-    CurRP1 = rp1;
+    GenRestoreBank(bank);
     if (d.Enhanced)
         t.Op("MOVLB 0");
     else if (!d.Pic18)

@@ -124,7 +124,7 @@ void TOShot::GenDelayed(const std::string& in, const std::string& out)
     GenGotoOwnLabel("SETFD");
     GenBsf(EdgeFlag);
     GenGotoOwnLabel("EXIT");
-    CurBank = -1;
+    GenForgetBank();
     GenOwnLabel("2");
     GenBtfsc(SecondFlag);
     GenGotoOwnLabel("SETFD");
@@ -136,7 +136,7 @@ void TOShot::GenDelayed(const std::string& in, const std::string& out)
 
 void TOShot::GenPulseEnd(const std::string& in, const std::string& out)
 {
-    CurBank = -1;
+    GenForgetBank();
     GenOwnLabel("SETFD");
     GenBcf(out, Output->Inverted);
     GenBtfsc(in, Input->Inverted);
@@ -145,6 +145,6 @@ void TOShot::GenPulseEnd(const std::string& in, const std::string& out)
     GenBcf(EdgeFlag);
     if (Delayed)
         GenBcf(SecondFlag);
-    CurBank = -1;
+    GenForgetBank();
     GenOwnLabel("EXIT");
 }

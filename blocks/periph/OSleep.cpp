@@ -138,7 +138,7 @@ void TOSleep::GenInterrupt()
         GenGotoOwnLabel("NORB0");
         GenBcf(IntFlagBit());
         GenGoto("EXITINT");
-        CurBank = -1;
+        GenForgetBank();
         GenOwnLabel("NORB0");
     }
     if (WakeOnChange) {
@@ -148,7 +148,7 @@ void TOSleep::GenInterrupt()
         GenBcf(PortChangeFlagBit());
         ClearLatchedChanges();
         GenGoto("EXITINT");
-        CurBank = -1;
+        GenForgetBank();
         GenOwnLabel("NORB47");
     }
 }
@@ -163,8 +163,6 @@ void TOSleep::GenInitStart()
     // with its pins switched to inputs and OPTION set back: set them again,
     // leave RAM and the output latches alone and go on behind the SLEEP of
     // the block that slept; its flag tells, as RAM outlives the wake-up.
-    const int32_t bank = CurBank;
-    CurBank = -1;
     GenBtfsc("STATUS,NOT_PD");
     GenGotoOwnLabel("POWERUP");
     GenBtfss(sleptFlag_);
@@ -173,10 +171,8 @@ void TOSleep::GenInitStart()
     GenBcf(sleptFlag_);
     WriteResetRegisters();
     GenGotoOwnLabel("END");
-    CurBank = bank;
     GenOwnLabel("POWERUP");
     // RAM holds anything after a power-up: no block has slept yet.
-    CurBank = -1;
     GenBcf(sleptFlag_);
 }
 
@@ -224,7 +220,7 @@ void TOSleep::GenSleepWithoutInterruptPart(const std::string& in)
         GenBsf("INTCON,GIE");
     if (WakeOnChange) {
         GenMovf(ChangePort(), 0, 0);
-        CurBank = -1;
+        GenForgetBank();
     }
     if (Core12Bit)
         GenBsf(sleptFlag_);
@@ -238,6 +234,6 @@ void TOSleep::GenSleepWithoutInterruptPart(const std::string& in)
             ClearLatchedChanges();
         }
     }
-    CurBank = -1;
+    GenForgetBank();
     GenOwnLabel("END");
 }

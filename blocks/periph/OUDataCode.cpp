@@ -114,7 +114,7 @@ void TOUData::GenTransmitStart(const TOUart& uart, uint8_t mode)
     }
     if (text) {
         GenOwnLabel("ENDCOPY");
-        CurBank = -1;
+        GenForgetBank();
     }
     GenEmptyLine();
     if (mode == ucmCrc) {
@@ -145,7 +145,7 @@ void TOUData::GenTransmitStart(const TOUart& uart, uint8_t mode)
 void TOUData::GenTransmitEnd(const TOUart& uart)
 {
     GenOwnLabel("1");
-    CurBank = -1;
+    GenForgetBank();
     GenComment("transmit ready ?");
     GenBtfss(uart.StatusBit(RsFlagSent));
     GenGotoOwnLabel("2");
@@ -153,7 +153,7 @@ void TOUData::GenTransmitEnd(const TOUart& uart)
     GenBcf(Act->GetOperand(), Act->Inverted);
     GenEmptyLine();
     GenOwnLabel("2");
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void TOUData::GenReceiveStart(const TOUart& uart, uint8_t mode)
@@ -230,7 +230,7 @@ void TOUData::GenReceiveEnd(const TOUart& uart, uint8_t mode)
     const int n = ItemCount();
     const std::string buffer = uart.Name + "INBUF";
     GenOwnLabel("1");
-    CurBank = -1;
+    GenForgetBank();
     GenComment("received ?");
     GenBtfss(uart.StatusBit(RsFlagReady));
     GenGotoOwnLabel("2");
@@ -292,8 +292,8 @@ void TOUData::GenReceiveEnd(const TOUart& uart, uint8_t mode)
         }
     }
     GenOwnLabel("3");
-    CurBank = -1;
+    GenForgetBank();
     GenBcf(Act->GetOperand(), Act->Inverted);
     GenOwnLabel("2");
-    CurBank = -1;
+    GenForgetBank();
 }

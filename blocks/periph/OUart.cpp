@@ -228,5 +228,5 @@ void TOUart::GenTimerTick()
     GenComment("increment time-out counter");
     GenIncf(Name + "TIMEOUT", 0, 1);
     GenOwnLabel("NO_COUNT");
-    CurBank = -1;
+    GenForgetBank();
 }

@@ -39,7 +39,7 @@ void TOUart::GenInterrupt()
     if (ReceiveUsed)
         GenReceivePart();
     GenComment("");
-    CurBank = -1;
+    GenForgetBank();
     if (TransmitUsed)
         GenTransmitPart();
 }
@@ -121,7 +121,7 @@ void TOUart::GenReceivePart()
         GenSubwf(buffer, 2, ToF);
     }
     GenOwnLabel("READY");
-    CurBank = -1;
+    GenForgetBank();
     GenComment("set ready");
     GenBsf(StatusBit(RsFlagReady));
     GenComment("disable time-out");
@@ -135,12 +135,12 @@ void TOUart::GenReceivePart()
     GenBcf(enable);
     GenGotoOwnLabel("ENDRX");
     GenOwnLabel("RCERROR");
-    CurBank = -1;
+    GenForgetBank();
     GenComment("set error");
     GenBsf(StatusBit(RsFlagError));
     GenGotoOwnLabel("READY");
     GenOwnLabel("ENDRX");
-    CurBank = -1;
+    GenForgetBank();
 }
 
 void TOUart::GenTransmitPart()
@@ -190,7 +190,7 @@ void TOUart::GenTransmitPart()
     GenMovwf(Register("TXREG"), 0);
     GenGotoOwnLabel("ENDTX");
     GenOwnLabel("TXINT1");
-    CurBank = -1;
+    GenForgetBank();
     GenComment("set check TRMT");
     GenBsf(StatusBit(RsFlagDraining));
     GenBcf(enable);
@@ -206,5 +206,5 @@ void TOUart::GenTransmitPart()
     GenComment("TRMT is empty");
     GenBcf(StatusBit(RsFlagDraining));
     GenOwnLabel("ENDTX");
-    CurBank = -1;
+    GenForgetBank();
 }

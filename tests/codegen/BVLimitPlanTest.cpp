@@ -10,6 +10,7 @@
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
+#include "codegen/GEN.h"
 #include "model/Settings.h"
 
 #include <gtest/gtest.h>
@@ -249,3 +250,47 @@ TEST_P(LimiterWrites, OutputAndFlagsChangeOnlyWhenTheInputDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LimiterWrites, ::testing::Range(0, 4));
+
+namespace {
+
+class DispatcherAcrossBanks : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+} // namespace
+
+// Bytes in bank 1 spread onto port pins in bank 0: the set path after the
+// jump must select the port's bank again, not write the direction register
+// of the bank the byte test left (TRISD for PORTD).
+TEST_P(DispatcherAcrossBanks, BitsFromAByteBeyondBankZeroReachThePort)
+{
+    const char* const bankedDevices[] = {"PIC16F887", "PIC16F1825"};
+    const std::string device = bankedDevices[std::get<0>(GetParam())];
+    const bool enhanced = device == "PIC16F1825";
+    TSourceProject project(device);
+    ASSERT_TRUE(project.Loaded()) << device;
+    EnvSettings.Optimize = std::get<1>(GetParam());
+    CurrentPage = 0;
+    const auto rows = RandomWalkRows({{0, 0xFF, 0xA5, 0x5A, 0x80, 0x01}}, 12, 7);
+    TStepPlan plan({{"BYTE1", 1}}, rows);
+    for (int i = 0; i < 100; ++i) // fills bank 0, so the dispatcher's byte lies beyond it
+        AddElement("FILL" + std::to_string(i));
+    AddElement("FAR").MainCode = [] {
+        GenMovfW("BYTE1", 0);
+        GenMovwf("FAR", 0);
+    };
+    nextY = 100;
+    const std::string port = enhanced ? "RC" : "RD";
+    const int bits = enhanced ? 6 : 8;
+    AddDispatcher(bvByteToBit, 8, "FAR", Bits(port, 0, bits));
+    ASSERT_TRUE(plan.Build(project, device));
+    ASSERT_GE(plan.Address("FAR"), 0xA0u) << "the byte is still in bank 0";
+
+    const std::string portRegister = enhanced ? "PORTC" : "PORTD";
+    for (size_t steps : {size_t{3}, size_t{7}, size_t{11}}) {
+        const auto pic = plan.RunOnPic(steps, {{portRegister, 1}});
+        const uint32_t byte = rows[steps - 1][0];
+        EXPECT_EQ(pic.at(portRegister) & ((1u << bits) - 1), byte & ((1u << bits) - 1))
+            << device << " optimize " << EnvSettings.Optimize << " steps " << steps;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DispatcherAcrossBanks, ::testing::Combine(::testing::Range(0, 2), ::testing::Bool()));

@@ -10,6 +10,7 @@
 #include "blocks/logic/OVergl.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "codegen/GEN.h"
 #include "model/Settings.h"
 
 #include <gtest/gtest.h>
@@ -149,3 +150,52 @@ TEST_P(CompareTriggerPlan, OutputsFollowTheSimulation)
 
 INSTANTIATE_TEST_SUITE_P(Devices, CompareTriggerPlan,
                          ::testing::Combine(::testing::Range(0, 4), ::testing::Bool(), ::testing::Bool()));
+
+// The baseline port lies in every bank, so a trigger's output there selects
+// none: the path through the hysteresis (a byte in bank 1) reaches the end
+// with bank 1 selected (a hysteresis above the set point jumps straight to
+// the set path), and the block after it must select bank 0 again to
+// read its byte there.
+TEST(TriggerAcrossBanks, BlockAfterTheHysteresisPathReadsItsOwnByte)
+{
+    const std::string device = "PIC16F505";
+    TSourceProject project(device);
+    ASSERT_TRUE(project.Loaded());
+    EnvSettings.Optimize = true;
+    CurrentPage = 0;
+    const auto rows = RandomWalkRows({{0, 50, 99, 100, 150, 255}, {1, 20, 150, 200}, {0x11, 0x22, 0x5A}}, 16, 3);
+    TStepPlan plan({{"IN8", 1}, {"HY8", 1}, {"B0S", 1}}, rows);
+    AddElement("OUTV");
+    for (int i = 0; i < 3; ++i) // the shared bytes
+        AddElement("SHR" + std::to_string(i));
+    AddElement("B0V").MainCode = [] {
+        GenMovfW("B0S", 0);
+        GenMovwf("B0V", 0);
+    };
+    AddElement("INB").MainCode = [] {
+        GenMovfW("IN8", 0);
+        GenMovwf("INB", 0);
+    };
+    for (int i = 0; i < 14; ++i) // the rest of bank 0
+        AddElement("FILL" + std::to_string(i));
+    AddElement("HYF").MainCode = [] {
+        GenMovfW("HY8", 0);
+        GenMovwf("HYF", 0);
+    };
+    nextY = 100;
+    AddTrigger(0, "INB", "100", "HYF", "RC.0");
+    AddElement("AFTER").MainCode = [] {
+        GenMovfW("B0V", 0);
+        GenMovwf("OUTV", 0);
+    };
+    ASSERT_TRUE(plan.Build(project, device));
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    ASSERT_GE(plan.Address("HYF"), 0x30u) << "the hysteresis is still in bank 0";
+    ASSERT_LT(plan.Address("B0V"), 0x20u);
+    ASSERT_GE(plan.Address("B0V"), 0x10u) << "B0V is shared";
+    ASSERT_GE(plan.Address("INB"), 0x10u) << "INB is shared";
+
+    for (size_t steps = 2; steps <= 14; steps += 3)
+        EXPECT_EQ(plan.RunOnPic(steps, {{"OUTV", 1}}).at("OUTV"), rows[steps - 1][2]) << "steps " << steps;
+}

@@ -8,6 +8,7 @@
 #include "support/EmitterDevice.h"
 #include "support/RecordingSink.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -175,6 +176,84 @@ TEST(PageStart, FillsUpToThePageAndJumpsOverLongGaps)
     ProgramCounter = 2046;
     GenPageStart(1); // too close to jump: page bits, then NOPs
     EXPECT_EQ(TextLines(), (TLines{"\tBSF PCLATH,3\t; Page 1", "\tNOP", "START_PAGE_1:"}));
+}
+
+TEST(PageStart, RunningOnIntoAPageSetsItsBitsOnEveryPageCount)
+{
+    TEmitterDevice device("PIC16F1788", true); // enhanced core, 8 pages
+    ASSERT_TRUE(device.Loaded());
+    ASSERT_EQ(PicDevice.RomPages, 8);
+    GenClearLabels();
+    StartEmitterPass();
+    ProgramCounter = 3 * 2048 - 1;
+    GenUpdatePage(ProgramCounter);
+    GenPageStart(3);
+    EXPECT_EQ(TextLines(), (TLines{"\tMOVLP 24", "START_PAGE_3:"}));
+    EXPECT_EQ(CurPage, 3);
+
+    GenerateUntilSettled([] {
+        ProgramCounter = 5 * 2048 - 10;
+        GenUpdatePage(ProgramCounter);
+        GenPageStart(5);
+    });
+    EXPECT_EQ(TextLines().front(), "\tMOVLP 40"); // the jump over the gap selects the page
+    EXPECT_EQ(TextLines()[1], "\tGOTO START_PAGE_5");
+    EXPECT_EQ(ProgramCounter, 5 * 2048);
+}
+
+// Where paths meet at a label the bank is what all of them had, else the
+// next access selects it in full.
+TEST(BankSelection, PathsMeetingAtALabelKeepOnlyTheBankTheyAgreeOn)
+{
+    auto place = [] {
+        Place("B0", 0x20, 1);
+        Place("B1", 0xA0, 2);
+    };
+    RunRows({
+        {"a jump and the code before the label in different banks", "PIC16F887", true,
+         [place] { place(); GenClrf("B0", 0); GenBtfss("STATUS,ZERO"); GenGoto("L"); GenClrf("B1", 0);
+                   GenLabel("L"); GenClrf("B0", 0); },
+         {"\tBCF STATUS,RP0\t; Bank 0", "\tBCF STATUS,RP1\t; Bank 0", "\tCLRF B0\t; 0 -> f",
+          "\tBTFSS STATUS,ZERO", "\tGOTO L", "\tBSF STATUS,RP0\t; Bank 1", "\tCLRF B1\t; 0 -> f", "L:",
+          "\tBCF STATUS,RP0\t; Bank 0", "\tBCF STATUS,RP1\t; Bank 0", "\tCLRF B0\t; 0 -> f"}},
+        {"both paths in the same bank", "PIC16F887", true,
+         [place] { place(); GenClrf("B1", 0); GenBtfss("STATUS,ZERO"); GenGoto("L"); GenClrf("B1", 0);
+                   GenLabel("L"); GenClrf("B1", 0); },
+         {"\tBSF STATUS,RP0\t; Bank 1", "\tBCF STATUS,RP1\t; Bank 1", "\tCLRF B1\t; 0 -> f",
+          "\tBTFSS STATUS,ZERO", "\tGOTO L", "\tCLRF B1\t; 0 -> f", "L:", "\tCLRF B1\t; 0 -> f"}},
+        {"after a return only the jumps count", "PIC16F887", true,
+         [place] { place(); GenClrf("B1", 0); GenGoto("L"); GenClrf("B0", 0); GenReturn(); GenLabel("L");
+                   GenClrf("B1", 0); },
+         {"\tBSF STATUS,RP0\t; Bank 1", "\tBCF STATUS,RP1\t; Bank 1", "\tCLRF B1\t; 0 -> f", "\tGOTO L",
+          "\tBCF STATUS,RP0\t; Bank 0", "\tCLRF B0\t; 0 -> f", "\tRETURN", "L:", "\tCLRF B1\t; 0 -> f"}},
+        {"a label nothing jumps to and nothing runs into (a called routine)", "PIC16F1825", true,
+         [] { Place("E2", 0x120, 2); GenClrf("E2", 0); GenReturn(); GenLabel("SUB"); GenClrf("E2", 0); },
+         {"\tMOVLB 2\t; bank 2", "\tCLRF E2\t; 0 -> f", "\tRETURN", "SUB:", "\tMOVLB 2\t; bank 2",
+          "\tCLRF E2\t; 0 -> f"}},
+    });
+}
+
+TEST(BankSelection, AJumpBackInAnotherBankMakesTheLabelForgetItsBank)
+{
+    TEmitterDevice device("PIC16F887", true);
+    ASSERT_TRUE(device.Loaded());
+    Place("B0", 0x20, 1);
+    Place("B1", 0xA0, 2);
+    GenClearLabels();
+    const int passes = GenerateUntilSettled([] {
+        GenClrf("B0", 0);
+        GenLabel("LOOP");
+        GenClrf("B0", 0);
+        GenClrf("B1", 0);
+        GenBtfss("STATUS,ZERO");
+        GenGoto("LOOP");
+    });
+    EXPECT_LE(passes, 3);
+    const TLines lines = TextLines();
+    const auto label = std::find(lines.begin(), lines.end(), "LOOP:");
+    ASSERT_NE(label, lines.end());
+    EXPECT_EQ(*(label + 1), "\tBCF STATUS,RP0\t; Bank 0");
+    EXPECT_EQ(*(label + 2), "\tBCF STATUS,RP1\t; Bank 0");
 }
 
 TEST(PageStart, PageTheDeviceLacksIsNeverStarted)

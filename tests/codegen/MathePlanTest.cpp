@@ -56,6 +56,16 @@ std::vector<std::vector<uint32_t>> InputRows()
 
 const char* const devices[] = {"PIC12F509", "PIC16F887", "PIC16F1825", "PIC18F4520"};
 
+// An arithmetic block of the function and width, below the previous one.
+TOMathe* AddMathe(uint8_t function, uint8_t width, int& y)
+{
+    auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, y += 100));
+    block->Function = function;
+    block->DataWidth = width;
+    block->Layout();
+    return block;
+}
+
 class MathePlan : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 } // namespace
@@ -75,10 +85,7 @@ TEST_P(MathePlan, ResultsFollowTheSimulation)
     std::vector<TStepVariable> read;
     int y = 100;
     for (const TMatheSpec& spec : specs) {
-        auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, y += 100));
-        block->Function = spec.Function;
-        block->DataWidth = spec.Width;
-        block->Layout();
+        TOMathe* block = AddMathe(spec.Function, spec.Width, y);
         block->A->SetSignalName(spec.A);
         block->B->SetSignalName(spec.B);
         const std::string out = "R" + std::to_string(read.size());
@@ -103,30 +110,77 @@ TEST_P(MathePlan, ResultsFollowTheSimulation)
 
 INSTANTIATE_TEST_SUITE_P(Devices, MathePlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
 
-// The baseline core's SUBLW substitute needs a scratch byte; a plan whose
-// only block subtracts a variable from a constant must get it without any
-// block asking, and compute 200 - B8 modulo 256.
-TEST(MatheAlonePlan, ConstantMinusVariableBuildsAndComputesOnTheBaselineCore)
+namespace {
+
+class MatheAccumulatorPlan : public ::testing::TestWithParam<int> {};
+
+uint32_t Masked(uint64_t value, int bytes) { return bytes >= 4 ? static_cast<uint32_t>(value) : value & ((1u << (8 * bytes)) - 1); }
+
+// The chip's arithmetic on operands of `bytes` bytes into a result of `resultBytes`.
+uint32_t Arithmetic(uint8_t function, int bytes, int resultBytes, uint32_t a, uint32_t b)
 {
-    TSourceProject project("PIC12F509");
-    ASSERT_TRUE(project.Loaded());
+    a = Masked(a, bytes);
+    b = Masked(b, bytes);
+    switch (function) {
+    case mfAdd: return Masked(uint64_t{a} + b, resultBytes);
+    case mfSubtract: return Masked(a - b, resultBytes);
+    case mfMultiply: return Masked(uint64_t{a} * b, resultBytes);
+    default: return b == 0 ? Masked(0xFFFFFFFF, resultBytes) : Masked(a / b, resultBytes);
+    }
+}
+
+} // namespace
+
+// OUT := OUT op D and OUT := D op OUT, pass after pass, against the values
+// worked out here: byte k of the result must not be written before byte k
+// of the operand it replaces was read.
+TEST_P(MatheAccumulatorPlan, OutputThatIsAlsoAnOperandAccumulatesOverThePasses)
+{
+    const std::string device = devices[GetParam()];
+    TSourceProject project(device);
+    ASSERT_TRUE(project.Loaded()) << device;
+    EnvSettings.Optimize = true;
     CurrentPage = 0;
-    const std::vector<uint32_t> values = {0, 1, 7, 100, 199, 200, 201, 255};
-    std::vector<std::vector<uint32_t>> rows;
-    for (uint32_t b : values)
-        rows.push_back({b});
-    TStepPlan plan({{"B8", 1}}, rows);
-    auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, 200));
-    block->Function = mfSubtract;
-    block->DataWidth = 0;
-    block->Layout();
-    block->A->SetSignalName("200");
-    block->B->SetSignalName("B8");
-    block->Out->SetSignalName("R0");
-    ASSERT_TRUE(plan.Build(project, "PIC12F509"));
+    const auto rows = RandomWalkRows({{1, 3, 200, 255}, {1, 7, 0x1234, 0x89ABCDEF, Max32}}, 24, 5);
+    TStepPlan plan({{"D8", 1}, {"D32", 4}}, rows);
+
+    const bool small = device == "PIC12F509";
+    struct TCase {
+        uint8_t Function, Width;
+        bool OutIsA;
+    };
+    std::vector<TCase> cases;
+    for (uint8_t function : {mfAdd, mfSubtract, mfMultiply, mfDivide})
+        for (uint8_t width = 0; width <= (small ? 0 : 3); ++width)
+            for (bool outIsA : {true, false})
+                if (!small || function <= mfSubtract)
+                    cases.push_back({function, width, outIsA});
+    std::vector<TStepVariable> read;
+    int y = 100;
+    for (const TCase& c : cases) {
+        TOMathe* block = AddMathe(c.Function, c.Width, y);
+        const std::string out = "ACC" + std::to_string(read.size());
+        block->Out->SetSignalName(out);
+        (c.OutIsA ? block->A : block->B)->SetSignalName(out);
+        (c.OutIsA ? block->B : block->A)->SetSignalName(c.Width == 0 ? "D8" : "D32");
+        read.push_back({out, block->Out->ByteWidth()});
+    }
+    ASSERT_TRUE(plan.Build(project, device));
     for (const auto& m : project.Sink.Messages)
         ADD_FAILURE() << m.Heading << ": " << m.Text;
 
-    for (size_t steps = 1; steps <= values.size(); ++steps)
-        EXPECT_EQ(plan.RunOnPic(steps, {{"R0", 1}}).at("R0"), (200 - values[steps - 1]) & 0xFF) << "B8 = " << values[steps - 1];
+    constexpr size_t Steps = 16;
+    const auto pic = plan.RunOnPic(Steps, read);
+    for (size_t i = 0; i < read.size(); ++i) {
+        const TCase& c = cases[i];
+        uint32_t value = 0; // RAM starts cleared
+        for (size_t step = 0; step < Steps; ++step) {
+            const uint32_t d = rows[step][c.Width == 0 ? 0 : 1];
+            value = Arithmetic(c.Function, c.Width + 1, read[i].Bytes, c.OutIsA ? value : d, c.OutIsA ? d : value);
+        }
+        EXPECT_EQ(pic.at(read[i].Name), value) << device << " function " << int(c.Function) << " width "
+                                               << int(c.Width) << (c.OutIsA ? " OUT := OUT op D" : " OUT := D op OUT");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, MatheAccumulatorPlan, ::testing::Range(0, 4));

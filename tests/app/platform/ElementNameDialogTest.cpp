@@ -65,7 +65,10 @@ protected:
 
 TEST_F(ElementNameDialogs, NamesTheSourceCannotCarryAreRefusedNamingTheElement)
 {
-    const char* const refused[] = {"A.B 1", "RD.0", ".", " ", "LED 1", "1ST", "PORTB", "STATUS", "Grün", "X-1"};
+    // Registers and bits of the device in any case (the assembler ignores
+    // case) and labels the source writer writes.
+    const char* const refused[] = {"A.B 1", "RD.0", ".",     " ",    "LED 1",    "1ST",         "PORTB", "STATUS",
+                                   "Grün",  "X-1",  "SR0",   "portb", "c1out",   "SYS_INIT",    "MAIN"};
     for (uint8_t type : namedBlocks) {
         TOBauteil* element = CreateObjectByType(type, 100, 100);
         RenumberCounter = 1;
@@ -87,8 +90,8 @@ TEST_F(ElementNameDialogs, NamesTheSourceCannotCarryAreRefusedNamingTheElement)
     }
 }
 
-// The empty name stands for the next automatic one; lower case is not a register.
-TEST_F(ElementNameDialogs, EmptyNameGivesTheAutomaticOneAndLowerCaseIsNoRegister)
+// The empty name stands for the next automatic one.
+TEST_F(ElementNameDialogs, EmptyNameGivesTheAutomaticOne)
 {
     for (uint8_t type : namedBlocks) {
         TOBauteil* element = CreateObjectByType(type, 100, 100);
@@ -96,7 +99,4 @@ TEST_F(ElementNameDialogs, EmptyNameGivesTheAutomaticOneAndLowerCaseIsNoRegister
         EXPECT_TRUE(IsSourceName(element->Name)) << int(type) << " " << element->Name;
         DeleteObject(element);
     }
-    TOBauteil* gate = CreateObjectByType(otGatter, 100, 100);
-    EXPECT_TRUE(EditName(*gate, "portb"));
-    EXPECT_EQ(gate->Name, "portb");
 }

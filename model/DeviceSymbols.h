@@ -1,0 +1,16 @@
+#pragma once
+// The symbols the generated source meets besides its own variables: every
+// name the device's gputils header defines (registers, bits, configuration
+// names) and the labels the source writer itself writes. A block named like
+// one of them would make the assembler fail on a duplicated label.
+
+#include <string>
+
+// Whether name, in any case (the assembler ignores case), is a symbol of
+// the current device's header. False for every name when the header is
+// not found beside the assembler or in gputils' usual folders.
+bool IsDeviceHeaderSymbol(const std::string& name);
+
+// Whether name, in any case, is a label of the source writer or begins
+// like a family of them ("SYS_...", "START_PAGE_...").
+bool IsSourceWriterLabel(const std::string& name);

@@ -1,0 +1,49 @@
+// A macro whose outer input is left open: the build names the macro and the
+// input (message 18) instead of writing code that reads a variable nobody
+// declared (message 76, then gpasm's "Symbol not previously defined").
+
+#include "PlanCompile.h"
+#include "SourceProject.h"
+
+#include "blocks/logic/OGatter.h"
+#include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OMacro.h"
+#include "model/DFehler.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+TEST(MacroPinBuild, OpenOuterInputIsReportedNotReadFromAnUndeclaredVariable)
+{
+    TSourceProject project("PIC16F887");
+    ASSERT_TRUE(project.Loaded());
+    CurrentPage = 1;
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 400, 100));
+    {
+        TMacroScope scope(*macro);
+        auto* first = static_cast<TOMacroPin*>(CreateObjectByType(otMacroEingang, 50, 50));
+        auto* second = static_cast<TOMacroPin*>(CreateObjectByType(otMacroEingang, 50, 150));
+        auto* out = static_cast<TOMacroPin*>(CreateObjectByType(otMacroAusgang, 400, 50));
+        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 200, 50));
+        for (auto [pin, input, y] : {std::tuple{first, gate->Inputs[0], 60}, std::tuple{second, gate->Inputs[1], 160}}) {
+            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 120, y));
+            NodeConnect(node, pin);
+            NodeConnect(node, input);
+        }
+        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 320, 60));
+        NodeConnect(node, gate->Output);
+        NodeConnect(node, out);
+    }
+    macro->InPins[1]->SetSignalName("RB.0");
+    macro->OutPins[0]->SetSignalName("RD.0");
+    TidyProject();
+    TTempDir dir;
+    CompilePlanSource(dir.File("plan.asm"));
+    // The check comes first and its error keeps the build from the assembler.
+    ASSERT_FALSE(project.Sink.Messages.empty());
+    EXPECT_EQ(project.Sink.Messages[0].Heading, "Fehler 18");
+    EXPECT_EQ(project.Sink.Messages[0].Text.substr(0, macro->Name.size() + 1), macro->Name + ":");
+    EXPECT_GT(ErrorCount, 0u);
+}
