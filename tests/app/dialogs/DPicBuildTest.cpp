@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <regex>
 
@@ -144,3 +145,105 @@ TEST_P(ProcessorSettingsBuild, ChosenOptionsReachTheSourceAndAssemble)
 
 INSTANTIATE_TEST_SUITE_P(Cores, ProcessorSettingsBuild, ::testing::ValuesIn(buildRows),
                          [](const auto& info) { return std::string(info.param.Device); });
+
+namespace {
+
+// The words a new project for the device starts with.
+std::array<uint16_t, 14> NewProjectWords(const std::string& device)
+{
+    const std::string current = ProjectSettings.DeviceName;
+    ProjectSettings.DeviceName = device;
+    LoadProjectDevice();
+    SetDefaultConfigWords();
+    const std::array<uint16_t, 14> words = ProjectSettings.ConfigWords;
+    ProjectSettings.DeviceName = current;
+    LoadProjectDevice();
+    return words;
+}
+
+// Opens the dialog, picks each device of a chain in turn, and OKs it.
+void ChooseInDialog(const std::vector<std::string>& chain)
+{
+    TDlgPIC dialog;
+    for (const std::string& device : chain) {
+        dialog.Device()->setCurrentText(QString::fromStdString(device));
+        ASSERT_EQ(PicDevice.Name, device);
+        for (const QComboBox* list : dialog.ConfigLists())
+            EXPECT_GE(list->currentIndex(), 0) << device << ": every list shows the word's option";
+    }
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    LoadProjectDevice();
+    ProjectUnchanged = 1;
+}
+
+struct TChangeRow {
+    const char* Start;
+    std::vector<std::vector<std::string>> Sessions; // one dialog each, closed with OK
+};
+
+} // namespace
+
+// A device change gives the new device the words of a new project for it,
+// so its oscillator list shows an option and the source assembles: no word
+// of the old device survives (on the PIC18 that kept XINST switched on).
+TEST(ProcessorDeviceChange, EveryWordIsThatOfANewProjectForTheNewDevice)
+{
+    const TChangeRow rows[] = {
+        {"PIC16F887", {{"PIC18F4520"}}},
+        {"PIC18F4520", {{"PIC16F887"}, {"PIC18F4520"}}},
+        {"PIC16F887", {{"PIC18F45K22", "PIC16F1825", "PIC18F4520"}}},
+        {"PIC16F887", {{"PIC12F509"}}},
+        {"PIC18F4520", {{"PIC12F509"}}},
+        {"PIC12F509", {{"PIC16F1825"}}},
+    };
+    for (const TChangeRow& row : rows) {
+        TTempDir dir;
+        TScopedPicDat picDat(GeneratedPicDatPath(), row.Start);
+        TRecordingSink sink;
+        ObjList.Clear();
+        LoadProjectDevice();
+        SetDefaultConfigWords();
+        const std::string last = row.Sessions.back().back();
+        const std::array<uint16_t, 14> expected = NewProjectWords(last);
+        for (const auto& chain : row.Sessions)
+            ChooseInDialog(chain);
+        const std::string trace = std::string(row.Start) + " -> " + last;
+        EXPECT_EQ(ProjectSettings.ConfigWords, expected) << trace;
+
+        AsmFileName = dir.File("plan.asm");
+        CreateSource();
+        EXPECT_TRUE(sink.Messages.empty()) << trace << ": " << (sink.Messages.empty() ? "" : sink.Messages[0].Text);
+        const std::string source = FileText(AsmFileName);
+        for (const auto& [word, value] : ConfigLines(source))
+            EXPECT_EQ(value, expected[static_cast<size_t>(word - 1)]) << trace << " word " << word;
+        if (last == "PIC18F4520") {
+            const std::map<int, uint16_t> lines = ConfigLines(source);
+            // _CONFIG1H, _CONFIG3H, _CONFIG4L of a new 18F4520 project; XINST (bit 6 of CONFIG4L) off.
+            EXPECT_EQ(lines.at(2), 0x07) << trace;
+            EXPECT_EQ(lines.at(6), 0x83) << trace;
+            EXPECT_EQ(lines.at(7), 0x85) << trace;
+        }
+        const TAssembly assembly = TPicSim().Assemble(source);
+        EXPECT_TRUE(assembly.Ok) << trace << assembly.Errors;
+    }
+}
+
+// Back on the device the dialog began with, the project's own words return.
+TEST(ProcessorDeviceChange, ReturningToTheStartDeviceGivesBackTheProjectsWords)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC18F4520");
+    TRecordingSink sink;
+    LoadProjectDevice();
+    SetDefaultConfigWords();
+    ProjectSettings.ConfigWords[1] = 0x02; // another oscillator, still one of the list
+    const std::array<uint16_t, 14> own = ProjectSettings.ConfigWords;
+    TDlgPIC dialog;
+    dialog.Device()->setCurrentText("PIC16F887");
+    EXPECT_NE(ProjectSettings.ConfigWords, own);
+    dialog.Device()->setCurrentText("PIC18F4520");
+    EXPECT_EQ(ProjectSettings.ConfigWords, own);
+    dialog.accept();
+    EXPECT_EQ(ProjectSettings.ConfigWords, own);
+    ProjectUnchanged = 1;
+}
