@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "codegen/UQText.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/ProjectFile.h"
@@ -50,8 +51,9 @@ bool WritePass()
 void CreateSource()
 {
     BuildAborted = 0;
+    const uint32_t lacks = DeviceLacksReported();
     CheckAllObjects();
-    if (BuildAborted)
+    if (BuildAborted || DeviceLacksReported() != lacks)
         return;
     ClearAllCodePages();
     GenClearLabels();

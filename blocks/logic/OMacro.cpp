@@ -3,6 +3,7 @@
 #include "blocks/logic/OKnoten.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DeviceLacks.h"
 #include "model/Dialogs.h"
 #include "model/ElementNames.h"
 #include "model/PlanGlobals.h"
@@ -272,6 +273,7 @@ void TOMacro::Check()
     Forward([](TOBauteil& element) {
         CheckSourceName(element);
         element.Check();
+        CheckDeviceHasPinPorts(element);
     });
 }
 

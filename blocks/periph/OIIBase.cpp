@@ -3,6 +3,7 @@
 #include "blocks/periph/BusCode.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DeviceLacks.h"
 #include "model/OAnschluss.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
@@ -71,6 +72,12 @@ TOIIBase::TOIIBase(int x, int y) : TOBusBase(x, y, otIIBase, "IB")
     Height = 60;
     SdaPin = PicDevice.SdaPin;
     SclPin = PicDevice.SclPin;
+}
+
+void TOIIBase::Check()
+{
+    CheckDeviceHasPort(Name, SclPin, "SCL");
+    CheckDeviceHasPort(Name, SdaPin, "SDA");
 }
 
 void TOIIBase::Save(TPrjWriter& out)

@@ -3,6 +3,7 @@
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DeviceLacks.h"
 #include "model/ObjList.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
@@ -34,6 +35,13 @@ void TOLCDBase::Done()
 {
     SetName("NOT_CONNECTED");
     TOBauteil::Done();
+}
+
+void TOLCDBase::Check()
+{
+    CheckDeviceHasPort(Name, EPin, "E");
+    CheckDeviceHasPort(Name, RSPin, "RS");
+    CheckDeviceHasPort(Name, Port, "DATA");
 }
 
 void TOLCDBase::Save(TPrjWriter& out)

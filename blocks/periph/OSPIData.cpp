@@ -4,6 +4,7 @@
 #include "blocks/periph/OSPIBase.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 
@@ -23,6 +24,12 @@ void TOSPIData::Layout()
     const auto* base = static_cast<const TOSPIBase*>(FindBase());
     // From the base's pins, not its field: the base may come later in the plan.
     SharedDirection = base ? base->SharedPinDirection() : std::string();
+}
+
+void TOSPIData::Check()
+{
+    TOBusData::Check();
+    CheckDeviceHasPort(Name, ChipSelectPin, "CS");
 }
 
 void TOSPIData::Save(TPrjWriter& out)

@@ -4,9 +4,12 @@
 
 #include "app/dialogs/ProcessorDialog.h"
 
+#include "blocks/periph/OUart.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/DeviceConfig.h"
+#include "model/DeviceLacks.h"
+#include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <regex>
 
@@ -246,4 +250,26 @@ TEST(ProcessorDeviceChange, ReturningToTheStartDeviceGivesBackTheProjectsWords)
     dialog.accept();
     EXPECT_EQ(ProjectSettings.ConfigWords, own);
     ProjectUnchanged = 1;
+}
+
+// The UART block keeps its number through a device change; on a device with
+// one UART the build names it before any source is written.
+TEST(ProcessorDeviceChange, AUartTheNewDeviceLacksIsNamedAndNoSourceIsWritten)
+{
+    TTempDir dir;
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC18F45K22");
+    TRecordingSink sink;
+    ObjList.Clear();
+    LoadProjectDevice();
+    SetDefaultConfigWords();
+    CurrentPage = 0;
+    auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
+    uart->UartNumber = 1;
+    ChooseInDialog({"PIC16F887"});
+    AsmFileName = dir.File("plan.asm");
+    CreateSource();
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, uart->Name + ": UART2 " + MessageText(DeviceLacksMessage));
+    EXPECT_FALSE(std::filesystem::exists(AsmFileName));
+    ObjList.Clear();
 }

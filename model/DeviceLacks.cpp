@@ -1,0 +1,67 @@
+#include "model/DeviceLacks.h"
+
+#include "model/DFehler.h"
+#include "model/OAnschluss.h"
+#include "model/PicDevice.h"
+
+namespace {
+
+constexpr const char* PortLetters = "ABCDEFGHJ"; // the order of PortPresent
+constexpr int HighestGpioBit = 5;                 // GPIO ports have six pins at most
+
+uint32_t lacksReported = 0;
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+void ReportLack(const std::string& element, const std::string& what)
+{
+    ++lacksReported;
+    ShowError(DeviceLacksMessage, mkError, element, what);
+}
+
+} // namespace
+
+bool DeviceLacksPort(const std::string& name)
+{
+    const size_t dot = name.find('.');
+    const std::string reg = name.substr(0, dot);
+    const std::string bit = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (reg == "GP") {
+        const bool highBit = bit.size() == 1 && bit[0] > '0' + HighestGpioBit && bit[0] <= '7';
+        return !PicDevice.GpioPorts || highBit;
+    }
+    if (reg.size() != 2 || reg[0] != 'R' || !IsUpperLetter(reg[1]))
+        return false;
+    if (PicDevice.GpioPorts)
+        return true;
+    const std::string letters = PortLetters;
+    const size_t port = letters.find(reg[1]);
+    return port == std::string::npos || !PicDevice.PortPresent[port];
+}
+
+uint32_t DeviceLacksReported() { return lacksReported; }
+
+bool CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what)
+{
+    if (!DeviceLacksPort(name))
+        return true;
+    ReportLack(element, what.empty() ? name : name + " (" + what + ")");
+    return false;
+}
+
+void CheckDeviceHasPinPorts(const TOBauteil& element)
+{
+    for (const TOBauteil* child = element.FirstChild; child; child = child->NextSibling) {
+        const auto* pin = dynamic_cast<const TOAnschluss*>(child);
+        if (pin && pin->Visible)
+            CheckDeviceHasPort(element.Name, pin->Name, pin->Description);
+    }
+}
+
+bool CheckDeviceHasUart(const std::string& element, int uart)
+{
+    if (uart == 0 || uart < PicDevice.UartCount)
+        return true;
+    ReportLack(element, "UART" + std::to_string(uart + 1));
+    return false;
+}

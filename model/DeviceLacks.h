@@ -1,0 +1,33 @@
+#pragma once
+// What a block refers to that the loaded device does not have: a port it has
+// no such port or bit for, a UART beyond its last one. A plan made for one
+// device and moved to another keeps these references; Check names them here,
+// before any source is written, rather than leaving them to the assembler.
+
+#include <cstdint>
+#include <string>
+
+class TOBauteil;
+
+constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
+
+// Whether the device lacks the port of a bit or register name ("RD.3",
+// "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
+// on a GPIO device, "GP" elsewhere), a GPIO bit above 5. Names that are no
+// port (variables, constants) are never lacking.
+bool DeviceLacksPort(const std::string& name);
+
+// Error 420 with the element and the name (and what it is, e.g. "SCK") when
+// the device lacks the port; result: the device has it.
+bool CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what);
+
+// Every visible pin of the element whose signal is a port bit the device lacks.
+void CheckDeviceHasPinPorts(const TOBauteil& element);
+
+// How many lacks were reported so far: a build whose checks found one writes
+// no source, since the assembler would only refuse it.
+uint32_t DeviceLacksReported();
+
+// Error 420 when UART number uart (0-based) is beyond the device's UARTs; a
+// device without any UART is reported by the UART block itself.
+bool CheckDeviceHasUart(const std::string& element, int uart);
