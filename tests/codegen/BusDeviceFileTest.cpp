@@ -6,9 +6,6 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
-#include "blocks/logic/OData.h"
-#include "blocks/logic/OKnoten.h"
-#include "blocks/periph/OIIBase.h"
 #include "blocks/periph/OIIData.h"
 #include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
@@ -16,6 +13,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
+#include "support/GhostBusPlan.h"
 #include "support/PicSim.h"
 #include "support/RecordingCanvas.h"
 #include "support/ScopedDeviceFile.h"
@@ -23,25 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
-
-const char* const withGhost =
-    "[I2CDevices]\nCount=1\nDevice0=GHOST_I2C\n"
-    "[GHOST_I2C]\nCC=1010\n"
-    "XFER=START,WRITE(CC,BADR,WR),WRITE(ADR1),WRITE(DIN1),WRITE(DIN2),STOP,"
-    "START,WRITE(CC,BADR,RD),READNAK(DOUT1),ERR,STOP\n";
-const char* const withoutGhost = "[I2CDevices]\nCount=0\n";
-const char* const ghostWithoutFunction = "[I2CDevices]\nCount=1\nDevice0=GHOST_I2C\n[GHOST_I2C]\nCC=1010\nOTHER=STOP\n";
-
-TOIIData* DataBlock()
-{
-    for (const auto& element : ObjList)
-        if (element->Typ == otIIData)
-            return static_cast<TOIIData*>(element.get());
-    return nullptr;
-}
 
 // What the main window does after a change or an open.
 void Refresh()
@@ -76,30 +59,14 @@ bool Holds(const std::vector<std::string>& texts, const std::string& text)
 
 class BusDeviceFile : public ::testing::Test {
 protected:
-    // CLK RB.0, ADR 16, DIN1 90, DIN2 wired to a data block, DOUT1 a variable.
     BusDeviceFile()
     {
-        CurrentPage = 0;
-        auto* base = static_cast<TOIIBase*>(CreateObjectByType(otIIBase, 100, 100));
-        base->SetName("I2C1");
-        auto* data = static_cast<TOIIData*>(CreateObjectByType(otIIData, 400, 100));
-        data->Interface = "I2C1";
-        data->Device = "GHOST";
-        data->Function = "XFER";
-        data->Layout();
-        data->Clock->SetSignalName("RB.0");
-        data->Address->SetSignalName("16");
-        data->DataIn[0]->SetSignalName("90");
-        data->DataOut[0]->SetSignalName("RESULT");
-        auto* level = static_cast<TOData*>(CreateObjectByType(otData, 100, 300));
-        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 300, 300));
-        NodeConnect(node, level->Output);
-        NodeConnect(node, data->DataIn[1]);
+        AddGhostBusPlan();
         Refresh();
     }
     ~BusDeviceFile() override { ClearProject(); }
 
-    TScopedDeviceFile file_{withGhost};
+    TScopedDeviceFile file_{GhostDeviceFile};
     TSourceProject project_{"PIC16F887"};
     TTempDir dir_;
 };
@@ -108,11 +75,11 @@ protected:
 
 TEST_F(BusDeviceFile, AMissingDeviceKeepsEveryPinNameAndWireAndIsNamedUntilTheFileHoldsItAgain)
 {
-    const TOIIData* before = DataBlock();
+    const TOIIData* before = FindGhostDataBlock();
     const std::string wire = before->DataIn[1]->Name;
     ASSERT_NE(before->DataIn[1]->Connected, nullptr);
 
-    file_.Write(withoutGhost);
+    file_.Write(GhostlessDeviceFile);
     Refresh();
     const std::vector<uint8_t> first = SavedBytes();
     ClearProject();
@@ -121,7 +88,7 @@ TEST_F(BusDeviceFile, AMissingDeviceKeepsEveryPinNameAndWireAndIsNamedUntilTheFi
     Refresh();
     EXPECT_EQ(SavedBytes(), first) << "open and save again change nothing";
 
-    TOIIData* data = DataBlock();
+    TOIIData* data = FindGhostDataBlock();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->Clock->Name, "RB.0");
     EXPECT_EQ(data->Address->Name, "16");
@@ -139,7 +106,7 @@ TEST_F(BusDeviceFile, AMissingDeviceKeepsEveryPinNameAndWireAndIsNamedUntilTheFi
     EXPECT_EQ(project_.Sink.Messages[0].Text, missingDevice);
     EXPECT_TRUE(Holds(Texts(*data), MessageText(DeviceMissingMessage)));
 
-    file_.Write(ghostWithoutFunction);
+    file_.Write(GhostWithoutFunctionDeviceFile);
     Refresh();
     EXPECT_EQ(SavedBytes(), first) << "a missing function loses nothing either";
     project_.Sink.Messages.clear();
@@ -149,7 +116,7 @@ TEST_F(BusDeviceFile, AMissingDeviceKeepsEveryPinNameAndWireAndIsNamedUntilTheFi
     EXPECT_TRUE(Holds(Texts(*data), MessageText(FunctionMissingMessage)));
 
     // The device file completed: the block is whole and builds.
-    file_.Write(withGhost);
+    file_.Write(GhostDeviceFile);
     Refresh();
     EXPECT_EQ(data->DataIn[1]->Name, wire);
     EXPECT_FALSE(Holds(Texts(*data), MessageText(DeviceMissingMessage)));
@@ -165,7 +132,7 @@ TEST_F(BusDeviceFile, AKnownFunctionStillDecidesThePins)
 {
     file_.Write("[I2CDevices]\nCount=1\nDevice0=GHOST_I2C\n[GHOST_I2C]\nCC=1010\nXFER=START,WRITE(DIN1),STOP\n");
     Refresh();
-    const TOIIData* data = DataBlock();
+    const TOIIData* data = FindGhostDataBlock();
     EXPECT_TRUE(data->DataIn[0]->Visible);
     EXPECT_EQ(data->DataIn[0]->Name, "90");
     for (const TOAnschluss* pin : {data->Address, data->DataIn[1], data->DataOut[0]}) {
