@@ -4,6 +4,8 @@
 #include "model/OAnschluss.h"
 #include "model/PicDevice.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* PortLetters = "ABCDEFGHJ"; // the order of PortPresent
@@ -17,6 +19,12 @@ void ReportLack(const std::string& element, const std::string& what)
 {
     ++lacksReported;
     ShowError(DeviceLacksMessage, mkError, element, what);
+}
+
+// "RD.4 (DIR)": the name, and what the block uses it for when that is known.
+std::string NameAndUse(const std::string& name, const std::string& use)
+{
+    return use.empty() ? name : name + " (" + use + ")";
 }
 
 } // namespace
@@ -45,15 +53,29 @@ bool CheckDeviceHasPort(const std::string& element, const std::string& name, con
 {
     if (!DeviceLacksPort(name))
         return true;
-    ReportLack(element, what.empty() ? name : name + " (" + what + ")");
+    ReportLack(element, NameAndUse(name, what));
     return false;
 }
 
-void CheckDeviceHasPinPorts(const TOBauteil& element)
+bool DeviceLacksAdcChannel(const std::string& name)
+{
+    if (!name.starts_with("ADC") || name.size() < 4 || name.size() > 5)
+        return false;
+    if (!std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const size_t channel = static_cast<size_t>(std::stoi(name.substr(3)));
+    return channel < AdcChannelCount && (!PicDevice.HasAdc || PicDevice.AdcAdcon0Bits[channel].empty());
+}
+
+void CheckDeviceHasPinSignals(const TOBauteil& element)
 {
     for (const TOBauteil* child = element.FirstChild; child; child = child->NextSibling) {
         const auto* pin = dynamic_cast<const TOAnschluss*>(child);
-        if (pin && pin->Visible)
+        if (!pin || !pin->Visible)
+            continue;
+        if (DeviceLacksAdcChannel(pin->Name))
+            ReportLack(element.Name, NameAndUse(pin->Name, pin->Description));
+        else
             CheckDeviceHasPort(element.Name, pin->Name, pin->Description);
     }
 }

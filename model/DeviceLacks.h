@@ -1,6 +1,6 @@
 #pragma once
-// What a block refers to that the loaded device does not have: a port it has
-// no such port or bit for, a UART beyond its last one. A plan made for one
+// What a block refers to that the loaded device does not have: a port or a
+// port bit, an A/D channel, a UART beyond its last one. A plan made for one
 // device and moved to another keeps these references; Check names them here,
 // before any source is written, rather than leaving them to the assembler.
 
@@ -21,8 +21,13 @@ bool DeviceLacksPort(const std::string& name);
 // the device lacks the port; result: the device has it.
 bool CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what);
 
-// Every visible pin of the element whose signal is a port bit the device lacks.
-void CheckDeviceHasPinPorts(const TOBauteil& element);
+// Whether the name is an A/D channel "ADC<n>" the device does not convert.
+// Names that are no channel, or malformed ones, are left to the RAM allocation.
+bool DeviceLacksAdcChannel(const std::string& name);
+
+// Every visible pin of the element whose signal is a port bit or an A/D
+// channel the device lacks.
+void CheckDeviceHasPinSignals(const TOBauteil& element);
 
 // How many lacks were reported so far: a build whose checks found one writes
 // no source, since the assembler would only refuse it.

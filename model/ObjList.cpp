@@ -182,7 +182,7 @@ void CheckAllObjects()
         CurrentObjName = element->Name + ": ";
         CheckSourceName(*element);
         element->Check();
-        CheckDeviceHasPinPorts(*element);
+        CheckDeviceHasPinSignals(*element);
         if (BuildAborted)
             return;
         element->Value = 0;

@@ -273,7 +273,7 @@ void TOMacro::Check()
     Forward([](TOBauteil& element) {
         CheckSourceName(element);
         element.Check();
-        CheckDeviceHasPinPorts(element);
+        CheckDeviceHasPinSignals(element);
     });
 }
 

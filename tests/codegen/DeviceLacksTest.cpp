@@ -117,9 +117,10 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
     ObjList.Clear();
 }
 
-// Which names are ports the device lacks: port letters, the GPIO naming,
-// GPIO bits; variables and bits of variables never are.
-TEST(DeviceLacks, PortNamesAreJudgedByTheDevicesPortsAndTheirNaming)
+// Which names are ports or A/D channels the device lacks: port letters, the
+// GPIO naming, GPIO bits, channels the device converts; variables and bits of
+// variables never are.
+TEST(DeviceLacks, PortAndChannelNamesAreJudgedByTheDevice)
 {
     struct TRow {
         const char* Device;
@@ -127,15 +128,17 @@ TEST(DeviceLacks, PortNamesAreJudgedByTheDevicesPortsAndTheirNaming)
         bool Lacks;
     };
     const TRow rows[] = {
-        {"PIC16F887", "RE.3", false}, {"PIC16F887", "RD", false},   {"PIC16F887", "RF.0", true},
-        {"PIC16F887", "GP.0", true},  {"PIC16F887", "FLAG.1", false}, {"PIC16F887", "42", false},
-        {"PIC16F887", "RX.1", true},  {"PIC12F675", "GP.5", false}, {"PIC12F675", "GP.6", true},
-        {"PIC12F675", "RA.0", true},  {"PIC12F675", "GP", false},   {"PIC16F628A", "RC.0", true},
-        {"PIC16F628A", "RB.7", false},
+        {"PIC16F887", "RE.3", false},  {"PIC16F887", "RD", false},     {"PIC16F887", "RF.0", true},
+        {"PIC16F887", "GP.0", true},   {"PIC16F887", "FLAG.1", false}, {"PIC16F887", "42", false},
+        {"PIC16F887", "RX.1", true},   {"PIC12F675", "GP.5", false},   {"PIC12F675", "GP.6", true},
+        {"PIC12F675", "RA.0", true},   {"PIC12F675", "GP", false},     {"PIC16F628A", "RC.0", true},
+        {"PIC16F628A", "RB.7", false}, {"PIC16F887", "ADC13", false},  {"PIC16F887", "ADC14", true},
+        {"PIC12F675", "ADC3", false},  {"PIC12F675", "ADC4", true},    {"PIC16F628A", "ADC0", true},
+        {"PIC16F628A", "ADCX", false}, {"PIC16F628A", "ADC", false},
     };
     for (const TRow& row : rows) {
         TScopedPicDat picDat(GeneratedPicDatPath(), row.Device);
         LoadProjectDevice();
-        EXPECT_EQ(DeviceLacksPort(row.Name), row.Lacks) << row.Device << " " << row.Name;
+        EXPECT_EQ(DeviceLacksPort(row.Name) || DeviceLacksAdcChannel(row.Name), row.Lacks) << row.Device << " " << row.Name;
     }
 }
