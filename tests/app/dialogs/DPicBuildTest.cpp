@@ -200,6 +200,7 @@ TEST(ProcessorDeviceChange, EveryWordIsThatOfANewProjectForTheNewDevice)
         {"PIC16F887", {{"PIC12F509"}}},
         {"PIC18F4520", {{"PIC12F509"}}},
         {"PIC12F509", {{"PIC16F1825"}}},
+        {"PIC16F887", {{"PIC18F46K80"}}}, // XINST on when erased
     };
     for (const TChangeRow& row : rows) {
         TTempDir dir;
@@ -214,6 +215,9 @@ TEST(ProcessorDeviceChange, EveryWordIsThatOfANewProjectForTheNewDevice)
             ChooseInDialog(chain);
         const std::string trace = std::string(row.Start) + " -> " + last;
         EXPECT_EQ(ProjectSettings.ConfigWords, expected) << trace;
+        for (const TDeviceOption& option : DeviceOptions)
+            if (option.RegisterName == "XINST" && option.Key.starts_with("CF"))
+                EXPECT_EQ(GetConfigWord(ConfigWordOfKey(option.Key)) & option.Mask, 0) << trace << ": XINST off";
 
         AsmFileName = dir.File("plan.asm");
         CreateSource();
@@ -221,12 +225,18 @@ TEST(ProcessorDeviceChange, EveryWordIsThatOfANewProjectForTheNewDevice)
         const std::string source = FileText(AsmFileName);
         for (const auto& [word, value] : ConfigLines(source))
             EXPECT_EQ(value, expected[static_cast<size_t>(word - 1)]) << trace << " word " << word;
-        if (last == "PIC18F4520") {
+        // Words as the chips' data sheets give them: 18F4520 _CONFIG1H,
+        // _CONFIG3H, _CONFIG4L with XINST (CONFIG4L bit 6) off; 18F46K80
+        // _CONFIG1L with XINST (bit 6) off though erased on, and _CONFIG4L
+        // with the background debugger off (bit 7 set, as erased).
+        const std::map<std::string, std::map<int, uint16_t>> golden = {
+            {"PIC18F4520", {{2, 0x07}, {6, 0x83}, {7, 0x85}}},
+            {"PIC18F46K80", {{1, 0x1D}, {7, 0x91}}},
+        };
+        if (const auto it = golden.find(last); it != golden.end()) {
             const std::map<int, uint16_t> lines = ConfigLines(source);
-            // _CONFIG1H, _CONFIG3H, _CONFIG4L of a new 18F4520 project; XINST (bit 6 of CONFIG4L) off.
-            EXPECT_EQ(lines.at(2), 0x07) << trace;
-            EXPECT_EQ(lines.at(6), 0x83) << trace;
-            EXPECT_EQ(lines.at(7), 0x85) << trace;
+            for (const auto& [word, value] : it->second)
+                EXPECT_EQ(lines.at(word), value) << trace << " word " << word;
         }
         const TAssembly assembly = TPicSim().Assemble(source);
         EXPECT_TRUE(assembly.Ok) << trace << assembly.Errors;
