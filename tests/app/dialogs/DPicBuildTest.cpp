@@ -283,3 +283,29 @@ TEST(ProcessorDeviceChange, AUartTheNewDeviceLacksIsNamedAndNoSourceIsWritten)
     EXPECT_FALSE(std::filesystem::exists(AsmFileName));
     ObjList.Clear();
 }
+
+// From one device to each offered device: the dialog's words equal a new
+// project's for it, and none of them switches the extended instruction set on.
+TEST(ProcessorDeviceChange, EveryOfferedDeviceGetsTheWordsOfANewProject)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    TRecordingSink sink;
+    std::vector<std::string> names;
+    std::string text;
+    FillDeviceList(names, text);
+    ASSERT_GT(names.size(), 100u);
+    for (const std::string& name : names) {
+        ProjectSettings.DeviceName = "PIC16F887";
+        LoadProjectDevice();
+        SetDefaultConfigWords();
+        const std::array<uint16_t, 14> expected = NewProjectWords(name);
+        TDlgPIC dialog;
+        dialog.Device()->setCurrentText(QString::fromStdString(name));
+        dialog.accept();
+        EXPECT_EQ(ProjectSettings.ConfigWords, expected) << name;
+        for (const TDeviceOption& option : DeviceOptions)
+            if (option.RegisterName == "XINST" && option.Key.starts_with("CF"))
+                EXPECT_EQ(GetConfigWord(ConfigWordOfKey(option.Key)) & option.Mask, 0) << name << ": XINST off";
+    }
+    ProjectUnchanged = 1;
+}
