@@ -53,7 +53,11 @@ void CreateSource()
     BuildAborted = 0;
     const uint32_t lacks = DeviceLacksReported();
     CheckAllObjects();
-    if (BuildAborted || DeviceLacksReported() != lacks)
+    // What the device lacks only the assembler would refuse: the build ends
+    // here, as one the checks aborted, and writes nothing.
+    if (DeviceLacksReported() != lacks)
+        BuildAborted = 1;
+    if (BuildAborted)
         return;
     ClearAllCodePages();
     GenClearLabels();
