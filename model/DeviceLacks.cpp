@@ -5,11 +5,11 @@
 #include "model/PicDevice.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
-constexpr const char* PortLetters = "ABCDEFGHJ"; // the order of PortPresent
-constexpr int HighestGpioBit = 5;                 // GPIO ports have six pins at most
+constexpr std::string_view PortLetters = "ABCDEFGHJ"; // the order of PortPresent and PortPins
 
 uint32_t lacksReported = 0;
 
@@ -34,17 +34,20 @@ bool DeviceLacksPort(const std::string& name)
     const size_t dot = name.find('.');
     const std::string reg = name.substr(0, dot);
     const std::string bit = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    size_t port = 0;
     if (reg == "GP") {
-        const bool highBit = bit.size() == 1 && bit[0] > '0' + HighestGpioBit && bit[0] <= '7';
-        return !PicDevice.GpioPorts || highBit;
-    }
-    if (reg.size() != 2 || reg[0] != 'R' || !IsUpperLetter(reg[1]))
+        if (!PicDevice.GpioPorts)
+            return true;
+    } else if (reg.size() == 2 && reg[0] == 'R' && IsUpperLetter(reg[1])) {
+        port = PortLetters.find(reg[1]);
+        if (PicDevice.GpioPorts || port == std::string_view::npos || !PicDevice.PortPresent[port])
+            return true;
+    } else {
         return false;
-    if (PicDevice.GpioPorts)
-        return true;
-    const std::string letters = PortLetters;
-    const size_t port = letters.find(reg[1]);
-    return port == std::string::npos || !PicDevice.PortPresent[port];
+    }
+    // A pin the device does not have; a malformed bit is the RAM allocation's to report.
+    const uint8_t pins = PicDevice.PortPins[port];
+    return pins != 0 && bit.size() == 1 && bit[0] >= '0' && bit[0] <= '7' && !(pins & 1u << (bit[0] - '0'));
 }
 
 uint32_t DeviceLacksReported() { return lacksReported; }

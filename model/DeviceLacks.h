@@ -11,10 +11,11 @@ class TOBauteil;
 
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 
-// Whether the device lacks the port of a bit or register name ("RD.3",
+// Whether the device lacks the port or pin of a bit or register name ("RD.3",
 // "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
-// on a GPIO device, "GP" elsewhere), a GPIO bit above 5. Names that are no
-// port (variables, constants) are never lacking.
+// on a GPIO device, "GP" elsewhere), a pin its port does not have ("RA.5" on
+// a five-pin port A). Names that are no port (variables, constants) are never
+// lacking.
 bool DeviceLacksPort(const std::string& name);
 
 // Error 420 with the element and the name (and what it is, e.g. "SCK") when

@@ -117,9 +117,10 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
     ObjList.Clear();
 }
 
-// Which names are ports or A/D channels the device lacks: port letters, the
-// GPIO naming, GPIO bits, channels the device converts; variables and bits of
-// variables never are.
+// Which names are ports, pins or A/D channels the device lacks: port
+// letters, the GPIO naming, the pins of each port, the channels the device
+// converts; variables and bits of variables never are, and a malformed bit is
+// left to the RAM allocation's message.
 TEST(DeviceLacks, PortAndChannelNamesAreJudgedByTheDevice)
 {
     struct TRow {
@@ -134,7 +135,9 @@ TEST(DeviceLacks, PortAndChannelNamesAreJudgedByTheDevice)
         {"PIC12F675", "RA.0", true},   {"PIC12F675", "GP", false},     {"PIC16F628A", "RC.0", true},
         {"PIC16F628A", "RB.7", false}, {"PIC16F887", "ADC13", false},  {"PIC16F887", "ADC14", true},
         {"PIC12F675", "ADC3", false},  {"PIC12F675", "ADC4", true},    {"PIC16F628A", "ADC0", true},
-        {"PIC16F628A", "ADCX", false}, {"PIC16F628A", "ADC", false},
+        {"PIC16F628A", "ADCX", false}, {"PIC16F628A", "ADC", false},   {"PIC16F84A", "RA.4", false},
+        {"PIC16F84A", "RA.5", true},   {"PIC16F84A", "RA", false},     {"PIC18F2520", "RE.3", false},
+        {"PIC18F2520", "RE.0", true},  {"PIC12F675", "GP.3", false},   {"PIC16F887", "RA.9", false},
     };
     for (const TRow& row : rows) {
         TScopedPicDat picDat(GeneratedPicDatPath(), row.Device);
