@@ -52,12 +52,10 @@ bool DeviceLacksPort(const std::string& name)
 
 uint32_t DeviceLacksReported() { return lacksReported; }
 
-bool CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what)
+void CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what)
 {
-    if (!DeviceLacksPort(name))
-        return true;
-    ReportLack(element, NameAndUse(name, what));
-    return false;
+    if (DeviceLacksPort(name))
+        ReportLack(element, NameAndUse(name, what));
 }
 
 bool DeviceLacksAdcChannel(const std::string& name)
@@ -83,10 +81,8 @@ void CheckDeviceHasPinSignals(const TOBauteil& element)
     }
 }
 
-bool CheckDeviceHasUart(const std::string& element, int uart)
+void CheckDeviceHasUart(const std::string& element, int uart)
 {
-    if (uart == 0 || uart < PicDevice.UartCount)
-        return true;
-    ReportLack(element, "UART" + std::to_string(uart + 1));
-    return false;
+    if (uart > 0 && uart >= PicDevice.UartCount)
+        ReportLack(element, "UART" + std::to_string(uart + 1));
 }

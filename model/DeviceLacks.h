@@ -19,8 +19,8 @@ constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 bool DeviceLacksPort(const std::string& name);
 
 // Error 420 with the element and the name (and what it is, e.g. "SCK") when
-// the device lacks the port; result: the device has it.
-bool CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what);
+// the device lacks the port.
+void CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what);
 
 // Whether the name is an A/D channel "ADC<n>" the device does not convert.
 // Names that are no channel, or malformed ones, are left to the RAM allocation.
@@ -36,4 +36,4 @@ uint32_t DeviceLacksReported();
 
 // Error 420 when UART number uart (0-based) is beyond the device's UARTs; a
 // device without any UART is reported by the UART block itself.
-bool CheckDeviceHasUart(const std::string& element, int uart);
+void CheckDeviceHasUart(const std::string& element, int uart);
