@@ -41,7 +41,9 @@ void TOLCDBase::Check()
 {
     CheckDeviceHasPort(Name, EPin, "E");
     CheckDeviceHasPort(Name, RSPin, "RS");
-    CheckDeviceHasPort(Name, Port, "DATA");
+    // The module's data lines D4..D7 on the chosen nibble of the port.
+    for (int line = 0; line < 4; ++line)
+        CheckDeviceHasPort(Name, DataBit(line), "D" + std::to_string(4 + line));
 }
 
 void TOLCDBase::Save(TPrjWriter& out)

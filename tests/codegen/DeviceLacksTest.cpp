@@ -6,6 +6,7 @@
 #include "PlanCompile.h"
 
 #include "blocks/logic/OGatter.h"
+#include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OSPIBase.h"
 #include "blocks/periph/OUart.h"
 #include "model/DeviceConfig.h"
@@ -29,14 +30,19 @@
 namespace {
 
 struct TPlanNames {
-    std::string Uart, Spi, Gate;
+    std::string Uart, Spi, Gate, Lcd;
 };
 
 // UART2 with an RS485 direction pin on port D, an SPI bus on ports C and D,
-// and a gate whose pins are port bits of ports B, C and D.
+// a gate whose pins are port bits of ports B, C and D, and an LCD module on
+// the high nibble of port A.
 TPlanNames AddBigDevicePlan()
 {
     CurrentPage = 0;
+    // First in the plan, so its lacks come before the fifth error ends the reports.
+    auto* lcd = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 300, 300));
+    lcd->Port = "RA";
+    lcd->HighNibble = true;
     auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
     uart->UartNumber = 1;
     uart->HalfDuplex = 1;
@@ -51,7 +57,7 @@ TPlanNames AddBigDevicePlan()
     gate->Inputs[1]->SetSignalName("RB.0");
     gate->Output->SetSignalName("RC.0");
     TidyProject();
-    return {uart->Name, spi->Name, gate->Name};
+    return {uart->Name, spi->Name, gate->Name, lcd->Name};
 }
 
 std::string Lack(const std::string& element, const std::string& what)
@@ -76,8 +82,12 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
                                          Lack(plan.Gate, "RD.1")};
     std::set<std::string> noPortCD = portD;
     noPortCD.insert({Lack(plan.Spi, "RC.5 (SDO)"), Lack(plan.Spi, "RC.4 (SDI)"), Lack(plan.Gate, "RC.0")});
+    std::set<std::string> shortPortA = noPortCD;
+    shortPortA.insert({Lack(plan.Lcd, "RA.5 (D5)"), Lack(plan.Lcd, "RA.6 (D6)"), Lack(plan.Lcd, "RA.7 (D7)")});
     std::set<std::string> gpio = noPortCD;
-    gpio.insert(Lack(plan.Gate, "RB.0"));
+    gpio.insert({Lack(plan.Gate, "RB.0"), Lack(plan.Lcd, "RB.5 (E)"), Lack(plan.Lcd, "RB.4 (RS)")});
+    for (int line = 4; line < 8; ++line)
+        gpio.insert(Lack(plan.Lcd, "RA." + std::to_string(line) + " (D" + std::to_string(line) + ")"));
     auto withUart2 = [&](std::set<std::string> lacks) {
         lacks.insert(Lack(plan.Uart, "UART2"));
         return lacks;
@@ -87,6 +97,7 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
         {"PIC16F887", withUart2({})},
         {"PIC18F2520", withUart2(portD)},
         {"PIC16F628A", withUart2(noPortCD)},
+        {"PIC16F84A", withUart2(shortPortA)},
         {"PIC12F675", withUart2(gpio)},
     };
     for (const TLacksRow& row : rows) {
