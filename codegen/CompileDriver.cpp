@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "codegen/UQText.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/ProjectFile.h"
@@ -50,7 +51,12 @@ bool WritePass()
 void CreateSource()
 {
     BuildAborted = 0;
+    const uint32_t lacks = DeviceLacksReported();
     CheckAllObjects();
+    // What the device lacks only the assembler would refuse: the build ends
+    // here, as one the checks aborted, and writes nothing.
+    if (DeviceLacksReported() != lacks)
+        BuildAborted = 1;
     if (BuildAborted)
         return;
     ClearAllCodePages();

@@ -11,6 +11,7 @@
 #include "model/OBauteil.h"
 #include "model/Paths.h"
 #include "model/PicDevice.h"
+#include "model/ProcessorChoices.h"
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/Utils.h"
@@ -153,6 +154,14 @@ void SetDefaultConfigWords()
     for (const TDeviceOption& option : DeviceOptions)
         if (const auto n = NumberAfter(option.Key, "CD"); n && *n != 0)
             SetConfigWord(*n, option.Value);
+    // The generated code addresses the access bank as the standard PIC18
+    // instruction set does; the extended set, which some devices have on
+    // when erased, would run it wrong.
+    for (const TDeviceOption& option : DeviceOptions)
+        if (option.Key.starts_with("CF") && option.RegisterName == "XINST" && (option.Value & option.Mask) == 0) {
+            const int word = ConfigWordOfKey(option.Key);
+            SetConfigWord(word, GetConfigWord(word) & option.Value);
+        }
 }
 
 int FindConfigOption(int group, int word)

@@ -23,7 +23,8 @@ uint16_t GetConfigWord(int n);
 void SetConfigWord(int n, uint16_t value);
 
 // The device's default configuration: "CD0" for every word, then "CD<n>" for word n,
-// as a new device or the processor dialog's default button sets it.
+// as a new device or the processor dialog's default button sets it; the PIC18
+// extended instruction set (XINST) always off.
 void SetDefaultConfigWords();
 
 // The index within group of the first option whose value agrees with

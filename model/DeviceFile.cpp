@@ -193,6 +193,8 @@ TDeviceFunction ReadDeviceFunction(const std::string& device, int kind, const st
     const std::string section = device + DeviceSuffix(kind);
     result.Script = Upper(file.IniReadString(section, function, ""));
     result.ControlCode = file.IniReadString(section, "CC", "");
+    result.DeviceFound = file.IniFindSection(section);
+    result.FunctionFound = file.IniKeyExists(section, function);
     return result;
 }
 

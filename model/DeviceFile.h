@@ -80,6 +80,8 @@ private:
 struct TDeviceFunction {
     std::string Script;      // upper-cased; empty when missing
     std::string ControlCode; // "CC" of the device section
+    bool DeviceFound = false;   // the file holds the device's section
+    bool FunctionFound = false; // and the function in it
 };
 TDeviceFunction ReadDeviceFunction(const std::string& device, int kind, const std::string& function);
 // The kind's device names of DeviceIniPath, as TDeviceFile::Devices.

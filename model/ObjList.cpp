@@ -2,6 +2,7 @@
 
 #include "blocks/logic/OMacro.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/ElementNames.h"
 #include "model/ElementTypes.h"
 #include "model/PlanGlobals.h"
@@ -181,6 +182,7 @@ void CheckAllObjects()
         CurrentObjName = element->Name + ": ";
         CheckSourceName(*element);
         element->Check();
+        CheckDeviceHasPinSignals(*element);
         if (BuildAborted)
             return;
         element->Value = 0;

@@ -113,6 +113,8 @@ void DeviceFields(Device& d, F& f)
     ChannelTexts(f, 1332, d.AdcThirdRegBits);
     ChannelTexts(f, 1620, d.AdcAdcon2Bits);
     f.Text(1908, 8, d.AdcThirdRegister);
+    for (size_t i = 0; i < d.PortPins.size(); ++i)
+        f.Byte(1917 + i, d.PortPins[i]);
 }
 
 template <class Option, class F>

@@ -50,6 +50,8 @@
 //   1332 32 x Str[8] third-register bits per channel
 //   1620 32 x Str[8] ADCON2 bits per channel
 //   1908 Str[8] name of the third per-channel A/D register
+//   1917 9 x u8 pins of port A..J (GPIO in the first): bit n set, the port
+//        has pin n; 0: not known, any bit of a present port is taken
 // Pin names are bit names such as "RC.6" (GPIO devices "GP.2").
 
 #include <array>
@@ -115,6 +117,7 @@ struct TPicDevice {
     bool HasUart = false;
     std::array<bool, PortFlagCount> PortPresent{}; // A, B, C, D, E, F, G, H, J
     bool GpioPorts = false;
+    std::array<uint8_t, PortFlagCount> PortPins{}; // bit n: pin n exists; 0 not known
     std::string PortADirection; // 8 characters "0"/"1", MSB first; empty: none
     std::string PortEDirection;
     uint32_t ProgramSize = 1024;

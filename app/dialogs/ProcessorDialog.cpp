@@ -162,6 +162,7 @@ TDlgPIC::TDlgPIC(QWidget* parent)
         device_->addItem(projectDevice);
     device_->setCurrentText(projectDevice);
     startDevice_ = ProjectSettings.DeviceName.substr(0, 40);
+    wordsDevice_ = startDevice_;
     savedSettings_ = ProjectSettings;
     savedInfo_ = ProjectInfo;
     internalOscIndex_ = static_cast<int>(ProjectInfo.InternalOscValue);
@@ -191,11 +192,21 @@ void TDlgPIC::DeviceChanged()
     ProjectSettings.DeviceName = device_->currentText().toStdString();
     LoadProjectDevice();
     ProjectSettings.DeviceName = PicDevice.Name;
-    BuildConfigLists();
-    if (ProjectSettings.DeviceName != startDevice_) {
-        SetConfigWord(-1, choices_.DefaultConfigWord);
-        BuildConfigLists();
+    // Configuration words and the oscillator item mean something on one
+    // device only: another device starts from its own defaults, as a new
+    // project for it does, and the device the dialog began with gets the
+    // project's words back.
+    if (ProjectSettings.DeviceName != wordsDevice_) {
+        wordsDevice_ = ProjectSettings.DeviceName;
+        if (wordsDevice_ == startDevice_) {
+            ProjectSettings.ConfigWords = savedSettings_.ConfigWords;
+            internalOscIndex_ = static_cast<int>(savedInfo_.InternalOscValue);
+        } else {
+            SetDefaultConfigWords();
+            internalOscIndex_ = 0;
+        }
     }
+    BuildConfigLists();
     calibration_->setEnabled(PicDevice.HasOscCal);
     calibrationLabel_->setEnabled(PicDevice.HasOscCal);
     // The byte the interrupt routine saves W in, shown in the RAM fields' notation.

@@ -71,6 +71,7 @@ private:
     QPushButton* cancel_;
 
     std::string startDevice_;
+    std::string wordsDevice_; // the device the configuration words were made for
     TProjectSettings savedSettings_;
     TProjectInfo savedInfo_;
     TDeviceChoices choices_;

@@ -3,6 +3,7 @@
 #include "blocks/logic/OKnoten.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DeviceLacks.h"
 #include "model/Dialogs.h"
 #include "model/DFehler.h"
 #include "model/ElementNames.h"
@@ -281,6 +282,7 @@ void TOMacro::Check()
     Forward([](TOBauteil& element) {
         CheckSourceName(element);
         element.Check();
+        CheckDeviceHasPinSignals(element);
     });
 }
 

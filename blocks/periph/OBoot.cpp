@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
@@ -27,6 +28,14 @@ TOBoot::TOBoot(int x, int y) : TOBauteil(nullptr, x, y)
     Enter = new TOAnschluss(this, 10, 50, pkBit, psLeft, otInput, "ENTER");
     Enter->Name = "RE.3";
     Enter->Inverted = 1;
+}
+
+void TOBoot::Check()
+{
+    TOBauteil::Check();
+    if (LedUsed)
+        CheckDeviceHasPort(Name, LedPin, "LED");
+    CheckDeviceHasPort(Name, ActivationPin, "ENTER");
 }
 
 void TOBoot::Save(TPrjWriter& out)

@@ -14,6 +14,7 @@ class TOBoot : public TOBauteil {
 public:
     TOBoot(int x, int y);
 
+    void Check() override;
     void Save(TPrjWriter& out) override;
     void Load(TPrjReader& in) override;
     void Edit() override;

@@ -5,6 +5,7 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
+#include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
@@ -46,6 +47,11 @@ void TOBusData::Check()
 {
     if (Clock->Name == ".")
         ShowError(18, mkError, Name, Clock->Description);
+    const TDeviceFunction function = ReadFunction();
+    if (!function.DeviceFound)
+        ShowError(DeviceMissingMessage, mkError, Name, Device);
+    else if (!function.FunctionFound)
+        ShowError(FunctionMissingMessage, mkError, Name, Device + " - " + Function);
 }
 
 TOBauteil* TOBusData::FindBase() const
@@ -66,28 +72,44 @@ void TOBusData::HidePin(TOAnschluss& pin)
     pin.Name = pin.OpenName();
 }
 
+bool TOBusData::InUse(const TOAnschluss& pin)
+{
+    return pin.Visible || pin.Connected || (!pin.Name.empty() && pin.Name != pin.OpenName());
+}
+
 void TOBusData::Layout()
 {
-    const bool baseFound = FindBase() != nullptr;
-    const std::string script = baseFound ? ReadFunction().Script : std::string();
+    const TDeviceFunction function = ReadFunction();
+    missingMessage_ = !function.DeviceFound ? DeviceMissingMessage : !function.FunctionFound ? FunctionMissingMessage : 0;
+    // Without its function the block cannot tell which pins the script uses:
+    // the pins wired or named stay as they are, so nothing is lost until the
+    // device file holds the function again.
+    const bool known = missingMessage_ == 0;
+    const std::string script = known && FindBase() ? function.Script : std::string();
+    auto uses = [&](const TOAnschluss& pin, const std::string& word) {
+        return known ? ScriptUses(script, word) : InUse(pin);
+    };
     auto shows = [&](TOAnschluss& pin, bool used) {
         if (used)
             pin.Visible = 1;
+        else if (!known)
+            pin.Visible = 0;
         else if (pin.Visible || !pin.Name.empty())
             HidePin(pin);
     };
     // Every pin word the script holds, wherever it stands: "RAW(x, DOUT1)"
     // stores into DOUT1 as surely as "READ(DOUT1)" does.
-    const bool address = ScriptUses(script, "ADR1");
+    const bool address = uses(*Address, "ADR1");
     shows(*Address, address);
-    Address->Kind = ScriptUses(script, "ADR2") ? pk16 : pk8;
+    if (known)
+        Address->Kind = ScriptUses(script, "ADR2") ? pk16 : pk8;
     Address->Y = FirstDataY;
     int inputY = address ? FirstDataY + PinStep : FirstDataY;
     int outputY = FirstDataY;
     for (int i = 0; i < BusPinCount; ++i) {
         const std::string number = std::to_string(i + 1);
-        const bool out = ScriptUses(script, "DOUT" + number);
-        const bool in = ScriptUses(script, "DIN" + number);
+        const bool out = uses(*DataOut[i], "DOUT" + number);
+        const bool in = uses(*DataIn[i], "DIN" + number);
         shows(*DataOut[i], out);
         shows(*DataIn[i], in);
         if (out) {
@@ -147,8 +169,9 @@ void TOBusData::DrawData(TCanvas& canvas, int x, int y, int margin)
 {
     const std::string title = Device + " - " + Function;
     const std::string bus = "Interface = " + Interface;
+    const std::string missing = missingMessage_ ? MessageText(missingMessage_) : std::string();
     // Rounded up to the grid of 10: rounding down would cut the text's end.
-    const int widest = std::max(canvas.TextWidth(title), canvas.TextWidth(bus));
+    const int widest = std::max({canvas.TextWidth(title), canvas.TextWidth(bus), canvas.TextWidth(missing)});
     Width = (widest + margin + 9) / 10 * 10;
     for (TOAnschluss* pin : DataOut)
         pin->X = Width - 20;
@@ -157,6 +180,8 @@ void TOBusData::DrawData(TCanvas& canvas, int x, int y, int margin)
     TextOutText(canvas, 15, 5, title);
     TextOut3D(canvas, 15, 25, bus);
     TextOut3D(canvas, 15, 40, "BUSADR    = " + std::to_string(BusAddress));
+    if (!missing.empty())
+        TextOutText(canvas, 15, 55, missing);
 }
 
 void TOBusData::GenHead()

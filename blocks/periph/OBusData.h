@@ -14,6 +14,9 @@
 
 class TScriptTokens;
 
+constexpr int DeviceMissingMessage = 421;   // the device file lacks the device
+constexpr int FunctionMissingMessage = 422; // the device lacks the function
+
 class TOBusData : public TOBauteil, public TNameListener {
 public:
     // kind: TBusKind of the devices; baseType: the type of the base block.
@@ -72,7 +75,10 @@ protected:
 
 private:
     void HidePin(TOAnschluss& pin);
+    // Wired, named or shown: kept while the function is missing.
+    static bool InUse(const TOAnschluss& pin);
 
     int kind_;
     uint8_t baseType_;
+    int missingMessage_ = 0; // what the last layout found missing from the device file
 };

@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "codegen/UQText.h"
 #include "model/Canvas.h"
+#include "model/DeviceLacks.h"
 #include "model/OAnschluss.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
@@ -109,6 +110,12 @@ TOIIBase::TOIIBase(int x, int y) : TOBusBase(x, y, otIIBase, "IB")
     Height = 60;
     SdaPin = PicDevice.SdaPin;
     SclPin = PicDevice.SclPin;
+}
+
+void TOIIBase::Check()
+{
+    CheckDeviceHasPort(Name, SclPin, "SCL");
+    CheckDeviceHasPort(Name, SdaPin, "SDA");
 }
 
 void TOIIBase::Save(TPrjWriter& out)

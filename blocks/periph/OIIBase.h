@@ -13,6 +13,7 @@ class TOIIBase : public TOBusBase {
 public:
     TOIIBase(int x, int y);
 
+    void Check() override;
     void Save(TPrjWriter& out) override;
     void Load(TPrjReader& in) override;
     void Draw(TCanvas& canvas, int x, int y) override;

@@ -3,6 +3,7 @@
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DeviceLacks.h"
 #include "model/ObjList.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
@@ -36,6 +37,15 @@ void TOLCDBase::Done()
     if (!NameSharedBySameType(*this))
         SetName("NOT_CONNECTED");
     TOBauteil::Done();
+}
+
+void TOLCDBase::Check()
+{
+    CheckDeviceHasPort(Name, EPin, "E");
+    CheckDeviceHasPort(Name, RSPin, "RS");
+    // The module's data lines D4..D7 on the chosen nibble of the port.
+    for (int line = 0; line < 4; ++line)
+        CheckDeviceHasPort(Name, DataBit(line), "D" + std::to_string(4 + line));
 }
 
 void TOLCDBase::Save(TPrjWriter& out)

@@ -20,6 +20,7 @@ public:
     TOLCDBase(int x, int y);
 
     void Done() override;
+    void Check() override;
     void Save(TPrjWriter& out) override;
     void Load(TPrjReader& in) override;
     void LoadOld(TPrjReader& in) override;

@@ -3,6 +3,7 @@
 #include "blocks/periph/BusCode.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DeviceLacks.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
@@ -36,6 +37,13 @@ TOSPIBase::TOSPIBase(int x, int y) : TOBusBase(x, y, otSPIBase, "SB")
 {
     Width = 110;
     Height = 90;
+}
+
+void TOSPIBase::Check()
+{
+    CheckDeviceHasPort(Name, SckPin, "SCK");
+    CheckDeviceHasPort(Name, SdoPin, "SDO");
+    CheckDeviceHasPort(Name, SdiPin, "SDI");
 }
 
 void TOSPIBase::Save(TPrjWriter& out)

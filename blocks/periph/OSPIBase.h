@@ -12,6 +12,7 @@ class TOSPIBase : public TOBusBase {
 public:
     TOSPIBase(int x, int y);
 
+    void Check() override;
     void Save(TPrjWriter& out) override;
     void Load(TPrjReader& in) override;
     void Draw(TCanvas& canvas, int x, int y) override;

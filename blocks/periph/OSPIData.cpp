@@ -5,6 +5,7 @@
 #include "codegen/GEN.h"
 #include "model/PicDevice.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 
@@ -24,6 +25,12 @@ void TOSPIData::Layout()
     const auto* base = static_cast<const TOSPIBase*>(FindBase());
     // From the base's pins, not its field: the base may come later in the plan.
     SharedDirection = base ? base->SharedPinDirection() : std::string();
+}
+
+void TOSPIData::Check()
+{
+    TOBusData::Check();
+    CheckDeviceHasPort(Name, ChipSelectPin, "CS");
 }
 
 void TOSPIData::Save(TPrjWriter& out)

@@ -13,6 +13,7 @@ public:
     TOSPIData(int x, int y);
 
     void Layout() override;
+    void Check() override;
     void Save(TPrjWriter& out) override;
     void Load(TPrjReader& in) override;
     void Draw(TCanvas& canvas, int x, int y) override;

@@ -5,6 +5,7 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
@@ -40,6 +41,13 @@ TOUart::TOUart(int x, int y) : TOBauteil(nullptr, x, y)
     Name = "UA";
     Width = 120;
     Height = 60;
+}
+
+void TOUart::Check()
+{
+    CheckDeviceHasUart(Name, UartNumber);
+    if (HalfDuplex)
+        CheckDeviceHasPort(Name, DirectionPin, "DIR");
 }
 
 void TOUart::Save(TPrjWriter& out)

@@ -26,6 +26,7 @@ class TOUart : public TOBauteil {
 public:
     TOUart(int x, int y);
 
+    void Check() override;
     void Save(TPrjWriter& out) override;
     void Load(TPrjReader& in) override;
     void LoadOld(TPrjReader& in) override;

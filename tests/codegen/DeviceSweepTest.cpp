@@ -41,16 +41,21 @@ std::vector<std::string> OfferedDevices()
     return names;
 }
 
-// Pin bit of the device's GPIO port, else of its first port.
-std::string PinOfFirstPort(int bit)
+// The n-th pin (from 0) the device's GPIO port, else its first port, has.
+std::string PinOfFirstPort(int n)
 {
-    if (PicDevice.GpioPorts)
-        return "GP." + std::to_string(bit);
     const char letters[] = "ABCDEFGHJ";
-    for (size_t i = 0; i < PortFlagCount; ++i)
-        if (PicDevice.PortPresent[i])
-            return std::string("R") + letters[i] + "." + std::to_string(bit);
-    return "RA." + std::to_string(bit);
+    size_t port = 0;
+    while (!PicDevice.GpioPorts && port + 1 < PortFlagCount && !PicDevice.PortPresent[port])
+        ++port;
+    int bit = n;
+    if (const uint8_t pins = PicDevice.PortPins[port]) {
+        for (bit = 0; bit < 8; ++bit)
+            if ((pins & 1u << bit) && n-- == 0)
+                break;
+    }
+    const std::string reg = PicDevice.GpioPorts ? "GP" : std::string("R") + letters[port];
+    return reg + "." + std::to_string(bit);
 }
 
 // An AND gate of two input pins drives an RS flip-flop whose output is a pin.

@@ -3,8 +3,10 @@
 #include "model/DFehler.h"
 #include "model/Paths.h"
 #include "model/PicDevice.h"
+#include "model/ProcessorChoices.h"
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
+#include "support/PicDatFile.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
 #include "support/TestDevices.h"
@@ -247,3 +249,38 @@ TEST_F(DeviceFile, AMissingFileHasNoFunctions)
 }
 
 } // namespace
+
+// Every PIC18 of the generated database starts with the extended instruction
+// set off, also those that have it on when erased; the other bits of the
+// XINST word keep the device's default.
+TEST(DefaultConfigWords, NoPic18StartsWithTheExtendedInstructionSet)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC18F4520");
+    std::vector<std::string> names;
+    std::string text;
+    FillDeviceList(names, text);
+    int pic18 = 0, erasedOn = 0;
+    for (const std::string& name : names) {
+        ProjectSettings.DeviceName = name;
+        LoadProjectDevice();
+        if (!Core16Bit)
+            continue;
+        ++pic18;
+        SetDefaultConfigWords();
+        for (const TDeviceOption& option : DeviceOptions) {
+            if (option.RegisterName != "XINST" || !option.Key.starts_with("CF"))
+                continue;
+            const int word = ConfigWordOfKey(option.Key);
+            EXPECT_EQ(GetConfigWord(word) & option.Mask, 0) << name;
+            uint16_t erased = 0xFFFF;
+            for (const TDeviceOption& cd : DeviceOptions)
+                if (cd.Key == "CD" + std::to_string(word))
+                    erased = cd.Value;
+            erasedOn += (erased & option.Mask) != 0;
+            EXPECT_EQ(GetConfigWord(word) | option.Mask, erased | option.Mask) << name;
+            break;
+        }
+    }
+    EXPECT_GT(pic18, 100);
+    EXPECT_GT(erasedOn, 0) << "some devices have XINST on when erased";
+}

@@ -236,9 +236,11 @@ void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
         }
         // The word's default value ("Default" button), and on PIC18 the bits
         // kept when the word is built: all the options decide plus the
-        // other bits that are 1 by default.
+        // other bits that are 1 by default. A PIC18 bit no directive names
+        // (such as DEBUG on some devices) keeps its erased state, as the
+        // processor dialog's word built from CD0 does.
         TDeviceOption cd = Entry("CD" + std::to_string(info.Number), "", "");
-        const uint32_t unset = pic18 ? w.Default & w.Mask : allBits; // bits no option decides
+        const uint32_t unset = pic18 ? w.Default : allBits; // bits no option decides
         cd.Value = static_cast<uint16_t>(((unset & ~covered) | defaults) & 0xFFFF);
         cd.Mask = pic18 ? static_cast<uint16_t>(covered | (w.Default & 0xFF)) : 0xFFFF;
         options.push_back(cd);

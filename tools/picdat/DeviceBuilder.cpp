@@ -27,6 +27,20 @@ std::string Hex(uint32_t value)
     return text;
 }
 
+// The pins of a port as its register's bit names give them: "RA0" .. "RA7",
+// "GP0" .. "GP5"; a bit the header does not name is no pin of the device.
+uint8_t PortPins(const THeaderFile& h, const std::string& reg, const std::string& pinPrefix)
+{
+    uint8_t pins = 0;
+    const auto bits = h.Bits.find(reg);
+    if (bits == h.Bits.end())
+        return pins;
+    for (const auto& [name, bit] : bits->second)
+        if (bit < 8 && name == pinPrefix + std::to_string(bit))
+            pins |= static_cast<uint8_t>(1u << bit);
+    return pins;
+}
+
 // Where TRISE also holds the parallel slave port's control bits, a set
 // PSPMODE hands port D to the slave port and its outputs never reach the
 // pins: port E then starts with its pins as inputs and those bits cleared.
@@ -63,6 +77,9 @@ void AddCoreFields(const TDeviceSource& s, TPicDevice& d)
     for (size_t i = 0; i < PortFlagCount; ++i)
         d.PortPresent[i] = h.HasRegister(std::string("PORT") + ports[i]);
     d.GpioPorts = h.HasRegister("GPIO") && !h.HasRegister("PORTA");
+    for (size_t i = 0; i < PortFlagCount; ++i)
+        d.PortPins[i] = PortPins(h, i == 0 && d.GpioPorts ? "GPIO" : std::string("PORT") + ports[i],
+                                 i == 0 && d.GpioPorts ? "GP" : std::string("R") + ports[i]);
     d.PortEDirection = PortEDirection(h);
     d.ProgramSize = g.ProgramSize;
     d.ProgramLimit = g.ProgramSize;

@@ -4,9 +4,12 @@
 
 #include "app/dialogs/ProcessorDialog.h"
 
+#include "blocks/periph/OUart.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/DeviceConfig.h"
+#include "model/DeviceLacks.h"
+#include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -23,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <map>
 #include <regex>
 
@@ -144,3 +149,163 @@ TEST_P(ProcessorSettingsBuild, ChosenOptionsReachTheSourceAndAssemble)
 
 INSTANTIATE_TEST_SUITE_P(Cores, ProcessorSettingsBuild, ::testing::ValuesIn(buildRows),
                          [](const auto& info) { return std::string(info.param.Device); });
+
+namespace {
+
+// The words a new project for the device starts with.
+std::array<uint16_t, 14> NewProjectWords(const std::string& device)
+{
+    const std::string current = ProjectSettings.DeviceName;
+    ProjectSettings.DeviceName = device;
+    LoadProjectDevice();
+    SetDefaultConfigWords();
+    const std::array<uint16_t, 14> words = ProjectSettings.ConfigWords;
+    ProjectSettings.DeviceName = current;
+    LoadProjectDevice();
+    return words;
+}
+
+// Opens the dialog, picks each device of a chain in turn, and OKs it.
+void ChooseInDialog(const std::vector<std::string>& chain)
+{
+    TDlgPIC dialog;
+    for (const std::string& device : chain) {
+        dialog.Device()->setCurrentText(QString::fromStdString(device));
+        ASSERT_EQ(PicDevice.Name, device);
+        for (const QComboBox* list : dialog.ConfigLists())
+            EXPECT_GE(list->currentIndex(), 0) << device << ": every list shows the word's option";
+    }
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    LoadProjectDevice();
+    ProjectUnchanged = 1;
+}
+
+struct TChangeRow {
+    const char* Start;
+    std::vector<std::vector<std::string>> Sessions; // one dialog each, closed with OK
+};
+
+} // namespace
+
+// A device change gives the new device the words of a new project for it,
+// so its oscillator list shows an option and the source assembles: no word
+// of the old device survives (on the PIC18 that kept XINST switched on).
+TEST(ProcessorDeviceChange, EveryWordIsThatOfANewProjectForTheNewDevice)
+{
+    const TChangeRow rows[] = {
+        {"PIC16F887", {{"PIC18F4520"}}},
+        {"PIC18F4520", {{"PIC16F887"}, {"PIC18F4520"}}},
+        {"PIC16F887", {{"PIC18F45K22", "PIC16F1825", "PIC18F4520"}}},
+        {"PIC16F887", {{"PIC12F509"}}},
+        {"PIC18F4520", {{"PIC12F509"}}},
+        {"PIC12F509", {{"PIC16F1825"}}},
+        {"PIC16F887", {{"PIC18F46K80"}}}, // XINST on when erased
+    };
+    for (const TChangeRow& row : rows) {
+        TTempDir dir;
+        TScopedPicDat picDat(GeneratedPicDatPath(), row.Start);
+        TRecordingSink sink;
+        ObjList.Clear();
+        LoadProjectDevice();
+        SetDefaultConfigWords();
+        const std::string last = row.Sessions.back().back();
+        const std::array<uint16_t, 14> expected = NewProjectWords(last);
+        for (const auto& chain : row.Sessions)
+            ChooseInDialog(chain);
+        const std::string trace = std::string(row.Start) + " -> " + last;
+        EXPECT_EQ(ProjectSettings.ConfigWords, expected) << trace;
+        for (const TDeviceOption& option : DeviceOptions)
+            if (option.RegisterName == "XINST" && option.Key.starts_with("CF"))
+                EXPECT_EQ(GetConfigWord(ConfigWordOfKey(option.Key)) & option.Mask, 0) << trace << ": XINST off";
+
+        AsmFileName = dir.File("plan.asm");
+        CreateSource();
+        EXPECT_TRUE(sink.Messages.empty()) << trace << ": " << (sink.Messages.empty() ? "" : sink.Messages[0].Text);
+        const std::string source = FileText(AsmFileName);
+        for (const auto& [word, value] : ConfigLines(source))
+            EXPECT_EQ(value, expected[static_cast<size_t>(word - 1)]) << trace << " word " << word;
+        // Words as the chips' data sheets give them: 18F4520 _CONFIG1H,
+        // _CONFIG3H, _CONFIG4L with XINST (CONFIG4L bit 6) off; 18F46K80
+        // _CONFIG1L with XINST (bit 6) off though erased on, and _CONFIG4L
+        // with the background debugger off (bit 7 set, as erased).
+        const std::map<std::string, std::map<int, uint16_t>> golden = {
+            {"PIC18F4520", {{2, 0x07}, {6, 0x83}, {7, 0x85}}},
+            {"PIC18F46K80", {{1, 0x1D}, {7, 0x91}}},
+        };
+        if (const auto it = golden.find(last); it != golden.end()) {
+            const std::map<int, uint16_t> lines = ConfigLines(source);
+            for (const auto& [word, value] : it->second)
+                EXPECT_EQ(lines.at(word), value) << trace << " word " << word;
+        }
+        const TAssembly assembly = TPicSim().Assemble(source);
+        EXPECT_TRUE(assembly.Ok) << trace << assembly.Errors;
+    }
+}
+
+// Back on the device the dialog began with, the project's own words return.
+TEST(ProcessorDeviceChange, ReturningToTheStartDeviceGivesBackTheProjectsWords)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC18F4520");
+    TRecordingSink sink;
+    LoadProjectDevice();
+    SetDefaultConfigWords();
+    ProjectSettings.ConfigWords[1] = 0x02; // another oscillator, still one of the list
+    const std::array<uint16_t, 14> own = ProjectSettings.ConfigWords;
+    TDlgPIC dialog;
+    dialog.Device()->setCurrentText("PIC16F887");
+    EXPECT_NE(ProjectSettings.ConfigWords, own);
+    dialog.Device()->setCurrentText("PIC18F4520");
+    EXPECT_EQ(ProjectSettings.ConfigWords, own);
+    dialog.accept();
+    EXPECT_EQ(ProjectSettings.ConfigWords, own);
+    ProjectUnchanged = 1;
+}
+
+// The UART block keeps its number through a device change; on a device with
+// one UART the build names it before any source is written.
+TEST(ProcessorDeviceChange, AUartTheNewDeviceLacksIsNamedAndNoSourceIsWritten)
+{
+    TTempDir dir;
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC18F45K22");
+    TRecordingSink sink;
+    ObjList.Clear();
+    LoadProjectDevice();
+    SetDefaultConfigWords();
+    CurrentPage = 0;
+    auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
+    uart->UartNumber = 1;
+    ChooseInDialog({"PIC16F887"});
+    AsmFileName = dir.File("plan.asm");
+    CreateSource();
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(sink.Messages[0].Text, uart->Name + ": UART2 " + MessageText(DeviceLacksMessage));
+    EXPECT_FALSE(std::filesystem::exists(AsmFileName));
+    ObjList.Clear();
+}
+
+// From one device to each offered device: the dialog's words equal a new
+// project's for it, and none of them switches the extended instruction set on.
+TEST(ProcessorDeviceChange, EveryOfferedDeviceGetsTheWordsOfANewProject)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    TRecordingSink sink;
+    std::vector<std::string> names;
+    std::string text;
+    FillDeviceList(names, text);
+    ASSERT_GT(names.size(), 100u);
+    for (const std::string& name : names) {
+        ProjectSettings.DeviceName = "PIC16F887";
+        LoadProjectDevice();
+        SetDefaultConfigWords();
+        const std::array<uint16_t, 14> expected = NewProjectWords(name);
+        TDlgPIC dialog;
+        dialog.Device()->setCurrentText(QString::fromStdString(name));
+        dialog.accept();
+        EXPECT_EQ(ProjectSettings.ConfigWords, expected) << name;
+        for (const TDeviceOption& option : DeviceOptions)
+            if (option.RegisterName == "XINST" && option.Key.starts_with("CF"))
+                EXPECT_EQ(GetConfigWord(ConfigWordOfKey(option.Key)) & option.Mask, 0) << name << ": XINST off";
+    }
+    ProjectUnchanged = 1;
+}

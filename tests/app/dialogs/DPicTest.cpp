@@ -172,7 +172,7 @@ TEST_P(ProcessorDialog, CancelRestoresDeviceWordsAndHeaders)
     EXPECT_EQ(ProjectUnchanged, 1);
 }
 
-TEST_P(ProcessorDialog, DeviceChangeResetsTheWordsAndDeletesTheMplabFilesOnOk)
+TEST_P(ProcessorDialog, DeviceChangeSetsTheNewDevicesDefaultsAndDeletesTheMplabFilesOnOk)
 {
     const std::string other = GetParam() == std::string("PIC18F4520") ? "PIC16F887" : "PIC18F4520";
     fs::create_directories(folder.File("nbproject"));
@@ -186,12 +186,8 @@ TEST_P(ProcessorDialog, DeviceChangeResetsTheWordsAndDeletesTheMplabFilesOnOk)
     TDlgPIC dialog;
     dialog.Device()->setCurrentText(QString::fromStdString(other));
     EXPECT_EQ(PicDevice.Name, other);
-    uint16_t cd0 = 0;
-    for (const TDeviceOption& option : DeviceOptions)
-        if (option.Key == "CD0")
-            cd0 = option.Value;
-    for (uint16_t word : ProjectSettings.ConfigWords)
-        EXPECT_EQ(word, cd0);
+    for (int word = 1; word <= 14; ++word)
+        EXPECT_EQ(GetConfigWord(word), CdValue(word)) << word;
     for (const std::string& file : sideFiles)
         EXPECT_TRUE(fs::exists(file)) << "nothing is deleted before OK: " << file;
     dialog.accept();

@@ -1,0 +1,88 @@
+#include "model/DeviceLacks.h"
+
+#include "model/DFehler.h"
+#include "model/OAnschluss.h"
+#include "model/PicDevice.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view PortLetters = "ABCDEFGHJ"; // the order of PortPresent and PortPins
+
+uint32_t lacksReported = 0;
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+void ReportLack(const std::string& element, const std::string& what)
+{
+    ++lacksReported;
+    ShowError(DeviceLacksMessage, mkError, element, what);
+}
+
+// "RD.4 (DIR)": the name, and what the block uses it for when that is known.
+std::string NameAndUse(const std::string& name, const std::string& use)
+{
+    return use.empty() ? name : name + " (" + use + ")";
+}
+
+} // namespace
+
+bool DeviceLacksPort(const std::string& name)
+{
+    const size_t dot = name.find('.');
+    const std::string reg = name.substr(0, dot);
+    const std::string bit = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    size_t port = 0;
+    if (reg == "GP") {
+        if (!PicDevice.GpioPorts)
+            return true;
+    } else if (reg.size() == 2 && reg[0] == 'R' && IsUpperLetter(reg[1])) {
+        port = PortLetters.find(reg[1]);
+        if (PicDevice.GpioPorts || port == std::string_view::npos || !PicDevice.PortPresent[port])
+            return true;
+    } else {
+        return false;
+    }
+    // A pin the device does not have; a malformed bit is the RAM allocation's to report.
+    const uint8_t pins = PicDevice.PortPins[port];
+    return pins != 0 && bit.size() == 1 && bit[0] >= '0' && bit[0] <= '7' && !(pins & 1u << (bit[0] - '0'));
+}
+
+uint32_t DeviceLacksReported() { return lacksReported; }
+
+void CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what)
+{
+    if (DeviceLacksPort(name))
+        ReportLack(element, NameAndUse(name, what));
+}
+
+bool DeviceLacksAdcChannel(const std::string& name)
+{
+    if (!name.starts_with("ADC") || name.size() < 4 || name.size() > 5)
+        return false;
+    if (!std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const size_t channel = static_cast<size_t>(std::stoi(name.substr(3)));
+    return channel < AdcChannelCount && (!PicDevice.HasAdc || PicDevice.AdcAdcon0Bits[channel].empty());
+}
+
+void CheckDeviceHasPinSignals(const TOBauteil& element)
+{
+    for (const TOBauteil* child = element.FirstChild; child; child = child->NextSibling) {
+        const auto* pin = dynamic_cast<const TOAnschluss*>(child);
+        if (!pin || !pin->Visible)
+            continue;
+        if (DeviceLacksAdcChannel(pin->Name))
+            ReportLack(element.Name, NameAndUse(pin->Name, pin->Description));
+        else
+            CheckDeviceHasPort(element.Name, pin->Name, pin->Description);
+    }
+}
+
+void CheckDeviceHasUart(const std::string& element, int uart)
+{
+    if (uart > 0 && uart >= PicDevice.UartCount)
+        ReportLack(element, "UART" + std::to_string(uart + 1));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What a block refers to that the loaded device does not have: a port or a
+// port bit, an A/D channel, a UART beyond its last one. A plan made for one
+// device and moved to another keeps these references; Check names them here,
+// before any source is written, rather than leaving them to the assembler.
+
+#include <cstdint>
+#include <string>
+
+class TOBauteil;
+
+constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
+
+// Whether the device lacks the port or pin of a bit or register name ("RD.3",
+// "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
+// on a GPIO device, "GP" elsewhere), a pin its port does not have ("RA.5" on
+// a five-pin port A). Names that are no port (variables, constants) are never
+// lacking.
+bool DeviceLacksPort(const std::string& name);
+
+// Error 420 with the element and the name (and what it is, e.g. "SCK") when
+// the device lacks the port.
+void CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what);
+
+// Whether the name is an A/D channel "ADC<n>" the device does not convert.
+// Names that are no channel, or malformed ones, are left to the RAM allocation.
+bool DeviceLacksAdcChannel(const std::string& name);
+
+// Every visible pin of the element whose signal is a port bit or an A/D
+// channel the device lacks.
+void CheckDeviceHasPinSignals(const TOBauteil& element);
+
+// How many lacks were reported so far: a build whose checks found one writes
+// no source, since the assembler would only refuse it.
+uint32_t DeviceLacksReported();
+
+// Error 420 when UART number uart (0-based) is beyond the device's UARTs; a
+// device without any UART is reported by the UART block itself.
+void CheckDeviceHasUart(const std::string& element, int uart);

@@ -1,0 +1,158 @@
+// A plan made for a big device and moved to a smaller one keeps referring to
+// ports and UARTs the smaller one lacks. Check names each block and what is
+// missing with message 420, and no source is written for the assembler to
+// refuse; on a device that has them all the same plan builds.
+
+#include "PlanCompile.h"
+
+#include "blocks/logic/OGatter.h"
+#include "blocks/periph/OLCDBase.h"
+#include "blocks/periph/OSPIBase.h"
+#include "blocks/periph/OUart.h"
+#include "model/DeviceConfig.h"
+#include "model/DeviceLacks.h"
+#include "model/MessageCatalogue.h"
+#include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
+#include "model/ProjectHeaders.h"
+#include "support/PicDatFile.h"
+#include "support/PicSim.h"
+#include "support/RecordingSink.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+struct TPlanNames {
+    std::string Uart, Spi, Gate, Lcd;
+};
+
+// UART2 with an RS485 direction pin on port D, an SPI bus on ports C and D,
+// a gate whose pins are port bits of ports B, C and D, and an LCD module on
+// the high nibble of port A.
+TPlanNames AddBigDevicePlan()
+{
+    CurrentPage = 0;
+    // First in the plan, so its lacks come before the fifth error ends the reports.
+    auto* lcd = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 300, 300));
+    lcd->Port = "RA";
+    lcd->HighNibble = true;
+    auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
+    uart->UartNumber = 1;
+    uart->HalfDuplex = 1;
+    uart->DirectionPin = "RD.4";
+    auto* spi = static_cast<TOSPIBase*>(CreateObjectByType(otSPIBase, 300, 100));
+    spi->SckPin = "RD.0";
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 300));
+    gate->Function = gfAnd;
+    gate->InputCount = 2;
+    gate->Layout();
+    gate->Inputs[0]->SetSignalName("RD.1");
+    gate->Inputs[1]->SetSignalName("RB.0");
+    gate->Output->SetSignalName("RC.0");
+    TidyProject();
+    return {uart->Name, spi->Name, gate->Name, lcd->Name};
+}
+
+std::string Lack(const std::string& element, const std::string& what)
+{
+    return element + ": " + what + " " + MessageText(DeviceLacksMessage);
+}
+
+struct TLacksRow {
+    const char* Device;
+    std::set<std::string> Lacks; // the 420 lines of the build, none: it builds
+};
+
+} // namespace
+
+TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC18F45K22");
+    ObjList.Clear();
+    LoadProjectDevice();
+    const TPlanNames plan = AddBigDevicePlan();
+    const std::set<std::string> portD = {Lack(plan.Uart, "RD.4 (DIR)"), Lack(plan.Spi, "RD.0 (SCK)"),
+                                         Lack(plan.Gate, "RD.1")};
+    std::set<std::string> noPortCD = portD;
+    noPortCD.insert({Lack(plan.Spi, "RC.5 (SDO)"), Lack(plan.Spi, "RC.4 (SDI)"), Lack(plan.Gate, "RC.0")});
+    std::set<std::string> shortPortA = noPortCD;
+    shortPortA.insert({Lack(plan.Lcd, "RA.5 (D5)"), Lack(plan.Lcd, "RA.6 (D6)"), Lack(plan.Lcd, "RA.7 (D7)")});
+    std::set<std::string> gpio = noPortCD;
+    gpio.insert({Lack(plan.Gate, "RB.0"), Lack(plan.Lcd, "RB.5 (E)"), Lack(plan.Lcd, "RB.4 (RS)")});
+    for (int line = 4; line < 8; ++line)
+        gpio.insert(Lack(plan.Lcd, "RA." + std::to_string(line) + " (D" + std::to_string(line) + ")"));
+    auto withUart2 = [&](std::set<std::string> lacks) {
+        lacks.insert(Lack(plan.Uart, "UART2"));
+        return lacks;
+    };
+    const TLacksRow rows[] = {
+        {"PIC18F45K22", {}},
+        {"PIC16F887", withUart2({})},
+        {"PIC18F2520", withUart2(portD)},
+        {"PIC16F628A", withUart2(noPortCD)},
+        {"PIC16F84A", withUart2(shortPortA)},
+        {"PIC12F675", withUart2(gpio)},
+    };
+    for (const TLacksRow& row : rows) {
+        // The device changes under the plan, as the processor dialog does it.
+        ProjectSettings.DeviceName = row.Device;
+        LoadProjectDevice();
+        ASSERT_EQ(PicDevice.Name, row.Device);
+        SetDefaultConfigWords();
+        TTempDir dir;
+        TRecordingSink sink;
+        const std::string path = dir.File("plan.asm");
+        const std::string source = CompilePlanSource(path);
+        std::set<std::string> lacks;
+        for (const auto& m : sink.Messages)
+            if (m.Heading.ends_with(" " + std::to_string(DeviceLacksMessage)))
+                lacks.insert(m.Text);
+        // The fifth error of a build ends it, and with it the reports.
+        EXPECT_EQ(lacks.size(), std::min<size_t>(row.Lacks.size(), 5)) << row.Device;
+        EXPECT_TRUE(std::includes(row.Lacks.begin(), row.Lacks.end(), lacks.begin(), lacks.end())) << row.Device;
+        if (!row.Lacks.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(path)) << row.Device << ": no source for the assembler to refuse";
+            continue;
+        }
+        ASSERT_FALSE(source.empty()) << row.Device;
+        const TAssembly assembly = TPicSim().Assemble(source);
+        EXPECT_TRUE(assembly.Ok) << row.Device << assembly.Errors;
+    }
+    ObjList.Clear();
+}
+
+// Which names are ports, pins or A/D channels the device lacks: port
+// letters, the GPIO naming, the pins of each port, the channels the device
+// converts; variables and bits of variables never are, and a malformed bit is
+// left to the RAM allocation's message.
+TEST(DeviceLacks, PortAndChannelNamesAreJudgedByTheDevice)
+{
+    struct TRow {
+        const char* Device;
+        const char* Name;
+        bool Lacks;
+    };
+    const TRow rows[] = {
+        {"PIC16F887", "RE.3", false},  {"PIC16F887", "RD", false},     {"PIC16F887", "RF.0", true},
+        {"PIC16F887", "GP.0", true},   {"PIC16F887", "FLAG.1", false}, {"PIC16F887", "42", false},
+        {"PIC16F887", "RX.1", true},   {"PIC12F675", "GP.5", false},   {"PIC12F675", "GP.6", true},
+        {"PIC12F675", "RA.0", true},   {"PIC12F675", "GP", false},     {"PIC16F628A", "RC.0", true},
+        {"PIC16F628A", "RB.7", false}, {"PIC16F887", "ADC13", false},  {"PIC16F887", "ADC14", true},
+        {"PIC12F675", "ADC3", false},  {"PIC12F675", "ADC4", true},    {"PIC16F628A", "ADC0", true},
+        {"PIC16F628A", "ADCX", false}, {"PIC16F628A", "ADC", false},   {"PIC16F84A", "RA.4", false},
+        {"PIC16F84A", "RA.5", true},   {"PIC16F84A", "RA", false},     {"PIC18F2520", "RE.3", false},
+        {"PIC18F2520", "RE.0", true},  {"PIC12F675", "GP.3", false},   {"PIC16F887", "RA.9", false},
+    };
+    for (const TRow& row : rows) {
+        TScopedPicDat picDat(GeneratedPicDatPath(), row.Device);
+        LoadProjectDevice();
+        EXPECT_EQ(DeviceLacksPort(row.Name) || DeviceLacksAdcChannel(row.Name), row.Lacks) << row.Device << " " << row.Name;
+    }
+}
