@@ -42,24 +42,48 @@ bool NameGoesIntoSource(const TOBauteil& element)
     }
 }
 
-bool IsSourceName(const std::string& name)
+namespace {
+
+// The UART's name only begins its labels and variables ("UA_READY",
+// "UAINBUF") and is never written alone, so its default "UA" may equal a bit
+// of the device (SSPSTAT,UA) without harm.
+bool NameIsOnlyAStem(const TOBauteil& element) { return element.Typ == otUart; }
+
+bool IsIdentifier(const std::string& name)
 {
     if (name.empty() || IsDigit(name[0]))
         return false;
     for (char c : name)
         if (!IsAsciiLetter(c) && !IsDigit(c) && c != '_')
             return false;
-    return !IsSpecialRegister(name) && !IsDeviceHeaderSymbol(name) && !IsSourceWriterLabel(name);
+    return true;
 }
+
+} // namespace
+
+bool IsSourceName(const std::string& name)
+{
+    return IsIdentifier(name) && !IsSpecialRegister(name) && !IsDeviceHeaderSymbol(name) &&
+           !IsSourceWriterLabel(name);
+}
+
+namespace {
+
+bool IsNameFor(const TOBauteil& element, const std::string& name)
+{
+    return NameIsOnlyAStem(element) ? IsIdentifier(name) : IsSourceName(name);
+}
+
+} // namespace
 
 bool AcceptableElementName(const TOBauteil& element, const std::string& name)
 {
-    return name.empty() || !NameGoesIntoSource(element) || IsSourceName(name);
+    return name.empty() || !NameGoesIntoSource(element) || IsNameFor(element, name);
 }
 
 bool CheckSourceName(const TOBauteil& element)
 {
-    if (!NameGoesIntoSource(element) || IsSourceName(element.Name))
+    if (!NameGoesIntoSource(element) || IsNameFor(element, element.Name))
         return true;
     ShowError(InvalidNameMessage, mkError, element.Name);
     return false;
