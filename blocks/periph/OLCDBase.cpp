@@ -3,7 +3,9 @@
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DFehler.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
@@ -142,6 +144,14 @@ void TOLCDBase::GenInitEnd()
     GenComment("Init LCD-module -> " + Name);
     GenComment("");
     GenCall(Name + "_INIT");
+}
+
+// The 12-bit core has no PCLATH for the driver's jump into a text table and
+// calls only the first 256 words of a page: refused before any source is written.
+void TOLCDBase::Check()
+{
+    if (Core12Bit)
+        ShowError(BaselineLcdMessage, mkError, Name);
 }
 
 void TOLCDBase::CollectRequirements(uint16_t& tempBytes)

@@ -12,6 +12,9 @@
 
 enum TLCDController : uint8_t { lcHD44780 = 0, lcKS0073 = 1 };
 
+// Check's refusal on the 12-bit core.
+constexpr int BaselineLcdMessage = 440;
+
 class TOLCDBase : public TOBauteil {
 public:
     static constexpr int MinLines = 1, MaxLines = 4;
@@ -27,6 +30,7 @@ public:
     void Draw(TCanvas& canvas, int x, int y) override;
     void GenSubroutines() override;
     void GenInitEnd() override;
+    void Check() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
     void SimReset() override;

@@ -4,6 +4,7 @@
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "model/RecordStream.h"
 #include "support/EmitterDevice.h"
@@ -55,6 +56,27 @@ protected:
 };
 
 } // namespace
+
+// The driver jumps into its text tables through PCLATH and calls into the
+// whole page: the 12-bit core refuses the module at Check with an error
+// that names it; other cores pass.
+TEST_F(LCDModule, CheckRefusesTheModuleOnTheTwelveBitCore)
+{
+    for (const char* name : {"PIC12F509", "PIC16F57", "PIC16F887", "PIC16F1825", "PIC18F4520"}) {
+        TEmitterDevice device(name, false);
+        ASSERT_TRUE(device.Loaded()) << name;
+        TOLCDBase* module = NewModule(2, 16);
+        Sink.Messages.clear();
+        module->Check();
+        EXPECT_EQ(Shown(BaselineLcdMessage), Core12Bit) << name;
+        if (Core12Bit) {
+            ASSERT_EQ(Sink.Messages.size(), 1u);
+            EXPECT_EQ(Sink.Messages[0].Kind, mkError);
+            EXPECT_NE(Sink.Messages[0].Text.find("LCD"), std::string::npos);
+        }
+        ObjList.Clear();
+    }
+}
 
 TEST_F(LCDModule, OutputDelayFollowsTheClockAndNeverWrapsShort)
 {
