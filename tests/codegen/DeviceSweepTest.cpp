@@ -4,6 +4,7 @@
 // generator works on globals, so the devices are shared out to one child
 // process per core.
 
+#include "DeviceSweep.h"
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
@@ -31,27 +32,6 @@
 #include <thread>
 
 namespace {
-
-std::vector<std::string> OfferedDevices()
-{
-    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
-    std::vector<std::string> names;
-    std::string text;
-    FillDeviceList(names, text);
-    return names;
-}
-
-// Pin bit of the device's GPIO port, else of its first port.
-std::string PinOfFirstPort(int bit)
-{
-    if (PicDevice.GpioPorts)
-        return "GP." + std::to_string(bit);
-    const char letters[] = "ABCDEFGHJ";
-    for (size_t i = 0; i < PortFlagCount; ++i)
-        if (PicDevice.PortPresent[i])
-            return std::string("R") + letters[i] + "." + std::to_string(bit);
-    return "RA." + std::to_string(bit);
-}
 
 // An AND gate of two input pins drives an RS flip-flop whose output is a pin.
 void AddLogicPlan()
