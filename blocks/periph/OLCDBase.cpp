@@ -146,11 +146,14 @@ void TOLCDBase::GenInitEnd()
     GenCall(Name + "_INIT");
 }
 
-// The 12-bit core has no PCLATH for the driver's jump into a text table and
-// calls only the first 256 words of a page: refused before any source is written.
+// The 12-bit core's stack holds two calls: a main-loop call of the driver
+// and one call inside it. A one-line HD44780 display calls SET_DDRAM from
+// WRITE_DDRAM, and a clock above 10 MHz makes the enable pulse a call of
+// the delay routine, one level too deep: refused before any source is written.
 void TOLCDBase::Check()
 {
-    if (Core12Bit)
+    const bool halfLines = Controller == lcHD44780 && Lines == 1;
+    if (Core12Bit && (halfLines || DelayCycles(1) > 2))
         ShowError(BaselineLcdMessage, mkError, Name);
 }
 

@@ -12,7 +12,7 @@
 
 enum TLCDController : uint8_t { lcHD44780 = 0, lcKS0073 = 1 };
 
-// Check's refusal on the 12-bit core.
+// Check's refusal on the 12-bit core: a one-line display or a fast clock.
 constexpr int BaselineLcdMessage = 440;
 
 class TOLCDBase : public TOBauteil {

@@ -294,7 +294,8 @@ private:
         GenEmptyLine();
         Label("WRITESTR");
         Call("GETROMCHAR");
-        // The table jump left its own page in PCLATH.
+        // The table jump left its own page in PCLATH (the 12-bit core: in
+        // STATUS's page bits).
         GenForgetPage();
         GenPageSelect(ProgramCounter);
         GenComment("last is zero");
@@ -313,8 +314,15 @@ private:
         Goto("WRITESTR");
         GenComment("direct jump into the table");
         Label("GETROMCHAR");
-        GenMovfW(Tmp(6), 0);
-        GenMovwf("PCLATH", 0);
+        if (Core12Bit) {
+            // Address bits 9 and 10 land in the page bits PA0 and PA1; the
+            // jump clears bit 8, so the tables lie in first halves of pages.
+            GenSwapf(Tmp(6), 0);
+            GenMovwf("STATUS", 0);
+        } else {
+            GenMovfW(Tmp(6), 0);
+            GenMovwf("PCLATH", 0);
+        }
         GenMovfW(Tmp(5), 0);
         GenMovwf("PCL", 0);
     }

@@ -395,12 +395,12 @@ void TOLCDText::GenMain()
 void TOLCDText::GenAfterMain()
 {
     TOBauteil::GenAfterMain();
-    if (Core12Bit)
-        return;
     GenEmptyLine();
     auto table = [this](int line) {
         GenLabel(TableLabel(line));
         const std::string text = ExpandedText(line - 1);
+        CheckBaselineJumpReach("TABLE " + TableLabel(line), ProgramCounter,
+                               ProgramCounter + static_cast<int32_t>(text.size()));
         for (size_t i = 0; i < text.size(); ++i)
             GenRetlw(static_cast<uint8_t>(text[i]), 0, static_cast<uint16_t>(i));
         GenRetlw(0, 0, static_cast<uint16_t>(text.size()));

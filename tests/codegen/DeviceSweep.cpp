@@ -2,6 +2,7 @@
 
 #include "PlanCompile.h"
 
+#include "codegen/GEN.h"
 #include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -10,6 +11,8 @@
 #include "support/PicSim.h"
 #include "support/RecordingSink.h"
 #include "support/TempDir.h"
+
+#include <algorithm>
 
 
 namespace {
@@ -83,7 +86,8 @@ TBuildOutcome BuildOutcome()
         outcome.Faults += "no source\n";
         return outcome;
     }
-    if (outcome.Messages == std::vector<int>{ProgramTooLargeMessage}) {
+    const auto tooLarge = [](int n) { return n == ProgramTooLargeMessage || n == CallOutOfReachMessage; };
+    if (!outcome.Messages.empty() && std::all_of(outcome.Messages.begin(), outcome.Messages.end(), tooLarge)) {
         outcome.Result = brTooLarge;
         return outcome;
     }

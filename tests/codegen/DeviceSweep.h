@@ -17,7 +17,10 @@ enum TBuildResult {
     brClean,   // source written and assembled, no message at all
     brRefused, // Check stopped the build with an error before any source was written
     brHinted,  // assembled clean after hints only
-    brTooLarge, // the program does not fit the device (message 39); the assembler did not run
+    // The program does not fit: the device's memory (39) or, on the 12-bit
+    // core, the first half of a page that calls and tables need (103). The
+    // build stopped on these numbered errors before the assembler ran.
+    brTooLarge,
     brFault,   // anything else: assembler errors, errors during generation, no source
 };
 

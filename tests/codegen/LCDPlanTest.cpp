@@ -13,6 +13,7 @@
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/Simulation.h"
 #include "support/HD44780Model.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -113,7 +115,21 @@ const std::vector<TDisplayRow> displayRows = {
      {"Tovira AB1  7C3C"}},
 };
 
-const char* const devices[] = {"PIC16F887", "PIC18F4520"};
+// A display the 12-bit core holds: texts from tables and a value.
+const TDisplayRow baselineRow = {"2x16 12-bit",
+                                 2,
+                                 16,
+                                 lcHD44780,
+                                 {
+                                     {lmMultiText, "Tovira", "", 0, 0, "", "", false, false, 3, {"12-bit"}},
+                                     {lmHex, "", "V8D", 12, 1},
+                                 },
+                                 {"Tovira          ", "12-bit      3C  "}};
+
+const char* const devices[] = {"PIC16F887", "PIC18F4520", "PIC16F505"};
+constexpr int BaselineDevice = 2;
+constexpr int BaselineRow = -1;
+constexpr uint16_t BaselineConfig = 0x0FF4; // internal RC, RB4 a port pin, watchdog off
 
 constexpr uint64_t RunCycles = 600000; // start-up, the display's initialisation and every output
 
@@ -123,12 +139,23 @@ protected:
     {
         project_ = std::make_unique<TSourceProject>(Device());
         ASSERT_TRUE(project_->Loaded()) << Device();
+        // Internal oscillator: RB4 and RB5 are port pins.
+        if (Baseline())
+            ProjectSettings.ConfigWords[0] = BaselineConfig;
         CurrentPage = 0;
     }
     void TearDown() override { project_.reset(); }
 
     const char* Device() const { return devices[std::get<0>(GetParam())]; }
-    const TDisplayRow& Row() const { return displayRows[static_cast<size_t>(std::get<1>(GetParam()))]; }
+    // gpsim's p16f505 writes PORTB's value into PCL: the display sits on port C there.
+    bool Baseline() const { return std::get<0>(GetParam()) == BaselineDevice; }
+    char LcdPort() const { return Baseline() ? 'C' : 'B'; }
+    char TriggerPort() const { return Baseline() ? 'B' : 'C'; }
+    const TDisplayRow& Row() const
+    {
+        const int row = std::get<1>(GetParam());
+        return row == BaselineRow ? baselineRow : displayRows[static_cast<size_t>(row)];
+    }
 
     // Each variable gets its value on every main loop pass, before the
     // output blocks read it.
@@ -145,6 +172,9 @@ protected:
         }
         module_ = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 100));
         module_->SetName("LCD");
+        module_->Port = std::string("R") + LcdPort();
+        module_->EPin = module_->Port + ".5";
+        module_->RSPin = module_->Port + ".4";
         module_->Lines = Row().Lines;
         module_->Characters = Row().Characters;
         module_->Controller = Row().Controller;
@@ -164,7 +194,7 @@ protected:
             text->FixedLength = spec.FixedLength;
             text->Digits = spec.Digits;
             text->Layout();
-            text->Trigger->SetSignalName("RC.0");
+            text->Trigger->SetSignalName(std::string("R") + TriggerPort() + ".0");
             if (*spec.Value)
                 text->Val->SetSignalName(spec.Value);
             texts_.push_back(text);
@@ -223,10 +253,9 @@ TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
 
     TSimRequest request;
     request.Processor = GpsimProcessor(Device());
-    request.Pins = {{"portc0", true}};
+    request.Pins = {{std::string("port") + static_cast<char>(std::tolower(TriggerPort())) + "0", true}};
     request.MaxCycles = RunCycles;
-    const auto portb = static_cast<uint32_t>(assembly.Symbols.at("PORTB"));
-    request.LogWrites = {portb};
+    request.LogWrites = {static_cast<uint32_t>(assembly.Symbols.at(std::string("PORT") + LcdPort()))};
     const TSimResult result = sim.Run(request);
     ASSERT_TRUE(result.Ran) << result.Log;
     EXPECT_FALSE(result.InvalidAccess) << result.Log;
@@ -249,3 +278,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(
                                      c = '_';
                              return name;
                          });
+
+// The 12-bit core: the text tables lie in the first half of a page and the
+// driver's table jump sets the page bits in STATUS.
+INSTANTIATE_TEST_SUITE_P(TwelveBit, LCDPlan, ::testing::Combine(::testing::Values(BaselineDevice),
+                                                                ::testing::Values(BaselineRow)));
+

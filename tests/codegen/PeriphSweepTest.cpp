@@ -3,8 +3,9 @@
 // blocks, a bus base for its data blocks, a module for its texts) either
 // assembles with gpasm to an empty error file without any message, or Check
 // refuses it with a numbered error before the assembler runs, or the build
-// goes on after a numbered hint (a block that writes no code on the device).
-// An assembler error is always a fault. The devices are shared out to
+// goes on after a numbered hint (a block that writes no code on the device),
+// or the build stops before the assembler because the program does not fit
+// (messages 39 and 103). An assembler error is always a fault. The devices are shared out to
 // shards, one ctest test each, so the sweep runs in parallel.
 //
 // With TOVIRA_SWEEP_REPORT naming a file, every shard appends one line per

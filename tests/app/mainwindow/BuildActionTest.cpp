@@ -187,12 +187,13 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     EXPECT_EQ(ProjectSettings.VersionBuild, 0);
 }
 
-// F10 on a 12-bit device with an LCD module: Check refuses the module with
-// its numbered message in the message window, and the assembler never runs.
-TEST_F(BuildActionTest, AnLcdModuleOnATwelveBitDeviceIsRefusedBeforeTheAssembler)
+// F10 on a 12-bit device with a one-line LCD module: Check refuses the
+// module with its numbered message in the message window, and the
+// assembler never runs.
+TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler)
 {
     ProjectSettings.DeviceName = "PIC16F57";
-    CreateObjectByType(otLCDBase, 400, 400);
+    static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 400, 400))->Lines = 1;
     WriteProjectFile(plan);
     TMainForm& main = Start();
     ASSERT_TRUE(Core12Bit);
@@ -202,7 +203,7 @@ TEST_F(BuildActionTest, AnLcdModuleOnATwelveBitDeviceIsRefusedBeforeTheAssembler
     EXPECT_TRUE(runner.Runs.empty()) << "the assembler ran";
     EXPECT_FALSE(fs::exists(Stem() + ".hex"));
     ASSERT_NE(FehlerWindow, nullptr);
-    EXPECT_TRUE(FehlerWindow->Text().contains("LCD module not available on 12-bit PICs")) << FehlerWindow->Text().toStdString();
+    EXPECT_TRUE(FehlerWindow->Text().contains("LCD module on 12-bit PICs only with 2 to 4 lines")) << FehlerWindow->Text().toStdString();
     EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
 }
 
