@@ -11,6 +11,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,6 +20,9 @@ const std::string Zero = "STATUS,ZERO";
 const std::string Carry = "STATUS,CARRY";
 
 std::string Tmp(int n) { return "SYS_TMP" + std::to_string(n); }
+
+// The first decade the decimal output converts, by value width.
+constexpr const char* FirstDecades[] = {"100", "10000", "10000000", "1000000000"};
 
 class TLCDDriverWriter {
 public:
@@ -35,6 +39,8 @@ public:
         GenComment("");
         GenEmptyLine();
         GenSetBank(-1);
+        if (Core12Bit)
+            WriteDecimalEntries();
         WriteInit();
         WriteClear();
         WriteCharacterOutput();
@@ -47,6 +53,14 @@ public:
     }
 
 private:
+    void WriteDecimalEntries()
+    {
+        for (int bytes = 1; bytes <= 4; ++bytes) {
+            Label(DecimalEntry(bytes));
+            Goto(FirstDecades[bytes - 1]);
+        }
+    }
+
     // Every label of the driver is entered by calls and jumps from code
     // whose bank is not known here.
     void Label(const std::string& suffix)
@@ -327,6 +341,16 @@ private:
         GenMovwf("PCL", 0);
     }
 
+    // The 12-bit core has no ADDLW, and its three-word stand-in cannot stand
+    // behind a skip: a digit 0..9 (a blank 0) takes the same value by IORLW.
+    static void AddToDigit(uint32_t value)
+    {
+        if (Core12Bit)
+            GenIorlw(value, 0);
+        else
+            GenAddlw(value, 0);
+    }
+
     void WriteDecimal()
     {
         GenComment("");
@@ -337,9 +361,9 @@ private:
         GenBtfss(Zero);
         GenBcf(Tmp(9) + ",0");
         GenBtfss(Tmp(9) + ",0");
-        GenAddlw(48, 0);
+        AddToDigit(48);
         GenBtfsc(Tmp(9) + ",0");
-        GenAddlw(32, 0);
+        AddToDigit(32);
         Goto("WRITE_DDRAM");
 
         GenComment("");
@@ -424,4 +448,10 @@ void TOLCDBase::GenSubroutines()
             text->Characters = Characters;
         }
     TLCDDriverWriter(*this).Write();
+}
+
+std::string DecimalEntry(int bytes)
+{
+    const std::string decade = FirstDecades[std::clamp(bytes, 1, 4) - 1];
+    return Core12Bit ? "DEC" + decade : decade;
 }

@@ -1,6 +1,7 @@
 #include "blocks/periph/OLCDText.h"
 
 #include "blocks/logic/BlockCode.h"
+#include "blocks/periph/OLCDBase.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/Cp1252.h"
@@ -29,13 +30,6 @@ int DecimalDigits(int bytes)
 {
     constexpr int digits[] = {3, 5, 8, 10};
     return digits[std::clamp(bytes, 1, 4) - 1];
-}
-
-// The routine of the module's decimal output that starts at the highest decade of the width.
-std::string DecadeEntry(int bytes)
-{
-    constexpr const char* entries[] = {"100", "10000", "10000000", "1000000000"};
-    return entries[std::clamp(bytes, 1, 4) - 1];
 }
 
 // A position field names a variable unless it holds a number.
@@ -287,7 +281,7 @@ void TOLCDText::GenDecimal(const std::string& value, int bytes)
     } else {
         GenClrf(Tmp(10), 0);
     }
-    GenModuleCall(DecadeEntry(bytes));
+    GenModuleCall(DecimalEntry(bytes));
 }
 
 void TOLCDText::GenHex(const std::string& value, int bytes)

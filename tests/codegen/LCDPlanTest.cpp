@@ -115,7 +115,7 @@ const std::vector<TDisplayRow> displayRows = {
      {"Tovira AB1  7C3C"}},
 };
 
-// A display the 12-bit core holds: texts from tables and a value.
+// A display the 12-bit core holds: texts from tables and values.
 const TDisplayRow baselineRow = {"2x16 12-bit",
                                  2,
                                  16,
@@ -123,8 +123,9 @@ const TDisplayRow baselineRow = {"2x16 12-bit",
                                  {
                                      {lmMultiText, "Tovira", "", 0, 0, "", "", false, false, 3, {"12-bit"}},
                                      {lmHex, "", "V8D", 12, 1},
+                                     {lmDecimal, "", "V8", 13, 0},
                                  },
-                                 {"Tovira          ", "12-bit      3C  "}};
+                                 {"Tovira         7", "12-bit      3C  "}};
 
 const char* const devices[] = {"PIC16F887", "PIC18F4520", "PIC16F505"};
 constexpr int BaselineDevice = 2;
