@@ -209,6 +209,9 @@ void GenMul(const std::string& a, const std::string& b, const std::string& resul
 void GenDiv(const std::string& a, const std::string& b, const std::string& result, uint8_t width);
 // A busy wait from the project's oscillator frequency.
 void GenDelay(uint8_t microseconds);
+// Instruction cycles GenDelay waits for the microseconds at the project's
+// clock: up to 2 it writes no call.
+int64_t DelayCycles(uint8_t microseconds);
 
 // Messages of the emitter beyond the shared ones.
 constexpr int CallOutOfReachMessage = 103;

@@ -108,10 +108,15 @@ void SetBankAfterRoutine(const std::string& variable)
 
 } // namespace
 
-void GenDelay(uint8_t microseconds)
+int64_t DelayCycles(uint8_t microseconds)
 {
     const double exact = static_cast<double>(ProjectSettings.OscFrequency) / 4000000.0 * microseconds;
-    const auto cycles = static_cast<int64_t>(std::nearbyint(exact)); // halves to even
+    return static_cast<int64_t>(std::nearbyint(exact)); // halves to even
+}
+
+void GenDelay(uint8_t microseconds)
+{
+    const int64_t cycles = DelayCycles(microseconds);
     if (cycles <= 0)
         return;
     if (cycles == 1) {

@@ -7,6 +7,7 @@
 #include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
+#include "model/RamAlloc.h"
 #include "model/Requirements.h"
 
 #include <string>
@@ -197,6 +198,10 @@ void WriteInterruptEntry()
     }
 }
 
+bool Timer0HasPeriodRegister() { return IsRegisterName("T0CON0") && IsRegisterName("TMR0H") && !IsRegisterName("TMR0"); }
+
+std::string Timer0Register() { return Timer0HasPeriodRegister() ? "TMR0L" : "TMR0"; }
+
 void WriteTimerTick()
 {
     if (!NeedTimerInt)
@@ -212,7 +217,7 @@ void WriteTimerTick()
     if (Timer0Is16Bit) {
         // The polled baseline routine counts the wraps of timer 0 here as well.
         GenIncf("TMR0_H", 0, ToF);
-    } else {
+    } else if (!Timer0HasPeriodRegister()) {
         // A write to TMR0 holds it for two cycles: adding 8 makes the 250.
         // The polled baseline routine sees the wrap some cycles late, but
         // timer 0 has counted them, so the same correction serves it.

@@ -7,9 +7,18 @@
 // WriteInterruptEntry, WriteTimerTick, WritePortChangeInterrupt,
 // WriteObjectInterrupts, WriteInterruptExit.
 
+#include <string>
+
 // Whether the routine is written: some element needs an interrupt, or the
 // timer tick, which only runs inside the routine.
 bool InterruptRoutineNeeded();
+
+// Timer 0 of the newer devices (T0CON0, TMR0L, TMR0H): in 8-bit mode it
+// restarts by itself when it passes the period in TMR0H, so the tick needs
+// no correction, and its counter is TMR0L.
+bool Timer0HasPeriodRegister();
+// "TMR0L" on such devices, else "TMR0".
+std::string Timer0Register();
 
 void WriteInterruptEntry();
 // With NeedTimerInt: the tick test and timer correction, then every element's

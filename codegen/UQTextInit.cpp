@@ -2,6 +2,7 @@
 
 #include "codegen/ClearRam.h"
 #include "codegen/GEN.h"
+#include "codegen/Interrupt.h"
 #include "codegen/SysRoutines.h"
 #include "codegen/UQText.h"
 #include "codegen/UQTextInternal.h"
@@ -9,6 +10,7 @@
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
+#include "model/Timing.h"
 #include "model/Requirements.h"
 
 #include <string>
@@ -22,6 +24,8 @@ constexpr uint32_t OptionPullUpsOn = 15;
 constexpr uint32_t BaselineOption = 79;
 constexpr uint32_t MidRangeOption = 143;
 constexpr uint32_t Pic18Timer0Control = 223;
+constexpr uint32_t PeriodTimer0Clock = 0x40;   // T0CS = Fosc/4, prescaler 1:1
+constexpr uint32_t PeriodTimer0Control = 0x80; // T0EN, 8 bits, postscaler 1:1
 
 // The registers that switch pins to analogue, cleared in this order.
 constexpr const char* AnalogSelectRegisters[] = {"ANSEL", "ANSELH", "ANSEL0", "ANSEL1", "ANSELA", "ANSELB",
@@ -92,6 +96,17 @@ void WritePortChangeEnable()
     GenBsf(bit);
 }
 
+// Fosc/4 without prescaler, 8 bits, a period of one tick, running.
+void WritePeriodTimer0Setup()
+{
+    GenMovlw(PeriodTimer0Clock, 0);
+    GenMovwf("T0CON1", 0);
+    GenMovlw(static_cast<uint32_t>(TimerTickCycles - 1), 0);
+    GenMovwf("TMR0H", 0);
+    GenMovlw(PeriodTimer0Control, 0);
+    GenMovwf("T0CON0", 0);
+}
+
 void WriteTimer0Setup()
 {
     const uint32_t option = ProjectSettings.PortBPullUps ? OptionPullUpsOn : Core12Bit ? BaselineOption : MidRangeOption;
@@ -107,6 +122,8 @@ void WriteTimer0Setup()
             GenMovlw(option, 0);
             GenMovwf("OPTION_REG", 0);
         }
+        if (Timer0HasPeriodRegister())
+            WritePeriodTimer0Setup();
         if (NeedTimerInt)
             GenBsf(FindTaggedText("T0IE"));
         if (Timer0Is16Bit)
@@ -161,7 +178,7 @@ void WriteVariableInits()
 void WriteInterruptEnable()
 {
     if (NeedTimerInt)
-        GenClrf("TMR0", 0);
+        GenClrf(Timer0Register(), 0);
     if (!PicDevice.HasInterrupts)
         return;
     GenComment("enable interrupts");

@@ -97,14 +97,18 @@ void TOBoot::Draw(TCanvas& canvas, int x, int y)
     TextOutText(canvas, 15, 25, LedText());
 }
 
-// A device that cannot write its own program memory gets no loader at all:
-// the program then starts as without the block, and the hint says why.
+// A device that cannot take the loader refuses the block before any source
+// is written: a program without the loader it was drawn with is no success.
+void TOBoot::Check()
+{
+    if (!BootLoaderAvailable())
+        ShowError(NoLoaderMessage, mkError, Name, PicDevice.Name);
+}
+
 void TOBoot::CollectRequirements(uint16_t&)
 {
-    if (!BootLoaderAvailable()) {
-        ShowError(NoLoaderMessage, mkHint, PicDevice.Name);
+    if (!BootLoaderAvailable())
         return;
-    }
     BootLoaderUsed = true;
     BootLoaderSize = BootLoaderArea();
 }

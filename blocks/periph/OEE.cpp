@@ -46,7 +46,13 @@ TOEE::TOEE(int x, int y) : TOBauteil(nullptr, x, y)
     Prg = new TOAnschluss(this, 10, 20, pkBit, psLeft, otInput, "PRG");
 }
 
-bool TOEE::InternalAvailable() { return PicDevice.EepromSize > 0 && !Core12Bit; }
+// Devices that reach their data EEPROM through NVMCON instead of EECON1
+// have none the internal routines can write.
+bool TOEE::InternalAvailable()
+{
+    const bool throughNvmcon = IsRegisterName("NVMCON1") && !IsRegisterName("EECON1");
+    return PicDevice.EepromSize > 0 && !Core12Bit && !throughNvmcon;
+}
 
 bool TOEE::ExternalAvailable() { return !Core12Bit; }
 

@@ -3,8 +3,10 @@
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DFehler.h"
 #include "model/DeviceLacks.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
@@ -154,6 +156,17 @@ void TOLCDBase::GenInitEnd()
     GenComment("Init LCD-module -> " + Name);
     GenComment("");
     GenCall(Name + "_INIT");
+}
+
+// The 12-bit core's stack holds two calls: a main-loop call of the driver
+// and one call inside it. A one-line HD44780 display calls SET_DDRAM from
+// WRITE_DDRAM, and a clock above 10 MHz makes the enable pulse a call of
+// the delay routine, one level too deep: refused before any source is written.
+void TOLCDBase::Check()
+{
+    const bool halfLines = Controller == lcHD44780 && Lines == 1;
+    if (Core12Bit && (halfLines || DelayCycles(1) > 2))
+        ShowError(BaselineLcdMessage, mkError, Name);
 }
 
 void TOLCDBase::CollectRequirements(uint16_t& tempBytes)

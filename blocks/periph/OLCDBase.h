@@ -12,6 +12,14 @@
 
 enum TLCDController : uint8_t { lcHD44780 = 0, lcKS0073 = 1 };
 
+// Check's refusal on the 12-bit core: a one-line display or a fast clock.
+constexpr int BaselineLcdMessage = 440;
+
+// The label suffix of the module's decimal output for a value of 1..4
+// bytes: the highest decade of the width. A 12-bit CALL reaches only the
+// first half of a page, so there it is a jump at the driver's start ("DEC100").
+std::string DecimalEntry(int bytes);
+
 class TOLCDBase : public TOBauteil {
 public:
     static constexpr int MinLines = 1, MaxLines = 4;
@@ -28,6 +36,7 @@ public:
     void Draw(TCanvas& canvas, int x, int y) override;
     void GenSubroutines() override;
     void GenInitEnd() override;
+    void Check() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
     void SimReset() override;

@@ -11,6 +11,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,6 +20,9 @@ const std::string Zero = "STATUS,ZERO";
 const std::string Carry = "STATUS,CARRY";
 
 std::string Tmp(int n) { return "SYS_TMP" + std::to_string(n); }
+
+// The first decade the decimal output converts, by value width.
+constexpr const char* FirstDecades[] = {"100", "10000", "10000000", "1000000000"};
 
 class TLCDDriverWriter {
 public:
@@ -35,6 +39,8 @@ public:
         GenComment("");
         GenEmptyLine();
         GenSetBank(-1);
+        if (Core12Bit)
+            WriteDecimalEntries();
         WriteInit();
         WriteClear();
         WriteCharacterOutput();
@@ -47,6 +53,14 @@ public:
     }
 
 private:
+    void WriteDecimalEntries()
+    {
+        for (int bytes = 1; bytes <= 4; ++bytes) {
+            Label(DecimalEntry(bytes));
+            Goto(FirstDecades[bytes - 1]);
+        }
+    }
+
     // Every label of the driver is entered by calls and jumps from code
     // whose bank is not known here.
     void Label(const std::string& suffix)
@@ -294,7 +308,8 @@ private:
         GenEmptyLine();
         Label("WRITESTR");
         Call("GETROMCHAR");
-        // The table jump left its own page in PCLATH.
+        // The table jump left its own page in PCLATH (the 12-bit core: in
+        // STATUS's page bits).
         GenForgetPage();
         GenPageSelect(ProgramCounter);
         GenComment("last is zero");
@@ -313,10 +328,27 @@ private:
         Goto("WRITESTR");
         GenComment("direct jump into the table");
         Label("GETROMCHAR");
-        GenMovfW(Tmp(6), 0);
-        GenMovwf("PCLATH", 0);
+        if (Core12Bit) {
+            // Address bits 9 and 10 land in the page bits PA0 and PA1; the
+            // jump clears bit 8, so the tables lie in first halves of pages.
+            GenSwapf(Tmp(6), 0);
+            GenMovwf("STATUS", 0);
+        } else {
+            GenMovfW(Tmp(6), 0);
+            GenMovwf("PCLATH", 0);
+        }
         GenMovfW(Tmp(5), 0);
         GenMovwf("PCL", 0);
+    }
+
+    // The 12-bit core has no ADDLW, and its three-word stand-in cannot stand
+    // behind a skip: a digit 0..9 (a blank 0) takes the same value by IORLW.
+    static void AddToDigit(uint32_t value)
+    {
+        if (Core12Bit)
+            GenIorlw(value, 0);
+        else
+            GenAddlw(value, 0);
     }
 
     void WriteDecimal()
@@ -329,9 +361,9 @@ private:
         GenBtfss(Zero);
         GenBcf(Tmp(9) + ",0");
         GenBtfss(Tmp(9) + ",0");
-        GenAddlw(48, 0);
+        AddToDigit(48);
         GenBtfsc(Tmp(9) + ",0");
-        GenAddlw(32, 0);
+        AddToDigit(32);
         Goto("WRITE_DDRAM");
 
         GenComment("");
@@ -416,4 +448,10 @@ void TOLCDBase::GenSubroutines()
             text->Characters = Characters;
         }
     TLCDDriverWriter(*this).Write();
+}
+
+std::string DecimalEntry(int bytes)
+{
+    const std::string decade = FirstDecades[std::clamp(bytes, 1, 4) - 1];
+    return Core12Bit ? "DEC" + decade : decade;
 }

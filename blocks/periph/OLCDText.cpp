@@ -1,6 +1,7 @@
 #include "blocks/periph/OLCDText.h"
 
 #include "blocks/logic/BlockCode.h"
+#include "blocks/periph/OLCDBase.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/Cp1252.h"
@@ -30,13 +31,6 @@ int DecimalDigits(int bytes)
 {
     constexpr int digits[] = {3, 5, 8, 10};
     return digits[std::clamp(bytes, 1, 4) - 1];
-}
-
-// The routine of the module's decimal output that starts at the highest decade of the width.
-std::string DecadeEntry(int bytes)
-{
-    constexpr const char* entries[] = {"100", "10000", "10000000", "1000000000"};
-    return entries[std::clamp(bytes, 1, 4) - 1];
 }
 
 // A position field names a variable unless it holds a number.
@@ -288,7 +282,7 @@ void TOLCDText::GenDecimal(const std::string& value, int bytes)
     } else {
         GenClrf(Tmp(10), 0);
     }
-    GenModuleCall(DecadeEntry(bytes));
+    GenModuleCall(DecimalEntry(bytes));
 }
 
 void TOLCDText::GenHex(const std::string& value, int bytes)
@@ -396,12 +390,12 @@ void TOLCDText::GenMain()
 void TOLCDText::GenAfterMain()
 {
     TOBauteil::GenAfterMain();
-    if (Core12Bit)
-        return;
     GenEmptyLine();
     auto table = [this](int line) {
         GenLabel(TableLabel(line));
         const std::string text = ExpandedText(line - 1);
+        CheckBaselineJumpReach("TABLE " + TableLabel(line), ProgramCounter,
+                               ProgramCounter + static_cast<int32_t>(text.size()));
         for (size_t i = 0; i < text.size(); ++i)
             GenRetlw(static_cast<uint8_t>(text[i]), 0, static_cast<uint16_t>(i));
         GenRetlw(0, 0, static_cast<uint16_t>(text.size()));

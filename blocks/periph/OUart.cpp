@@ -5,6 +5,7 @@
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
 #include "model/DeviceLacks.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -132,13 +133,22 @@ void TOUart::SetName(const std::string& name)
         }
 }
 
+// The device data spells the names as the header does ("SP1BRG",
+// "PIE1,TX1IE"); a device record without them gets the usual spelling.
 std::string TOUart::Register(const std::string& base) const
 {
-    return PicDevice.UartCount > 1 ? base + std::to_string(UartNumber + 1) : base;
+    const std::string unit = std::to_string(UartNumber + 1);
+    const std::string spelled = FindTaggedText(base + unit);
+    if (!spelled.empty())
+        return spelled;
+    return PicDevice.UartCount > 1 ? base + unit : base;
 }
 
 std::string TOUart::InterruptBit(const std::string& reg, const std::string& kind, const std::string& suffix) const
 {
+    const std::string spelled = FindTaggedText(kind + std::to_string(UartNumber + 1) + suffix);
+    if (!spelled.empty())
+        return spelled;
     const std::string unit = PicDevice.UartCount > 1 ? std::to_string(UartNumber + 1) : "";
     return reg + PicDevice.Uart[UartNumber].InterruptRegText + "," + kind + unit + suffix;
 }
@@ -150,6 +160,14 @@ int64_t TOUart::TimeoutTicks() const
 }
 
 std::string TOUart::DirectionBit() const { return PortRegisterName(DirectionPin).Operand; }
+
+// Without the UART the registers its code names do not exist: refused
+// before any source is written.
+void TOUart::Check()
+{
+    if (UartNumber >= PicDevice.UartCount)
+        ShowError(NoUartMessage, mkError, Name);
+}
 
 void TOUart::CollectRequirements(uint16_t& tempBytes)
 {
@@ -165,8 +183,6 @@ void TOUart::CollectRequirements(uint16_t& tempBytes)
     AllocateVariable(Name + "RSFLAG", 1);
     TransmitSize = ReceiveSize = 0;
     TransmitUsed = ReceiveUsed = 0;
-    if (!PicDevice.HasUart)
-        ShowError(NoUartMessage, mkHint, Name);
     for (const auto& element : ObjList) {
         if (element->Typ != otUData)
             continue;

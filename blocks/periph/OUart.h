@@ -36,6 +36,7 @@ public:
     void GenInterrupt() override;
     void GenTimerTick() override;
     void GenInitEnd() override;
+    void Check() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
 

@@ -4,6 +4,7 @@
 // generator works on globals, so the devices are shared out to one child
 // process per core.
 
+#include "DeviceSweep.h"
 #include "PlanCompile.h"
 #include "SourceProject.h"
 

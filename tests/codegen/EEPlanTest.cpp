@@ -226,11 +226,12 @@ TEST_F(EEPlan, OnlyChangedCellsAreWritten)
     EXPECT_EQ(writes, 1);
 }
 
-// No items: no code at all; a device without data EEPROM refuses the
+// No items: no code at all; a device without data EEPROM, or one that
+// reaches it through NVMCON1 instead of EECON1 (16LF18313), refuses the
 // internal kind with a hint and the program still assembles.
 TEST_F(EEPlan, EmptyBlocksAndMissingEepromsWriteNoCode)
 {
-    for (const char* device : {"PIC16F887", "PIC12F509"}) {
+    for (const char* device : {"PIC16F887", "PIC12F509", "PIC16LF18313"}) {
         SCOPED_TRACE(device);
         Open(device);
         Block("EE1", true, {}, 100);

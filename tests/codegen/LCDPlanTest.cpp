@@ -13,6 +13,7 @@
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/Simulation.h"
 #include "support/HD44780Model.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -125,11 +127,29 @@ struct TLcdDevice {
     TPlanPort Trigger;
 };
 
+// gpsim's p16f505 writes PORTB's value into PCL: the display sits on port C there.
 const TLcdDevice devices[] = {
     {"PIC16F887", "RB", "PORTB", {"RC.0", "portc0"}},
     {"PIC18F4520", "RB", "PORTB", {"RC.0", "portc0"}},
     {"PIC16F1823", "RC", "PORTC", {"RA.3", "porta3"}},
+    {"PIC16F505", "RC", "PORTC", {"RB.0", "portb0"}},
 };
+
+// A display the 12-bit core holds: texts from tables and values.
+const TDisplayRow baselineRow = {"2x16 12-bit",
+                                 2,
+                                 16,
+                                 lcHD44780,
+                                 {
+                                     {lmMultiText, "Tovira", "", 0, 0, "", "", false, false, 3, {"12-bit"}},
+                                     {lmHex, "", "V8D", 12, 1},
+                                     {lmDecimal, "", "V8", 13, 0},
+                                 },
+                                 {"Tovira         7", "12-bit      3C  "}};
+
+constexpr int BaselineDevice = 3;
+constexpr int BaselineRow = -1;
+constexpr uint16_t BaselineConfig = 0x0FF4; // internal RC, RB4 a port pin, watchdog off
 
 constexpr uint64_t RunCycles = 600000; // start-up, the display's initialisation and every output
 
@@ -139,13 +159,21 @@ protected:
     {
         project_ = std::make_unique<TSourceProject>(Device());
         ASSERT_TRUE(project_->Loaded()) << Device();
+        // Internal oscillator: RB4 and RB5 are port pins.
+        if (Baseline())
+            ProjectSettings.ConfigWords[0] = BaselineConfig;
         CurrentPage = 0;
     }
     void TearDown() override { project_.reset(); }
 
     const TLcdDevice& Lcd() const { return devices[std::get<0>(GetParam())]; }
     const char* Device() const { return Lcd().Device; }
-    const TDisplayRow& Row() const { return displayRows[static_cast<size_t>(std::get<1>(GetParam()))]; }
+    bool Baseline() const { return std::get<0>(GetParam()) == BaselineDevice; }
+    const TDisplayRow& Row() const
+    {
+        const int row = std::get<1>(GetParam());
+        return row == BaselineRow ? baselineRow : displayRows[static_cast<size_t>(row)];
+    }
 
     // Each variable gets its value on every main loop pass, before the
     // output blocks read it.
@@ -259,7 +287,7 @@ TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(devices))), ::testing::Range(0, 4)),
+INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(0, BaselineDevice), ::testing::Range(0, 4)),
                          [](const auto& info) {
                              std::string name = std::string(devices[std::get<0>(info.param)].Device) + "_" +
                                                 displayRows[static_cast<size_t>(std::get<1>(info.param))].Name;
@@ -268,3 +296,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(
                                      c = '_';
                              return name;
                          });
+
+// The 12-bit core: the text tables lie in the first half of a page and the
+// driver's table jump sets the page bits in STATUS.
+INSTANTIATE_TEST_SUITE_P(TwelveBit, LCDPlan, ::testing::Combine(::testing::Values(BaselineDevice),
+                                                                ::testing::Values(BaselineRow)));
+

@@ -225,3 +225,32 @@ TEST_P(TimerPlan, OneSecondHalfPeriodKeepsTheSecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TimerPlan, ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(deviceRows))), ::testing::Bool()));
+
+// The 16LF18313 has no TMR0 and keeps the timer-0 flag in PIR0: timer 0 runs
+// in 8-bit mode with the tick as its period in TMR0H, the tick tests and
+// clears PIR0's flag, and nothing corrects a count gpsim cannot check here
+// (it has no such device), so the source is checked and assembled.
+TEST(TimerPlanSource, TheNewerTimer0TicksFromItsPeriodRegister)
+{
+    const TDeviceRow row = {"PIC16LF18313", "RA", "porta", {0, 1, 2, 4}};
+    TSourceProject project(row.Device);
+    ASSERT_TRUE(project.Loaded());
+    CurrentPage = 0;
+    BuildPlan(row);
+    TTempDir dir;
+    const std::string source = CompilePlanSource(dir.File("timers.asm"));
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    ASSERT_FALSE(source.empty());
+    const std::vector<std::string> lines = TSourceProject::Lines();
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const char* line : {"\tMOVWF T0CON1", "\tMOVLW 249", "\tMOVWF TMR0H", "\tMOVLW 128", "\tMOVWF T0CON0",
+                             "\tBTFSS PIR0,TMR0IF", "\tBCF PIR0,TMR0IF", "\tBSF PIE0,TMR0IE"})
+        EXPECT_TRUE(has(line)) << line;
+    EXPECT_EQ(source.find("TMR0,F"), std::string::npos);
+    const TAssembly assembly = TPicSim().Assemble(source);
+    EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+}
+

@@ -170,15 +170,26 @@ TEST(UartCode, ReceiveTimeOutLimitStaysBelowTheCounterRange)
     }
 }
 
-TEST(UartCode, DeviceWithoutUartGetsTheHintAndTheBuildGoesOn)
+// A device without the UART, or a UART number beyond the device's, is
+// refused by Check with an error: its code would name registers that do
+// not exist. The device's own UARTs pass.
+TEST(UartCode, CheckRefusesAUartTheDeviceDoesNotHave)
 {
-    TSourceProject project("PIC16F84A");
-    ASSERT_TRUE(project.Loaded());
-    TOUart* uart = AddUart(2, ucmNone);
-    AddData(*uart, udTransmit, 1);
-    Generate(project);
-    EXPECT_TRUE(project.Shown(52));
-    EXPECT_TRUE(IsRegisterName(uart->Name + "OUTBUF"));
+    const struct {
+        const char* Device;
+        uint8_t Number;
+        bool Refused;
+    } rows[] = {{"PIC16F84A", 0, true}, {"PIC16F887", 1, true}, {"PIC16F887", 0, false}, {"PIC18F26K22", 1, false}};
+    for (const auto& row : rows) {
+        TSourceProject project(row.Device);
+        ASSERT_TRUE(project.Loaded());
+        TOUart* uart = AddUart(2, ucmNone);
+        uart->UartNumber = row.Number;
+        AddData(*uart, udTransmit, 1);
+        uart->Check();
+        EXPECT_EQ(project.Shown(52), row.Refused) << row.Device << " UART" << row.Number + 1;
+        EXPECT_EQ(ErrorCount, row.Refused ? 1u : 0u) << row.Device;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "model/DeviceConfig.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "support/TempDir.h"
@@ -175,6 +176,31 @@ TEST_F(PicDatContent, TableFactsReachTheDeviceRecord)
     EXPECT_FALSE(PicDevice.HasAdc);
     EXPECT_EQ(PicDevice.UartCount, 0);
     EXPECT_TRUE(PicDevice.Ccp[0].PinName.empty());
+}
+
+// Register and bit names that headers spell differently reach the device
+// data as tagged texts, spelled as the device's header spells them: the
+// second UART's baud register of the 16F1526 is SP2BRG, the 18F66J60 knows
+// TX1IE but no TXIE, and the 16LF18313 keeps its timer-0 bits in PIR0/PIE0.
+TEST_F(PicDatContent, TaggedNamesAreSpelledAsTheHeaderSpellsThem)
+{
+    const struct {
+        const char* Device;
+        const char* Tag;
+        const char* Text;
+    } rows[] = {
+        {"PIC16F887", "SPBRG1", "SPBRG"},         {"PIC16F887", "TX1IE", "PIE1,TXIE"},
+        {"PIC16F887", "T0IF", "INTCON,T0IF"},     {"PIC16F1526", "SPBRG1", "SP1BRG"},
+        {"PIC16F1526", "SPBRG2", "SP2BRG"},       {"PIC16F1526", "TXSTA2", "TXSTA2"},
+        {"PIC16F1526", "RC2IF", "PIR4,RC2IF"},    {"PIC18F66J60", "TX1IE", "PIE1,TX1IE"},
+        {"PIC18F66J60", "RC1IE", "PIE1,RCIE"},    {"PIC18F66J60", "TXSTA1", "TXSTA"},
+        {"PIC16LF18313", "T0IF", "PIR0,TMR0IF"},  {"PIC16LF18313", "T0IE", "PIE0,TMR0IE"},
+        {"PIC16LF18313", "RCSTA1", "RCSTA"},      {"PIC16LF18313", "TX1IF", "PIR1,TXIF"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(LoadDevice(row.Device), ldLoaded) << row.Device;
+        EXPECT_EQ(FindTaggedText(row.Tag), row.Text) << row.Device << " " << row.Tag;
+    }
 }
 
 // A source that knows nothing but PIC.DAT's register names and addresses

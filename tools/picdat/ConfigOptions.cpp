@@ -7,6 +7,15 @@
 #include "DeviceBuilder.h"
 #include "TextUtil.h"
 
+TDeviceOption OptionEntry(const std::string& key, const std::string& reg, const std::string& text)
+{
+    TDeviceOption o;
+    o.Key = key;
+    o.RegisterName = reg;
+    o.Text = text;
+    return o;
+}
+
 namespace {
 
 // Titles shown above each drop-down list; gputils' directive name otherwise.
@@ -107,17 +116,9 @@ uint32_t DirectiveMask(const TGpasmDirective& d)
     return mask;
 }
 
-TDeviceOption Entry(const std::string& key, const std::string& reg, const std::string& text)
-{
-    TDeviceOption o;
-    o.Key = key;
-    o.RegisterName = reg;
-    o.Text = text;
-    return o;
-}
-
-// "T0IF" and "T0IE" name INTCON's timer-0 bits, "RBIF" and "RBIE" its
-// port-change bits, whatever the header calls them.
+// "T0IF" and "T0IE" name the timer-0 bits, "RBIF" and "RBIE" the
+// port-change bits, whatever the header calls them: in INTCON, or on newer
+// devices in PIR0 (flags) and PIE0 (enables).
 void AddTimerBits(const THeaderFile& h, std::vector<TDeviceOption>& options)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> tags = {
@@ -127,12 +128,16 @@ void AddTimerBits(const THeaderFile& h, std::vector<TDeviceOption>& options)
         {"RBIE", {"RBIE", "IOCIE", "GPIE", "RABIE", "RAIE"}},
     };
     for (const auto& [tag, names] : tags) {
-        for (const std::string& name : names) {
-            if (h.HasBit("INTCON", name)) {
-                options.push_back(Entry("A", tag, "INTCON," + name));
-                break;
-            }
-        }
+        const std::string second = tag.ends_with("IF") ? "PIR0" : "PIE0";
+        const auto found = [&]() -> std::string {
+            for (const std::string& reg : {std::string("INTCON"), second})
+                for (const std::string& name : names)
+                    if (h.HasBit(reg, name))
+                        return reg + "," + name;
+            return {};
+        }();
+        if (!found.empty())
+            options.push_back(OptionEntry("A", tag, found));
     }
 }
 
@@ -155,23 +160,23 @@ void AddInternalOscillator(const TDeviceSource& s, std::vector<TDeviceOption>& o
         items = {"31 kHz", "125 kHz", "250 kHz", "500 kHz", "1 MHz", "2 MHz", "4 MHz", "8 MHz"};
     const uint32_t fieldMask = (fourBits ? 15u : 7u) << lowBit;
     for (const std::string& item : items) {
-        TDeviceOption o = Entry("IOSC", "", "");
+        TDeviceOption o = OptionEntry("IOSC", "", "");
         o.GroupTitle = "Internal oscillator";
         o.OptionText = item;
         options.push_back(o);
     }
-    options.push_back(Entry("IOSCREG", "OSCCON", ""));
-    TDeviceOption mask = Entry("IOSCMASK", "", "");
+    options.push_back(OptionEntry("IOSCREG", "OSCCON", ""));
+    TDeviceOption mask = OptionEntry("IOSCMASK", "", "");
     mask.Value = static_cast<uint16_t>(0xFF & ~fieldMask);
     options.push_back(mask);
-    TDeviceOption mul = Entry("IOSCMUL", "", "");
+    TDeviceOption mul = OptionEntry("IOSCMUL", "", "");
     mul.Value = static_cast<uint16_t>(1u << lowBit);
     options.push_back(mul);
 }
 
 TDeviceOption Constant(const std::string& name, uint32_t value, const std::string& text)
 {
-    TDeviceOption o = Entry("C", name, "");
+    TDeviceOption o = OptionEntry("C", name, "");
     o.Value = static_cast<uint16_t>(value);
     o.ValueHigh = static_cast<uint16_t>(value >> 16);
     o.OptionText = text;
@@ -218,7 +223,7 @@ void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
     uint32_t allBits = 0;
     for (const auto& w : g.ConfigWords)
         allBits |= w.Mask;
-    TDeviceOption cd0 = Entry("CD0", "", "");
+    TDeviceOption cd0 = OptionEntry("CD0", "", "");
     cd0.Value = pic18 ? 0xFFFF : static_cast<uint16_t>(allBits);
     cd0.Mask = 0xFFFF;
     options.push_back(cd0);
@@ -239,7 +244,7 @@ void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
         // other bits that are 1 by default. A PIC18 bit no directive names
         // (such as DEBUG on some devices) keeps its erased state, as the
         // processor dialog's word built from CD0 does.
-        TDeviceOption cd = Entry("CD" + std::to_string(info.Number), "", "");
+        TDeviceOption cd = OptionEntry("CD" + std::to_string(info.Number), "", "");
         const uint32_t unset = pic18 ? w.Default : allBits; // bits no option decides
         cd.Value = static_cast<uint16_t>(((unset & ~covered) | defaults) & 0xFFFF);
         cd.Mask = pic18 ? static_cast<uint16_t>(covered | (w.Default & 0xFF)) : 0xFFFF;
@@ -250,7 +255,7 @@ void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
             const uint32_t mask = DirectiveMask(d);
             const std::string tagCcp = CcpTagOf(d.Name);
             for (const auto& o : d.Options) {
-                TDeviceOption opt = Entry(info.Key, d.Name, "");
+                TDeviceOption opt = OptionEntry(info.Key, d.Name, "");
                 opt.Group = group;
                 opt.GroupTitle = GroupTitle(d.Name);
                 opt.Value = static_cast<uint16_t>((~mask | o.Value) & 0xFFFF);

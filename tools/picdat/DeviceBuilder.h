@@ -30,6 +30,10 @@ int CoreFamilyOf(const std::string& gpasmClass);
 
 TBuiltDevice BuildDevice(const TDeviceSource& source);
 
+// An option record of the key; "A" records are tagged texts (the tag in
+// the register name field).
+TDeviceOption OptionEntry(const std::string& key, const std::string& reg, const std::string& text);
+
 // Parts of BuildDevice, each in its own file.
 void AddRamMap(const TDeviceSource& source, TBuiltDevice& built);
 void AddConfigOptions(const TDeviceSource& source, TBuiltDevice& built);

@@ -175,6 +175,60 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d)
     }
 }
 
+// The first of the names that the header has as a register, else empty.
+std::string FirstRegister(const THeaderFile& h, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (h.HasRegister(name))
+            return name;
+    return {};
+}
+
+// "PIE4,TX2IE": the first of the bit names found in a register whose name
+// begins with the prefix ("PIE" or "PIR"), else empty.
+std::string FirstBitIn(const THeaderFile& h, const std::string& prefix, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        for (const auto& [section, bits] : h.Bits) {
+            if (!StartsWith(section, prefix))
+                continue;
+            for (const auto& [bit, position] : bits)
+                if (bit == name)
+                    return section + "," + bit;
+        }
+    return {};
+}
+
+// UART u's registers and interrupt bits as the header spells them, as
+// tagged texts: "SPBRG1" -> "SP1BRG", "TX1IE" -> "PIE1,TXIE". Headers mix
+// "TXSTA2", "TX2STA" and a plain "TXSTA" for the first UART, and some
+// define TX1IE without TXIE; the plain spelling goes first on a device
+// with one UART, the numbered one on a device with several.
+void AddUartNames(const THeaderFile& h, int u, bool single, std::vector<TDeviceOption>& options)
+{
+    const std::string k = std::to_string(u);
+    const auto ordered = [&](const std::string& plain, std::vector<std::string> numbered) {
+        if (u == 1)
+            numbered.insert(single ? numbered.begin() : numbered.end(), plain);
+        return numbered;
+    };
+    const std::pair<std::string, std::string> registers[] = {
+        {"SPBRG", "SP" + k + "BRG"}, {"TXSTA", "TX" + k + "STA"}, {"RCSTA", "RC" + k + "STA"},
+        {"TXREG", "TX" + k + "REG"}, {"RCREG", "RC" + k + "REG"},
+    };
+    for (const auto& [plain, inner] : registers) {
+        const std::string name = FirstRegister(h, ordered(plain, {plain + k, inner, inner + "L"}));
+        if (!name.empty())
+            options.push_back(OptionEntry("A", plain + k, name));
+    }
+    for (const std::string kind : {"TX", "RC"})
+        for (const auto& [suffix, prefix] : {std::pair<std::string, std::string>{"IE", "PIE"}, {"IF", "PIR"}}) {
+            const std::string bit = FirstBitIn(h, prefix, ordered(kind + suffix, {kind + k + suffix}));
+            if (!bit.empty())
+                options.push_back(OptionEntry("A", kind + k + suffix, bit));
+        }
+}
+
 int UartCountOf(const THeaderFile& h)
 {
     int count = 0;
@@ -189,7 +243,7 @@ int UartCountOf(const THeaderFile& h)
 // Rule for the pins of devices outside the table: the header's pin aliases,
 // else the classic 28/40-pin layout (RC6/RC7, RC4/RC3, RC2/RC1) on devices
 // with port C and the 18-pin layout (RB2/RB1, RB1/RB4, RB3) on port-B devices.
-void AddUarts(const TDeviceSource& s, TPicDevice& d)
+void AddUarts(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& options)
 {
     const THeaderFile& h = s.Header;
     const int count = s.Facts && s.Facts->HasUart ? static_cast<int>(s.Facts->Uarts.size()) : UartCountOf(h);
@@ -198,6 +252,7 @@ void AddUarts(const TDeviceSource& s, TPicDevice& d)
     for (int u = 1; u <= d.UartCount; ++u) {
         TUartUnit& unit = d.Uart[u - 1];
         const std::string k = std::to_string(u);
+        AddUartNames(h, u, d.UartCount == 1, options);
         if (s.Facts && s.Facts->HasUart) {
             const TUartFact& f = s.Facts->Uarts[u - 1];
             unit = {f.Tx, f.Rx, f.InterruptReg};
@@ -233,15 +288,16 @@ void AddI2cPins(const TDeviceSource& s, TPicDevice& d)
     if (!d.SdaPin.empty() && !d.SclPin.empty())
         return;
     // The software I2C block needs default pins even without an MSSP module.
+    // A GPIO device may also call its port PORTB; its pins are named GP.
     if (h.HasRegister("PORTC")) {
         d.SdaPin = "RC.4";
         d.SclPin = "RC.3";
-    } else if (h.HasRegister("PORTB")) {
-        d.SdaPin = "RB.1";
-        d.SclPin = "RB.4";
     } else if (d.GpioPorts) {
         d.SdaPin = "GP.0";
         d.SclPin = "GP.1";
+    } else if (h.HasRegister("PORTB")) {
+        d.SdaPin = "RB.1";
+        d.SclPin = "RB.4";
     } else {
         d.SdaPin = "RA.2";
         d.SclPin = "RA.1";
@@ -337,7 +393,7 @@ void AddPeripherals(const TDeviceSource& s, TBuiltDevice& built)
 {
     TPicDevice& d = built.Device;
     AddAdc(s, d);
-    AddUarts(s, d);
+    AddUarts(s, d, built.Options);
     AddI2cPins(s, d);
     AddCcps(s, d);
     d.Comparators = static_cast<uint16_t>(s.Facts && s.Facts->Comparators >= 0 ? s.Facts->Comparators : ComparatorsOf(s.Header));

@@ -13,6 +13,7 @@
 #include "app/output/SourceView.h"
 #include "app/output/VarWindow.h"
 #include "app/sheet/SheetWindows.h"
+#include "blocks/periph/OLCDBase.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/InfFiles.h"
@@ -184,6 +185,26 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     ASSERT_EQ(ReadProjectFile(plan), prLoaded);
     EXPECT_EQ(ProjectSettings.VersionMinor, 1);
     EXPECT_EQ(ProjectSettings.VersionBuild, 0);
+}
+
+// F10 on a 12-bit device with a one-line LCD module: Check refuses the
+// module with its numbered message in the message window, and the
+// assembler never runs.
+TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F57";
+    static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 400, 400))->Lines = 1;
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    ASSERT_TRUE(Core12Bit);
+    TFakeToolRunner runner;
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    EXPECT_TRUE(runner.Runs.empty()) << "the assembler ran";
+    EXPECT_FALSE(fs::exists(Stem() + ".hex"));
+    ASSERT_NE(FehlerWindow, nullptr);
+    EXPECT_TRUE(FehlerWindow->Text().contains("LCD module on 12-bit PICs only with 2 to 4 lines")) << FehlerWindow->Text().toStdString();
+    EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
 }
 
 TEST_F(BuildActionTest, AnAssemblerThatEndsWithoutAHexFileIsNoSuccess)

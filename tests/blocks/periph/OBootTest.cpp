@@ -148,7 +148,10 @@ TEST_F(Boot, EnterPinTestJumpsToTheLoaderOnlyWhenConnected)
 
 // Devices that cannot write their own flash, and the baseline core, get no
 // loader: the hint names the device and the program starts as without it.
-TEST_F(Boot, DevicesWithoutSelfWriteGetAHintAndNoLoader)
+// A device that cannot take the loader refuses the block at Check, before
+// any source is written, naming the block and the device; nothing is
+// reserved and nothing written for it.
+TEST_F(Boot, DevicesWithoutSelfWriteRefuseTheBlockAtCheck)
 {
     for (const char* name : {"PIC12F509", "PIC16F628A"}) {
         TEmitterDevice device(name, false);
@@ -157,12 +160,16 @@ TEST_F(Boot, DevicesWithoutSelfWriteGetAHintAndNoLoader)
         boot->Enter->Name = "RB.0";
         ClearRequirements();
         sink.Messages.clear();
+        boot->Check();
+        ASSERT_EQ(sink.Messages.size(), 1u) << name;
+        EXPECT_EQ(sink.Messages[0].Kind, mkError);
+        EXPECT_TRUE(sink.Shows(96)) << sink.Messages[0].Text;
+        EXPECT_TRUE(Contains(sink.Messages[0].Text, boot->Name)) << sink.Messages[0].Text;
+        EXPECT_TRUE(Contains(sink.Messages[0].Text, PicDevice.Name)) << sink.Messages[0].Text;
+        sink.Messages.clear();
         uint16_t temp = 0;
         boot->CollectRequirements(temp);
-        ASSERT_EQ(sink.Messages.size(), 1u) << name;
-        EXPECT_EQ(sink.Messages[0].Kind, mkHint);
-        EXPECT_TRUE(Contains(sink.Messages[0].Text, "Bootloader")) << sink.Messages[0].Text;
-        EXPECT_TRUE(Contains(sink.Messages[0].Text, PicDevice.Name)) << sink.Messages[0].Text;
+        EXPECT_TRUE(sink.Messages.empty()) << name;
         EXPECT_FALSE(BootLoaderUsed);
         EXPECT_EQ(BootLoaderSize, 0u);
         StartEmitterPass();

@@ -4,6 +4,7 @@
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "model/RecordStream.h"
 #include "support/EmitterDevice.h"
@@ -55,6 +56,41 @@ protected:
 };
 
 } // namespace
+
+// The 12-bit core's stack holds two calls: a one-line HD44780 display (its
+// WRITE_DDRAM calls SET_DDRAM) and a clock whose 1 us enable pulse becomes a
+// call are refused at Check with an error naming the module; a KS0073 on one
+// line, more lines and slower clocks pass, as every module on other cores.
+TEST_F(LCDModule, CheckRefusesWhatTheTwelveBitStackCannotHold)
+{
+    const struct {
+        const char* Device;
+        uint8_t Lines;
+        uint8_t Controller;
+        uint32_t Fosc;
+        bool Refused;
+    } rows[] = {
+        {"PIC16F57", 2, lcHD44780, 4000000, false},  {"PIC16F57", 1, lcHD44780, 4000000, true},
+        {"PIC16F57", 1, lcKS0073, 4000000, false},   {"PIC16F57", 4, lcHD44780, 10000000, false},
+        {"PIC16F57", 4, lcHD44780, 12000000, true},  {"PIC12F509", 1, lcHD44780, 4000000, true},
+        {"PIC16F887", 1, lcHD44780, 20000000, false}, {"PIC18F4520", 1, lcHD44780, 40000000, false},
+    };
+    for (const auto& row : rows) {
+        TEmitterDevice device(row.Device, false);
+        ASSERT_TRUE(device.Loaded()) << row.Device;
+        ProjectSettings.OscFrequency = row.Fosc;
+        TOLCDBase* module = NewModule(row.Lines, 16, row.Controller);
+        Sink.Messages.clear();
+        module->Check();
+        EXPECT_EQ(Shown(BaselineLcdMessage), row.Refused) << row.Device << " " << int(row.Lines) << " " << row.Fosc;
+        if (row.Refused) {
+            ASSERT_EQ(Sink.Messages.size(), 1u);
+            EXPECT_EQ(Sink.Messages[0].Kind, mkError);
+            EXPECT_NE(Sink.Messages[0].Text.find("LCD"), std::string::npos);
+        }
+        ObjList.Clear();
+    }
+}
 
 TEST_F(LCDModule, OutputDelayFollowsTheClockAndNeverWrapsShort)
 {
