@@ -30,14 +30,6 @@ TOBoot::TOBoot(int x, int y) : TOBauteil(nullptr, x, y)
     Enter->Inverted = 1;
 }
 
-void TOBoot::Check()
-{
-    TOBauteil::Check();
-    if (LedUsed)
-        CheckDeviceHasPort(Name, LedPin, "LED");
-    CheckDeviceHasPort(Name, ActivationPin, "ENTER");
-}
-
 void TOBoot::Save(TPrjWriter& out)
 {
     TOBauteil::Save(out);
@@ -101,8 +93,14 @@ void TOBoot::Draw(TCanvas& canvas, int x, int y)
 // is written: a program without the loader it was drawn with is no success.
 void TOBoot::Check()
 {
-    if (!BootLoaderAvailable())
+    TOBauteil::Check();
+    if (!BootLoaderAvailable()) {
         ShowError(NoLoaderMessage, mkError, Name, PicDevice.Name);
+        return;
+    }
+    if (LedUsed)
+        CheckDeviceHasPort(Name, LedPin, "LED");
+    CheckDeviceHasPort(Name, ActivationPin, "ENTER");
 }
 
 void TOBoot::CollectRequirements(uint16_t&)

@@ -21,7 +21,6 @@ public:
     void Draw(TCanvas& canvas, int x, int y) override;
     void GenMain() override;
     void GenAfterMain() override;
-    void Check() override;
     void CollectRequirements(uint16_t& tempBytes) override;
 
     // The two lines drawn in the body.

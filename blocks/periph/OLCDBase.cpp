@@ -43,6 +43,9 @@ void TOLCDBase::Done()
 
 void TOLCDBase::Check()
 {
+    const bool halfLines = Controller == lcHD44780 && Lines == 1;
+    if (Core12Bit && (halfLines || DelayCycles(1) > 2))
+        ShowError(BaselineLcdMessage, mkError, Name);
     CheckDeviceHasPort(Name, EPin, "E");
     CheckDeviceHasPort(Name, RSPin, "RS");
     // The module's data lines D4..D7 on the chosen nibble of the port.
@@ -162,13 +165,6 @@ void TOLCDBase::GenInitEnd()
 // and one call inside it. A one-line HD44780 display calls SET_DDRAM from
 // WRITE_DDRAM, and a clock above 10 MHz makes the enable pulse a call of
 // the delay routine, one level too deep: refused before any source is written.
-void TOLCDBase::Check()
-{
-    const bool halfLines = Controller == lcHD44780 && Lines == 1;
-    if (Core12Bit && (halfLines || DelayCycles(1) > 2))
-        ShowError(BaselineLcdMessage, mkError, Name);
-}
-
 void TOLCDBase::CollectRequirements(uint16_t& tempBytes)
 {
     NeedDelay = true;

@@ -36,7 +36,6 @@ public:
     void Draw(TCanvas& canvas, int x, int y) override;
     void GenSubroutines() override;
     void GenInitEnd() override;
-    void Check() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
     void SimReset() override;

@@ -46,7 +46,10 @@ TOUart::TOUart(int x, int y) : TOBauteil(nullptr, x, y)
 
 void TOUart::Check()
 {
-    CheckDeviceHasUart(Name, UartNumber);
+    if (PicDevice.UartCount == 0)
+        ShowError(NoUartMessage, mkError, Name);
+    else
+        CheckDeviceHasUart(Name, UartNumber);
     if (HalfDuplex)
         CheckDeviceHasPort(Name, DirectionPin, "DIR");
 }
@@ -163,12 +166,6 @@ std::string TOUart::DirectionBit() const { return PortRegisterName(DirectionPin)
 
 // Without the UART the registers its code names do not exist: refused
 // before any source is written.
-void TOUart::Check()
-{
-    if (UartNumber >= PicDevice.UartCount)
-        ShowError(NoUartMessage, mkError, Name);
-}
-
 void TOUart::CollectRequirements(uint16_t& tempBytes)
 {
     AllocateVariable(Name + "TIMEOUT", 1);

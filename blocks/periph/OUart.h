@@ -36,7 +36,6 @@ public:
     void GenInterrupt() override;
     void GenTimerTick() override;
     void GenInitEnd() override;
-    void Check() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
 

@@ -111,11 +111,15 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
         const std::string path = dir.File("plan.asm");
         const std::string source = CompilePlanSource(path);
         std::set<std::string> lacks;
-        for (const auto& m : sink.Messages)
+        size_t otherErrors = 0; // such as 52 for the UART of a device without one
+        for (const auto& m : sink.Messages) {
             if (m.Heading.ends_with(" " + std::to_string(DeviceLacksMessage)))
                 lacks.insert(m.Text);
+            else if (m.Kind == mkError)
+                ++otherErrors;
+        }
         // The fifth error of a build ends it, and with it the reports.
-        EXPECT_EQ(lacks.size(), std::min<size_t>(row.Lacks.size(), 5)) << row.Device;
+        EXPECT_EQ(lacks.size(), std::min<size_t>(row.Lacks.size(), 5 - otherErrors)) << row.Device;
         EXPECT_TRUE(std::includes(row.Lacks.begin(), row.Lacks.end(), lacks.begin(), lacks.end())) << row.Device;
         if (!row.Lacks.empty()) {
             EXPECT_FALSE(std::filesystem::exists(path)) << row.Device << ": no source for the assembler to refuse";

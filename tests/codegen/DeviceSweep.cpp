@@ -53,7 +53,20 @@ std::string FirstPort()
     return "RA";
 }
 
-std::string PinOfFirstPort(int bit) { return FirstPort() + "." + std::to_string(bit); }
+std::string PinOfFirstPort(int n)
+{
+    const char letters[] = "ABCDEFGHJ";
+    size_t port = 0;
+    while (!PicDevice.GpioPorts && port + 1 < PortFlagCount && !PicDevice.PortPresent[port])
+        ++port;
+    int bit = n;
+    if (const uint8_t pins = PicDevice.PortPins[port]) {
+        for (bit = 0; bit < 8; ++bit)
+            if ((pins & 1u << bit) && n-- == 0)
+                break;
+    }
+    return FirstPort() + "." + std::to_string(bit);
+}
 
 TBuildOutcome BuildOutcome()
 {

@@ -10,8 +10,8 @@ std::vector<std::string> OfferedDevices();
 
 // "R" + the letter of the loaded device's first port ("GP" on GPIO devices).
 std::string FirstPort();
-// Bit of the loaded device's first port: "RA.3", "GP.3".
-std::string PinOfFirstPort(int bit);
+// The n-th pin (from 0) the loaded device's first port has: "RA.3", "GP.3".
+std::string PinOfFirstPort(int n);
 
 enum TBuildResult {
     brClean,   // source written and assembled, no message at all

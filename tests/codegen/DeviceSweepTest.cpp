@@ -33,32 +33,6 @@
 
 namespace {
 
-std::vector<std::string> OfferedDevices()
-{
-    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
-    std::vector<std::string> names;
-    std::string text;
-    FillDeviceList(names, text);
-    return names;
-}
-
-// The n-th pin (from 0) the device's GPIO port, else its first port, has.
-std::string PinOfFirstPort(int n)
-{
-    const char letters[] = "ABCDEFGHJ";
-    size_t port = 0;
-    while (!PicDevice.GpioPorts && port + 1 < PortFlagCount && !PicDevice.PortPresent[port])
-        ++port;
-    int bit = n;
-    if (const uint8_t pins = PicDevice.PortPins[port]) {
-        for (bit = 0; bit < 8; ++bit)
-            if ((pins & 1u << bit) && n-- == 0)
-                break;
-    }
-    const std::string reg = PicDevice.GpioPorts ? "GP" : std::string("R") + letters[port];
-    return reg + "." + std::to_string(bit);
-}
-
 // An AND gate of two input pins drives an RS flip-flop whose output is a pin.
 void AddLogicPlan()
 {

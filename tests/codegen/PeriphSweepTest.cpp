@@ -221,16 +221,6 @@ const TBlockPlan blockPlans[] = {
     {"copy", CopyPlan},
 };
 
-// The loader of the enhanced core still writes through EECON1; devices that
-// have PMCON1 instead are being mended on their own. Until then their
-// assembler error naming EECON1 is expected, and nothing else is.
-bool PendingLoaderFault(const TBlockPlan& plan, const TBuildOutcome& outcome)
-{
-    return std::string(plan.Name) == "boot loader" && Core14BitEnh && IsRegisterName("PMCON1") &&
-           !IsRegisterName("EECON1") && outcome.Messages.empty() &&
-           outcome.Faults.find("\"EECON1\"") != std::string::npos;
-}
-
 std::string ResultText(const TBuildOutcome& outcome)
 {
     static const char* const names[] = {"clean", "refused", "hinted", "too-large", "fault"};
@@ -256,7 +246,7 @@ std::string DeviceFaults(const std::string& device, std::ostream* report)
         const TBuildOutcome outcome = BuildOutcome();
         if (report)
             *report << plan.Name << "\t" << device << "\t" << ResultText(outcome) << "\n";
-        if (outcome.Result == brFault && !PendingLoaderFault(plan, outcome))
+        if (outcome.Result == brFault)
             faults += std::string(plan.Name) + ":\n" + outcome.Faults;
     }
     return faults;

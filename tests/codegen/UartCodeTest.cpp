@@ -178,8 +178,8 @@ TEST(UartCode, CheckRefusesAUartTheDeviceDoesNotHave)
     const struct {
         const char* Device;
         uint8_t Number;
-        bool Refused;
-    } rows[] = {{"PIC16F84A", 0, true}, {"PIC16F887", 1, true}, {"PIC16F887", 0, false}, {"PIC18F26K22", 1, false}};
+        int Message; // 0: accepted
+    } rows[] = {{"PIC16F84A", 0, 52}, {"PIC16F887", 1, 420}, {"PIC16F887", 0, 0}, {"PIC18F26K22", 1, 0}};
     for (const auto& row : rows) {
         TSourceProject project(row.Device);
         ASSERT_TRUE(project.Loaded());
@@ -187,8 +187,9 @@ TEST(UartCode, CheckRefusesAUartTheDeviceDoesNotHave)
         uart->UartNumber = row.Number;
         AddData(*uart, udTransmit, 1);
         uart->Check();
-        EXPECT_EQ(project.Shown(52), row.Refused) << row.Device << " UART" << row.Number + 1;
-        EXPECT_EQ(ErrorCount, row.Refused ? 1u : 0u) << row.Device;
+        if (row.Message)
+            EXPECT_TRUE(project.Shown(row.Message)) << row.Device << " UART" << row.Number + 1;
+        EXPECT_EQ(ErrorCount, row.Message ? 1u : 0u) << row.Device;
     }
 }
 

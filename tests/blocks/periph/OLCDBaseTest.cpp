@@ -80,6 +80,11 @@ TEST_F(LCDModule, CheckRefusesWhatTheTwelveBitStackCannotHold)
         ASSERT_TRUE(device.Loaded()) << row.Device;
         ProjectSettings.OscFrequency = row.Fosc;
         TOLCDBase* module = NewModule(row.Lines, 16, row.Controller);
+        if (PicDevice.GpioPorts) {
+            module->Port = "GP";
+            module->EPin = "GP.4";
+            module->RSPin = "GP.5";
+        }
         Sink.Messages.clear();
         module->Check();
         EXPECT_EQ(Shown(BaselineLcdMessage), row.Refused) << row.Device << " " << int(row.Lines) << " " << row.Fosc;
