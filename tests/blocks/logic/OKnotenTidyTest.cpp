@@ -1,5 +1,6 @@
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OVRZaehl.h"
 
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -142,6 +143,55 @@ TEST_F(AutoNames, MacrosAreNamedFirstAndTheOuterBitsStartAFreshByte)
     EXPECT_EQ(outerBytes[0]->Name, "S1");
     EXPECT_EQ(outerBits[0]->Name, "S2.0");
     EXPECT_FALSE(InMacro);
+}
+
+// An up/down counter's byte output wired to a macro input. Outside, the net
+// carries the counter's name. A byte input takes it inside; a bit input
+// refuses it, and the inside's automatic name stays on the macro's side of
+// that pin instead of taking turns with the counter's name at every step.
+TEST_F(AutoNames, CounterNameMeetsAMacroInputOfEitherKind)
+{
+    struct Row {
+        uint8_t InputKind;
+        const char* Inside; // the macro input's name inside and out
+    };
+    for (const Row& row : {Row{pk8, "ZV1"}, Row{pkBit, "S0.0"}}) {
+        ClearProject();
+        auto* counter = static_cast<TOVRZaehl*>(CreateObjectByType(otVRZaehl, 0, 0));
+        auto* m = static_cast<TOMacro*>(CreateObjectByType(otMacro, 500, 0));
+        TOKnoten* innerNet = nullptr;
+        TTestBlock* reader = nullptr;
+        {
+            TMacroScope scope(*m);
+            auto* input = static_cast<TOAnschluss*>(CreateObjectByType(otMacroEingang, 0, 0));
+            // As the pin dialog sets a kind.
+            input->Kind = input->Paired->Kind = row.InputKind;
+            input->Prefix = input->Paired->Prefix = input->OpenName();
+            input->Name = input->Paired->Name = input->OpenName();
+            innerNet = Node(100, 100);
+            reader = Block(300, 300, {row.InputKind}, {});
+            Wire({input, innerNet, Node(200, 200), reader->Pin(0)});
+        }
+        TOKnoten* outerNet = Node(300, 700);
+        Wire({counter->Count, Node(100, 500), outerNet, m->InPins[0]});
+        outerNet->SetSignalName(counter->Count->Name); // as drawing the wire does
+
+        auto expectNames = [&](const char* after) {
+            EXPECT_EQ(outerNet->Name, "ZV1") << after;
+            EXPECT_EQ(m->InPins[0]->Name, row.Inside) << after;
+            EXPECT_EQ(innerNet->Name, row.Inside) << after;
+            EXPECT_EQ(reader->Pin(0)->Name, row.Inside) << after;
+        };
+        TidyProject();
+        expectNames("a tidy step");
+        LayoutAllObjects();
+        TidyProject();
+        expectNames("layout and a second tidy step");
+        counter->SetName("ZV1000000001");
+        counter->SetName("ZV1");
+        TidyProject();
+        expectNames("a rename there and back");
+    }
 }
 
 } // namespace
