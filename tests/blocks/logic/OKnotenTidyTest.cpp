@@ -148,7 +148,8 @@ TEST_F(AutoNames, MacrosAreNamedFirstAndTheOuterBitsStartAFreshByte)
 // An up/down counter's byte output wired to a macro input. Outside, the net
 // carries the counter's name. A byte input takes it inside; a bit input
 // refuses it, and the inside's automatic name stays on the macro's side of
-// that pin instead of taking turns with the counter's name at every step.
+// that pin instead of taking turns with the counter's name (and with a
+// refusal shown) at every step.
 TEST_F(AutoNames, CounterNameMeetsAMacroInputOfEitherKind)
 {
     struct Row {
@@ -184,9 +185,14 @@ TEST_F(AutoNames, CounterNameMeetsAMacroInputOfEitherKind)
         };
         TidyProject();
         expectNames("a tidy step");
+        Sink.Messages.clear();
         LayoutAllObjects();
         TidyProject();
+        LayoutAllObjects();
         expectNames("layout and a second tidy step");
+        // The bit input was told once that it takes no byte name.
+        EXPECT_TRUE(Sink.Messages.empty()) << Sink.Messages.size() << " messages, the first: "
+                                           << (Sink.Messages.empty() ? "" : Sink.Messages[0].Text);
         counter->SetName("ZV1000000001");
         counter->SetName("ZV1");
         TidyProject();
