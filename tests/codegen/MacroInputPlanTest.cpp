@@ -14,6 +14,7 @@
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
 #include "model/Settings.h"
+#include "support/MacroPins.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,6 @@ void Wire(TOAnschluss* a, TOAnschluss* b, int y)
     NodeConnect(first, corner);
     NodeConnect(corner, b);
     corner->SetSignalName(a->Name);
-}
-
-// An 8-bit macro input, as the pin dialog makes one.
-TOAnschluss* ByteInput(int y)
-{
-    auto* input = static_cast<TOAnschluss*>(CreateObjectByType(otMacroEingang, 100, y));
-    input->Kind = input->Paired->Kind = pk8;
-    input->Prefix = input->Paired->Prefix = "";
-    input->SetSignalName("");
-    return input;
 }
 
 TOMathe* AddMathe(uint8_t function, int y)
@@ -97,8 +88,8 @@ TEST_P(MacroInputPlan, NamedByteNetsReachTheInsideOnThePic)
     TOMathe* inside = nullptr;
     {
         TMacroScope scope(*macro);
-        TOAnschluss* first = ByteInput(100);
-        TOAnschluss* second = ByteInput(200);
+        TOAnschluss* first = NewMacroInput(100, 100, pk8);
+        TOAnschluss* second = NewMacroInput(100, 200, pk8);
         inside = AddMathe(mfAdd, 100);
         Wire(first, inside->A, 100);
         Wire(second, inside->B, 300);

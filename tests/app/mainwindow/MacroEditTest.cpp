@@ -10,6 +10,7 @@
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/UndoRing.h"
 #include "app/sheet/WorkWin.h"
+#include "blocks/logic/DAnschl.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
 #include "blocks/logic/OVRZaehl.h"
@@ -17,8 +18,10 @@
 #include "model/PlanGlobals.h"
 #include "support/RandomPlan.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QToolButton>
 
 namespace {
@@ -94,9 +97,9 @@ TEST_F(TMacroEditTest, CountersAtMacroInputsOfEitherKindStayAsTheyAreThroughRefr
         TMacroScope scope(*macro);
         auto* bitInput = static_cast<TOAnschluss*>(CreateObjectByType(otMacroEingang, 100, 100));
         auto* byteInput = static_cast<TOAnschluss*>(CreateObjectByType(otMacroEingang, 100, 300));
-        byteInput->Kind = byteInput->Paired->Kind = pk8; // as the pin dialog sets it
-        byteInput->Prefix = byteInput->Paired->Prefix = "";
-        byteInput->SetSignalName("");
+        TDlgAnschluss dialog(*byteInput);
+        dialog.RadioGroup1->button(pk8)->click();
+        dialog.accept();
         for (TOAnschluss* input : {bitInput, byteInput}) {
             auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 300, input->Y + 5));
             NodeConnect(node, input);

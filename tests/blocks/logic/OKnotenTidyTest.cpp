@@ -5,6 +5,7 @@
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
+#include "support/MacroPins.h"
 #include "support/PlanFixture.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,7 @@ TEST_F(AutoNames, CounterNameMeetsAMacroInputOfEitherKind)
         TTestBlock* reader = nullptr;
         {
             TMacroScope scope(*m);
-            auto* input = static_cast<TOAnschluss*>(CreateObjectByType(otMacroEingang, 0, 0));
-            // As the pin dialog sets a kind.
-            input->Kind = input->Paired->Kind = row.InputKind;
-            input->Prefix = input->Paired->Prefix = input->OpenName();
-            input->Name = input->Paired->Name = input->OpenName();
+            TOAnschluss* input = NewMacroInput(0, 0, row.InputKind);
             innerNet = Node(100, 100);
             reader = Block(300, 300, {row.InputKind}, {});
             Wire({input, innerNet, Node(200, 200), reader->Pin(0)});
