@@ -174,7 +174,11 @@ void TOAnschluss::SetSignalName(const std::string& name)
         BroadcastNameChanged(oldName + suffix, Name + suffix);
     }
     NoteNameChange();
-    if (Connected)
+    // A name coming across a macro's border stays out of an outer (or inner)
+    // net this pin refused: otherwise the inside's automatic name would
+    // overwrite the name the net's own driver gives it, and both would take
+    // turns at every tidy step.
+    if (Connected && !(Paired && RefusesNetName(Connected->Name)))
         Connected->SetSignalName(Name);
     if (Paired)
         Paired->SetSignalName(Name);

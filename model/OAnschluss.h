@@ -4,6 +4,7 @@
 // simulated level along the wire.
 
 #include "model/OBauteil.h"
+#include "model/WireNames.h"
 
 #include <string_view>
 
@@ -37,6 +38,12 @@ public:
     // The name of an unconnected pin: "." for bit pins, empty for byte pins.
     // A pointer to a literal: assigning it to a name builds no temporary string.
     const char* OpenName() const { return IsBit() ? "." : ""; }
+    // A net carrying a name of the other kind (a byte net at a bit pin, or
+    // the reverse): the pin refused that name and is no part of the net's naming.
+    bool RefusesNetName(const std::string& netName) const
+    {
+        return !netName.empty() && netName != "." && IsBitName(netName) != IsBit();
+    }
     // Open, yet named like an automatic wire: renumbering gives it its open name back.
     bool HoldsStaleWireName() const;
     // To be called after Name was written or Connected cleared directly: a pin

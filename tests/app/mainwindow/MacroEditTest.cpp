@@ -10,12 +10,18 @@
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/UndoRing.h"
 #include "app/sheet/WorkWin.h"
+#include "blocks/logic/DAnschl.h"
+#include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OVRZaehl.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "support/RandomPlan.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QToolButton>
 
 namespace {
@@ -77,6 +83,52 @@ TEST_F(TMacroEditTest, ARightClickOpensTheInsideWhereMacroPinsArePlacedAndClosin
     EXPECT_TRUE(macro->OutPins[0]->Visible);
     EXPECT_TRUE(form->Action("AcRueckgaengig")->isEnabled()) << "the project's own ring goes on";
     EXPECT_FALSE(form->Palette()->ButtonForType(otMacroEingang)->isEnabled());
+}
+
+// Up/down counters wired to a macro's inputs, one of 8 bits, one of a single
+// bit (which refuses the counter's byte name and keeps the inside's). The
+// main window's refresh and its Copy leave the plan as it was, and a
+// refresh does not show the refusal again.
+TEST_F(TMacroEditTest, CountersAtMacroInputsOfEitherKindStayAsTheyAreThroughRefreshAndCopy)
+{
+    OpenSheetWindow(0);
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 800, 100));
+    {
+        TMacroScope scope(*macro);
+        auto* bitInput = static_cast<TOAnschluss*>(CreateObjectByType(otMacroEingang, 100, 100));
+        auto* byteInput = static_cast<TOAnschluss*>(CreateObjectByType(otMacroEingang, 100, 300));
+        TDlgAnschluss dialog(*byteInput);
+        dialog.RadioGroup1->button(pk8)->click();
+        dialog.accept();
+        for (TOAnschluss* input : {bitInput, byteInput}) {
+            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 300, input->Y + 5));
+            NodeConnect(node, input);
+            NodeConnect(node, CreateObjectByType(otMacroAusgang, 500, input->Y + 5));
+        }
+    }
+    TOVRZaehl* counters[2];
+    for (int k = 0; k < 2; ++k) {
+        auto* counter = counters[k] = static_cast<TOVRZaehl*>(CreateObjectByType(otVRZaehl, 100, 100 + 300 * k));
+        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 600, 115 + 300 * k));
+        NodeConnect(node, counter->Count);
+        NodeConnect(node, macro->InPins[k]);
+        node->SetSignalName(counter->Count->Name);
+    }
+    form->ProjectRefresh();
+    sink->Messages.clear();
+    const std::vector<uint8_t> before = SaveComparable();
+
+    form->ProjectRefresh();
+    EXPECT_EQ(SaveComparable(), before) << "a second refresh";
+    EXPECT_TRUE(sink->Messages.empty()) << sink->Messages.size() << " messages, the first: "
+                                        << (sink->Messages.empty() ? "" : sink->Messages[0].Text);
+    for (const auto& element : ObjList)
+        element->Value = 1;
+    CurrentPage = 0;
+    form->Action("AcCopy")->trigger();
+    EXPECT_EQ(SaveComparable(), before) << "a copy";
+    EXPECT_EQ(macro->InPins[1]->Name, counters[1]->Name);
+    EXPECT_EQ(counters[0]->Count->Connected->Name, counters[0]->Name);
 }
 
 } // namespace

@@ -60,11 +60,6 @@ std::vector<std::string> InnerPlaces(TOBauteil& element)
     return places;
 }
 
-// Plans where an up/down counter's output net runs into a macro input: the
-// tidy step after a copy names the net after the macro's inner net. Not
-// mended yet; the other roads hold for them.
-bool IsKnownCopyFault(uint32_t seed) { return seed == 142 || seed == 227 || seed == 282; }
-
 int PastedCoordinate(int value) { return value + 100 > SheetSize ? value - 50 : value + 50; }
 
 class PlanRoundTrip : public ::testing::TestWithParam<uint32_t> {
@@ -146,8 +141,7 @@ void PlanRoundTrip::CheckPaste(int page)
     }
     CurrentPage = page;
     ASSERT_TRUE(ClipboardCopy());
-    if (!IsKnownCopyFault(seed_))
-        ExpectSave("copy");
+    ExpectSave("copy");
     CurrentPage = PastePage;
     ClipboardPaste();
     RefreshLikeTheEditor();

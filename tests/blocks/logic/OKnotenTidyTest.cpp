@@ -1,9 +1,11 @@
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OVRZaehl.h"
 
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
+#include "support/MacroPins.h"
 #include "support/PlanFixture.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,57 @@ TEST_F(AutoNames, MacrosAreNamedFirstAndTheOuterBitsStartAFreshByte)
     EXPECT_EQ(outerBytes[0]->Name, "S1");
     EXPECT_EQ(outerBits[0]->Name, "S2.0");
     EXPECT_FALSE(InMacro);
+}
+
+// An up/down counter's byte output wired to a macro input. Outside, the net
+// carries the counter's name. A byte input takes it inside; a bit input
+// refuses it, and the inside's automatic name stays on the macro's side of
+// that pin instead of taking turns with the counter's name (and with a
+// refusal shown) at every step.
+TEST_F(AutoNames, CounterNameMeetsAMacroInputOfEitherKind)
+{
+    struct Row {
+        uint8_t InputKind;
+        const char* Inside; // the macro input's name inside and out
+    };
+    for (const Row& row : {Row{pk8, "ZV1"}, Row{pkBit, "S0.0"}}) {
+        ClearProject();
+        auto* counter = static_cast<TOVRZaehl*>(CreateObjectByType(otVRZaehl, 0, 0));
+        auto* m = static_cast<TOMacro*>(CreateObjectByType(otMacro, 500, 0));
+        TOKnoten* innerNet = nullptr;
+        TTestBlock* reader = nullptr;
+        {
+            TMacroScope scope(*m);
+            TOAnschluss* input = NewMacroInput(0, 0, row.InputKind);
+            innerNet = Node(100, 100);
+            reader = Block(300, 300, {row.InputKind}, {});
+            Wire({input, innerNet, Node(200, 200), reader->Pin(0)});
+        }
+        TOKnoten* outerNet = Node(300, 700);
+        Wire({counter->Count, Node(100, 500), outerNet, m->InPins[0]});
+        outerNet->SetSignalName(counter->Count->Name); // as drawing the wire does
+
+        auto expectNames = [&](const char* after) {
+            EXPECT_EQ(outerNet->Name, "ZV1") << after;
+            EXPECT_EQ(m->InPins[0]->Name, row.Inside) << after;
+            EXPECT_EQ(innerNet->Name, row.Inside) << after;
+            EXPECT_EQ(reader->Pin(0)->Name, row.Inside) << after;
+        };
+        TidyProject();
+        expectNames("a tidy step");
+        Sink.Messages.clear();
+        LayoutAllObjects();
+        TidyProject();
+        LayoutAllObjects();
+        expectNames("layout and a second tidy step");
+        // The bit input was told once that it takes no byte name.
+        EXPECT_TRUE(Sink.Messages.empty()) << Sink.Messages.size() << " messages, the first: "
+                                           << (Sink.Messages.empty() ? "" : Sink.Messages[0].Text);
+        counter->SetName("ZV1000000001");
+        counter->SetName("ZV1");
+        TidyProject();
+        expectNames("a rename there and back");
+    }
 }
 
 } // namespace
