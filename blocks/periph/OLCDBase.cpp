@@ -3,7 +3,9 @@
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/DFehler.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
@@ -135,6 +137,15 @@ int TOLCDBase::OutputDelayPasses(uint32_t oscFrequency, uint8_t factor)
 std::string TOLCDBase::DataBit(int line) const
 {
     return Port + "." + std::to_string((HighNibble ? 4 : 0) + line);
+}
+
+// The driver reads its texts through PCLATH, and its calls nest deeper than
+// the two levels of the baseline core's stack.
+void TOLCDBase::Check()
+{
+    TOBauteil::Check();
+    if (Core12Bit)
+        ShowError(BaselineMessage, mkError, Name);
 }
 
 void TOLCDBase::GenInitEnd()

@@ -16,6 +16,7 @@ class TOLCDBase : public TOBauteil {
 public:
     static constexpr int MinLines = 1, MaxLines = 4;
     static constexpr int MinCharacters = 8, MaxCharacters = 40;
+    static constexpr int BaselineMessage = 570;
 
     TOLCDBase(int x, int y);
 
@@ -25,6 +26,7 @@ public:
     void LoadOld(TPrjReader& in) override;
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
+    void Check() override;
     void GenSubroutines() override;
     void GenInitEnd() override;
     void CollectRequirements(uint16_t& tempBytes) override;

@@ -268,3 +268,21 @@ INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(
                                      c = '_';
                              return name;
                          });
+
+// The driver cannot run on the 12-bit core: the check refuses the module
+// with a message naming it, so the build goes no further than the source.
+TEST(LCDOnBaseline, TheModuleIsRefusedByTheCheck)
+{
+    for (const char* device : {"PIC16F505", "PIC12F509"}) {
+        TSourceProject project(device);
+        ASSERT_TRUE(project.Loaded()) << device;
+        CurrentPage = 0;
+        auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 100));
+        module->SetName("DISPLAY");
+        TidyProject();
+        CheckAllObjects();
+        ASSERT_EQ(project.Sink.Messages.size(), 1u) << device;
+        EXPECT_TRUE(project.Shown(TOLCDBase::BaselineMessage)) << device;
+        EXPECT_NE(project.Sink.Messages.front().Text.find("DISPLAY"), std::string::npos) << device;
+    }
+}
