@@ -161,6 +161,9 @@ void GenAddlw(uint32_t value, uint8_t k); // a three-line sequence on the baseli
 void GenSublw(uint32_t value, uint8_t k); // a five-line sequence on the baseline core
 void GenRetlw(uint32_t value, uint8_t k, uint16_t index);
 void GenReturn();
+// Returns with a byte in W. The baseline RETURN is RETLW 0, so there the
+// byte is kept in resultCopy first, for the caller's GenCallForW.
+void GenReturnW(const std::string& resultCopy);
 void GenRetfie();
 void GenSleep();
 void GenOption();
@@ -180,6 +183,10 @@ void GenGoto(const std::string& label);
 void GenGotoIndexed(const std::string& label, int32_t n);
 // Calls a label; the called code may leave any bank selected.
 void GenCall(const std::string& label);
+// Calls a routine that hands a byte back in W and leaves it in resultCopy
+// too: on the baseline W is reloaded from the copy after the call.
+// bankOnReturn is the bank the routine returns with (-1 when unknown).
+void GenCallForW(const std::string& label, const std::string& resultCopy, int32_t bankOnReturn = -1);
 // A computed jump into words first..last (a table): on the baseline core
 // writing PCL clears address bit 8, so all must lie in the first half of a
 // page; reported like a CALL out of reach once the labels have settled.

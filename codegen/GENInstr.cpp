@@ -246,6 +246,13 @@ void GenRetlw(uint32_t value, uint8_t k, uint16_t index)
 
 void GenReturn() { WriteLeaving([] { WritePlain("RETURN"); }); }
 
+void GenReturnW(const std::string& resultCopy)
+{
+    if (Core12Bit)
+        GenMovwf(resultCopy, 0);
+    GenReturn();
+}
+
 void GenRetfie()
 {
     WriteLeaving([] {
@@ -322,4 +329,12 @@ void GenCall(const std::string& label)
     GenEmptyLine();
     GenForgetBank();
     GenPageSelect(ProgramCounter);
+}
+
+void GenCallForW(const std::string& label, const std::string& resultCopy, int32_t bankOnReturn)
+{
+    GenCall(label);
+    GenSetBank(bankOnReturn);
+    if (Core12Bit)
+        GenMovfW(resultCopy, 0);
 }

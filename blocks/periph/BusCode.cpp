@@ -25,6 +25,11 @@ void GenSelectBank0()
 
 void AssumeBank0() { GenSetBank(Bank0()); }
 
+void GenCallBusForW(const std::string& label, const std::string& resultCopy)
+{
+    GenCallForW(label, resultCopy, Bank0());
+}
+
 std::string DirectionOperand(const std::string& pin)
 {
     if (pin.size() < 4)

@@ -11,6 +11,9 @@
 void GenSelectBank0();
 // Tracks bank 0 without writing code, as after a bus routine.
 void AssumeBank0();
+// Calls a bus routine that hands its byte back in W and keeps it in
+// resultCopy, for the baseline core whose RETURN clears W.
+void GenCallBusForW(const std::string& label, const std::string& resultCopy);
 
 // The direction bit of a pin named "R<port letter>.<bit>": "TRIS<letter>,<bit>",
 // or "TRISIO,<bit>" on devices with GPIO; empty for a shorter name.

@@ -247,7 +247,7 @@ public:
         GenBsf("SYS_TMP3,0");
         GenEmptyLine();
         GenComment("Read data");
-        GenCallBus("IIREC");
+        GenCallBusForW(bus_ + "_IIREC", "SYS_TMP1");
         GenMovwf("SYS_TMP6", 0);
         GenCallBus("IISTOP");
         GenNextAddress();

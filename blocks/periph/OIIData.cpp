@@ -2,7 +2,6 @@
 
 #include "blocks/periph/BusScript.h"
 #include "codegen/GEN.h"
-#include "model/PicDevice.h"
 #include "model/RecordStream.h"
 
 TOIIData::TOIIData(int x, int y) : TOBusData(x, y, otIIData, "ID", bkI2C, otIIBase) {}
@@ -73,9 +72,6 @@ void TOIIData::GenRead(TScriptTokens& tokens, bool acknowledge)
         GenBcf("SYS_TMP3,0");
     else
         GenBsf("SYS_TMP3,0");
-    GenCallBase("IIREC");
-    // The baseline core returns with RETLW 0: the byte is still in SYS_TMP1.
-    if (Core12Bit)
-        GenMovf("SYS_TMP1", 0, 0);
+    GenCallBusForW(Interface + "_IIREC", "SYS_TMP1");
     GenStoreList(tokens);
 }

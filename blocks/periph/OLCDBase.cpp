@@ -43,6 +43,7 @@ void TOLCDBase::Done()
 
 void TOLCDBase::Check()
 {
+    TOBauteil::Check();
     const bool halfLines = Controller == lcHD44780 && Lines == 1;
     if (Core12Bit && (halfLines || DelayCycles(1) > 2))
         ShowError(BaselineLcdMessage, mkError, Name);
@@ -152,6 +153,8 @@ std::string TOLCDBase::DataBit(int line) const
     return Port + "." + std::to_string((HighNibble ? 4 : 0) + line);
 }
 
+// The driver reads its texts through PCLATH, and its calls nest deeper than
+// the two levels of the baseline core's stack.
 void TOLCDBase::GenInitEnd()
 {
     TOBauteil::GenInitEnd();

@@ -384,7 +384,8 @@ private:
         // length shows the last digits of the number, not blanks for its zeros.
         GenBtfss(Zero);
         GenBcf(Tmp(9) + ",0");
-        GenReturn();
+        // The digit: the count is not needed any more, so it holds the copy.
+        GenReturnW(Tmp(11));
 
         GenComment("");
         GenLabel(Own("1000000000"));
@@ -396,7 +397,7 @@ private:
                 GenMovwf(Tmp(k + 1), 0);
             }
             GenEmptyLine();
-            Call("CONVERTDEZ");
+            GenCallForW(Own("CONVERTDEZ"), Tmp(11));
             GenMovf(Tmp(10), 0, 1);
             GenBtfss(Zero);
             Goto(std::to_string(decade / 10));

@@ -3,7 +3,6 @@
 #include "blocks/periph/BusScript.h"
 #include "blocks/periph/OSPIBase.h"
 #include "codegen/GEN.h"
-#include "model/PicDevice.h"
 #include "model/DFehler.h"
 #include "model/DeviceLacks.h"
 #include "model/RamAlloc.h"
@@ -96,11 +95,7 @@ void TOSPIData::GenMain()
 
 void TOSPIData::GenTransfer()
 {
-    GenCall(Interface + "_SPI_READ_WRITE");
-    AssumeBank0();
-    // The baseline core returns with RETLW 0: the byte read is still in SYS_TMP2.
-    if (Core12Bit)
-        GenMovf("SYS_TMP2", 0, 0);
+    GenCallBusForW(Interface + "_SPI_READ_WRITE", "SYS_TMP2");
 }
 
 void TOSPIData::GenSharedPinInput(bool input)

@@ -46,6 +46,7 @@ TOUart::TOUart(int x, int y) : TOBauteil(nullptr, x, y)
 
 void TOUart::Check()
 {
+    TOBauteil::Check();
     if (PicDevice.UartCount == 0)
         ShowError(NoUartMessage, mkError, Name);
     else

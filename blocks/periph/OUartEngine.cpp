@@ -100,7 +100,7 @@ void TOUart::GenReceivePart()
     }
     if (parity) {
         GenComment("calc parity");
-        GenCall("SYS_CALC_PARITY");
+        GenCallForW("SYS_CALC_PARITY", "SYS_PARITY");
         GenXorwf("SYS_PARITY_1", ToW);
         GenAndlw(1, 0);
         if (Bit9 == ub9Even)
@@ -169,7 +169,7 @@ void TOUart::GenTransmitPart()
         GenComment("get byte from buffer");
         GenMovfW(Indf(), 0);
         GenComment("calc parity");
-        GenCall("SYS_CALC_PARITY");
+        GenCallForW("SYS_CALC_PARITY", "SYS_PARITY");
         GenAndlw(1, 0);
         GenComment("set parity");
         GenBcf(txsta + ",0");

@@ -131,6 +131,7 @@ const TEepromRow eepromRows[] = {
     {"PIC16F1823", "e24xx024", "24C02", "93", 93, imSoftware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
     {"PIC16F1823", "e24xx256", "24C256", "300", 300, imHardware, {"RC.1", "portc1"}, {"RC.0", "portc0"}},
     {"PIC12F509", "e24xx024", "24C02", "93", 93, imSoftware, {"GP.0", "gpio0"}, {"GP.1", "gpio1"}},
+    {"PIC16F505", "e24xx024", "24C02", "93", 93, imSoftware},
 };
 
 class EepromPlan : public BusPlan, public ::testing::WithParamInterface<TEepromRow> {};
@@ -335,7 +336,8 @@ const TSpiRow spiRows[] = {
     {"PIC16F887", 0, boMsbFirst}, {"PIC16F887", 1, boMsbFirst}, {"PIC16F887", 2, boLsbFirst},
     {"PIC16F887", 3, boMsbFirst}, {"PIC18F4520", 0, boLsbFirst}, {"PIC18F4520", 1, boMsbFirst},
     {"PIC18F4520", 2, boMsbFirst}, {"PIC18F4520", 3, boLsbFirst}, {"PIC16F1823", 0, boMsbFirst},
-    {"PIC16F1823", 3, boLsbFirst}, {"PIC12F509", 0, boMsbFirst, gpioPins}, {"PIC12F509", 2, boLsbFirst, gpioPins},
+    {"PIC16F1823", 3, boLsbFirst}, {"PIC16F505", 0, boMsbFirst}, {"PIC16F505", 3, boLsbFirst},
+    {"PIC12F509", 0, boMsbFirst, gpioPins}, {"PIC12F509", 2, boLsbFirst, gpioPins},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, SpiModePlan, ::testing::ValuesIn(spiRows), [](const auto& info) {
@@ -366,7 +368,8 @@ TEST_P(SpiReadPlan, ReadsTheLevelsOfTheDataInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SpiReadPlan,
-                         ::testing::Values(TSpiRow{"PIC16F887", 0, boMsbFirst}, TSpiRow{"PIC12F509", 0, boMsbFirst, gpioPins}),
+                         ::testing::Values(TSpiRow{"PIC16F887", 0, boMsbFirst}, TSpiRow{"PIC16F505", 0, boMsbFirst},
+                                           TSpiRow{"PIC12F509", 0, boMsbFirst, gpioPins}),
                          [](const auto& info) { return std::string(info.param.Device); });
 
 class SpiLoopPlan : public SpiPlan {};
@@ -400,7 +403,7 @@ TEST_P(SpiLoopPlan, RawTransfersReadBackTheByteSentThroughALoop)
     EXPECT_EQ(values[1], 0x3Cu);
 }
 
-// Not on the baseline rows: their SDI is GP3, the reset pin in the default
+// Not on the PIC12F509 rows: their SDI is GP3, the reset pin in the default
 // configuration, and a low SDO looped into it resets the chip.
 INSTANTIATE_TEST_SUITE_P(Modes, SpiLoopPlan, ::testing::ValuesIn(spiRows, spiRows + std::size(spiRows) - 2),
                          [](const auto& info) {
