@@ -177,6 +177,47 @@ TEST_F(PicDatContent, TableFactsReachTheDeviceRecord)
     EXPECT_TRUE(PicDevice.Ccp[0].PinName.empty());
 }
 
+// Whether the loaded device's pin mask holds a pin named like "RC.7".
+bool DeviceHasPin(const std::string& pin)
+{
+    static const std::string ports = "ABCDEFGHJ";
+    if (pin.size() != 4 || pin[0] != 'R' || pin[2] != '.' || pin[3] < '0' || pin[3] > '7')
+        return false;
+    const size_t port = ports.find(pin[1]);
+    return port != std::string::npos && (PicDevice.PortPins[port] & 1u << (pin[3] - '0')) != 0;
+}
+
+// No device gets UART pins it lacks. Where the header routes its UART through
+// peripheral pin select (an RXPPS register) the pins stay empty, as the file
+// holds no routing for them: Check then refuses the UART.
+TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
+{
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    size_t withUart = 0, unrouted = 0;
+    for (const std::string& device : devices) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        if (!PicDevice.HasUart)
+            continue;
+        ++withUart;
+        const std::string& include = PicDevice.IncludeFile;
+        const bool pinSelect = HeaderRegister(include.substr(1, include.size() - 5), "RXPPS") >= 0;
+        for (uint16_t u = 0; u < PicDevice.UartCount; ++u) {
+            const TUartUnit& unit = PicDevice.Uart[u];
+            if (unit.TxPin.empty() && unit.RxPin.empty() && pinSelect) {
+                ++unrouted;
+                continue;
+            }
+            EXPECT_TRUE(DeviceHasPin(unit.TxPin)) << device << " UART" << u + 1 << " TX " << unit.TxPin;
+            EXPECT_TRUE(DeviceHasPin(unit.RxPin)) << device << " UART" << u + 1 << " RX " << unit.RxPin;
+            EXPECT_NE(unit.TxPin, unit.RxPin) << device;
+        }
+    }
+    EXPECT_GT(withUart, 200u);
+    std::printf("%zu devices with a UART, %zu UARTs left unrouted (pin select)\n", withUart, unrouted);
+}
+
 // A source that knows nothing but PIC.DAT's register names and addresses
 // assembles: gpasm refuses an EQU that differs from its header.
 TEST_F(PicDatContent, RegisterEquatesAssembleWithGpasm)
