@@ -187,15 +187,16 @@ bool DeviceHasPin(const std::string& pin)
     return port != std::string::npos && (PicDevice.PortPins[port] & 1u << (pin[3] - '0')) != 0;
 }
 
-// No device gets UART pins it lacks. Where the header routes its UART through
-// peripheral pin select (an RXPPS register) the pins stay empty, as the file
-// holds no routing for them: Check then refuses the UART.
+// No device gets UART pins it lacks. A UART the file gives no pins is one
+// Check refuses: the first UART only where the header routes it through
+// peripheral pin select (an RXPPS register) and the file holds no routing;
+// further UARTs where the header names no pins for them.
 TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
 {
     std::vector<std::string> devices;
     std::string text;
     FillDeviceList(devices, text);
-    size_t withUart = 0, unrouted = 0;
+    size_t withUart = 0, refused = 0;
     for (const std::string& device : devices) {
         ASSERT_EQ(LoadDevice(device), ldLoaded);
         if (!PicDevice.HasUart)
@@ -205,17 +206,20 @@ TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
         const bool pinSelect = HeaderRegister(include.substr(1, include.size() - 5), "RXPPS") >= 0;
         for (uint16_t u = 0; u < PicDevice.UartCount; ++u) {
             const TUartUnit& unit = PicDevice.Uart[u];
-            if (unit.TxPin.empty() && unit.RxPin.empty() && pinSelect) {
-                ++unrouted;
+            if (unit.TxPin.empty() && unit.RxPin.empty()) {
+                ++refused;
+                EXPECT_TRUE(u > 0 || pinSelect) << device << ": UART1 without pins";
                 continue;
             }
             EXPECT_TRUE(DeviceHasPin(unit.TxPin)) << device << " UART" << u + 1 << " TX " << unit.TxPin;
             EXPECT_TRUE(DeviceHasPin(unit.RxPin)) << device << " UART" << u + 1 << " RX " << unit.RxPin;
             EXPECT_NE(unit.TxPin, unit.RxPin) << device;
         }
+        if (pinSelect)
+            EXPECT_TRUE(PicDevice.Uart[0].TxPin.empty()) << device << ": a pin-select UART1 with pins but no routing";
     }
-    EXPECT_GT(withUart, 200u);
-    std::printf("%zu devices with a UART, %zu UARTs left unrouted (pin select)\n", withUart, unrouted);
+    EXPECT_GT(withUart, 400u);
+    std::printf("%zu devices with a UART, %zu UARTs without pins\n", withUart, refused);
 }
 
 // A source that knows nothing but PIC.DAT's register names and addresses
