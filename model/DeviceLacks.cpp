@@ -83,6 +83,12 @@ void CheckDeviceHasPinSignals(const TOBauteil& element)
 
 void CheckDeviceHasUart(const std::string& element, int uart)
 {
-    if (uart > 0 && uart >= PicDevice.UartCount)
-        ReportLack(element, "UART" + std::to_string(uart + 1));
+    const std::string name = "UART" + std::to_string(uart + 1);
+    if (uart > 0 && uart >= PicDevice.UartCount) {
+        ReportLack(element, name);
+    } else if (PicDevice.HasUart && uart >= 0 && uart < static_cast<int>(UartSlotCount) &&
+               (PicDevice.Uart[uart].TxPin.empty() || PicDevice.Uart[uart].RxPin.empty())) {
+        ++lacksReported; // its pins unknown: nothing says the UART reaches any pin
+        ShowError(UartPinsUnknownMessage, mkError, element, name);
+    }
 }

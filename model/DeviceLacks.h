@@ -10,6 +10,7 @@
 class TOBauteil;
 
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
+constexpr int UartPinsUnknownMessage = 580; // "<UARTn> pins are unknown or not routed at this PIC!"
 
 // Whether the device lacks the port or pin of a bit or register name ("RD.3",
 // "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
@@ -34,6 +35,8 @@ void CheckDeviceHasPinSignals(const TOBauteil& element);
 // no source, since the assembler would only refuse it.
 uint32_t DeviceLacksReported();
 
-// Error 420 when UART number uart (0-based) is beyond the device's UARTs; a
+// Error 420 when UART number uart (0-based) is beyond the device's UARTs;
+// error 580 when the device record gives the UART no pins (a pin-select
+// device whose routing is unknown, or pins no header or table names). A
 // device without any UART is reported by the UART block itself.
 void CheckDeviceHasUart(const std::string& element, int uart);

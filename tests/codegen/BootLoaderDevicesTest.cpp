@@ -10,6 +10,7 @@
 
 #include "blocks/periph/OBoot.h"
 #include "blocks/periph/OBootCode.h"
+#include "model/DeviceLacks.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -45,13 +46,26 @@ std::vector<std::string> DevicesOfCore(uint16_t core)
     return ofCore;
 }
 
-// The block with its activation, LED and ENTER pin on the UART's receive
-// pin, which every device with a loader has.
+// A pin the device has: the UART's receive pin, which every device with a
+// loader has, else the lowest pin of its lowest port.
+std::string PinOfDevice()
+{
+    if (!PicDevice.Uart[0].RxPin.empty())
+        return PicDevice.Uart[0].RxPin;
+    const std::string ports = "ABCDEFGHJ";
+    for (size_t port = 0; port < PortFlagCount; ++port)
+        for (int bit = 0; bit < 8; ++bit)
+            if (PicDevice.PortPins[port] & 1u << bit)
+                return (PicDevice.GpioPorts ? std::string("GP") : std::string("R") + ports[port]) + "." + std::to_string(bit);
+    return "RA.0";
+}
+
+// The block with its activation, LED and ENTER pin on a pin of the device.
 TOBoot* AddBootOnReceivePin()
 {
     CurrentPage = 0;
     auto* boot = static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100));
-    const std::string pin = PicDevice.Uart[0].RxPin.empty() ? "RB.0" : PicDevice.Uart[0].RxPin;
+    const std::string pin = PinOfDevice();
     boot->ActivationPin = boot->LedPin = pin;
     boot->Enter->SetSignalName(pin);
     return boot;
@@ -98,6 +112,7 @@ TEST_P(BootLoaderEveryDevice, AssemblesCleanWhereOfferedAndGivesHint96Elsewhere)
         const TBuiltLoader built = BuildLoader(project);
         if (!available) {
             EXPECT_TRUE(project.Shown(NoLoaderHint)) << device;
+            EXPECT_FALSE(project.Shown(DeviceLacksMessage)) << device << ": the test's pin " << PinOfDevice();
             EXPECT_FALSE(built.Assembly.Symbols.contains("BLStart")) << device;
             continue;
         }

@@ -8,6 +8,7 @@
 #include "blocks/logic/OGatter.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OSPIBase.h"
+#include "blocks/periph/OBootCode.h"
 #include "blocks/periph/OUart.h"
 #include "model/DeviceConfig.h"
 #include "model/DeviceLacks.h"
@@ -128,6 +129,60 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
         ASSERT_FALSE(source.empty()) << row.Device;
         const TAssembly assembly = TPicSim().Assemble(source);
         EXPECT_TRUE(assembly.Ok) << row.Device << assembly.Errors;
+    }
+    ObjList.Clear();
+}
+
+// A UART whose pins the device record leaves open (peripheral pin select
+// with no routing known, or a second UART no header names pins for) would
+// reach no pin: Check refuses it with 580 and writes no source, and the boot
+// loader, which talks through UART1, is not offered there. The package
+// layouts of the small devices build.
+TEST(DeviceLacks, UartWithoutKnownPinsIsRefusedAndTheLoaderWithIt)
+{
+    struct TRow {
+        const char* Device;
+        uint8_t Uart;
+        const char* Tx; // "": refused
+        const char* Rx;
+    };
+    const TRow rows[] = {
+        {"PIC16F1705", 0, "", ""},       // pin select
+        {"PIC16LF18323", 0, "", ""},     // pin select
+        {"PIC18F26K80", 1, "", ""},      // no pins named for UART2
+        {"PIC16F1509", 0, "RB.7", "RB.5"}, // 20-pin
+        {"PIC16F688", 0, "RC.4", "RC.5"},  // 14-pin
+        {"PIC12F1840", 0, "RA.0", "RA.1"}, // 8-pin
+    };
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Device);
+        ObjList.Clear();
+        ProjectSettings.DeviceName = row.Device;
+        LoadProjectDevice();
+        ASSERT_EQ(PicDevice.Name, row.Device);
+        SetDefaultConfigWords();
+        EXPECT_EQ(PicDevice.Uart[row.Uart].TxPin, row.Tx);
+        EXPECT_EQ(PicDevice.Uart[row.Uart].RxPin, row.Rx);
+        CurrentPage = 0;
+        auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
+        uart->UartNumber = row.Uart;
+        TTempDir dir;
+        TRecordingSink sink;
+        const std::string path = dir.File("plan.asm");
+        const std::string source = CompilePlanSource(path);
+        const std::string refusal = uart->Name + ": UART" + std::to_string(row.Uart + 1) + " " + MessageText(UartPinsUnknownMessage);
+        const bool refused = std::string(row.Tx).empty();
+        EXPECT_EQ(std::any_of(sink.Messages.begin(), sink.Messages.end(), [&](const auto& m) { return m.Text == refusal; }), refused);
+        if (refused) {
+            EXPECT_FALSE(std::filesystem::exists(path)) << "no source for a UART that reaches no pin";
+            if (row.Uart == 0)
+                EXPECT_FALSE(BootLoaderAvailable());
+            continue;
+        }
+        ASSERT_FALSE(source.empty());
+        const TAssembly assembly = TPicSim().Assemble(source);
+        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
     }
     ObjList.Clear();
 }

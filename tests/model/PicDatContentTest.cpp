@@ -203,6 +203,51 @@ TEST_F(PicDatContent, TaggedNamesAreSpelledAsTheHeaderSpellsThem)
     }
 }
 
+// Whether the loaded device's pin mask holds a pin named like "RC.7".
+bool DeviceHasPin(const std::string& pin)
+{
+    static const std::string ports = "ABCDEFGHJ";
+    if (pin.size() != 4 || pin[0] != 'R' || pin[2] != '.' || pin[3] < '0' || pin[3] > '7')
+        return false;
+    const size_t port = ports.find(pin[1]);
+    return port != std::string::npos && (PicDevice.PortPins[port] & 1u << (pin[3] - '0')) != 0;
+}
+
+// No device gets UART pins it lacks. A UART the file gives no pins is one
+// Check refuses: the first UART only where the header routes it through
+// peripheral pin select (an RXPPS register) and the file holds no routing;
+// further UARTs where the header names no pins for them.
+TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
+{
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    size_t withUart = 0, refused = 0;
+    for (const std::string& device : devices) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        if (!PicDevice.HasUart)
+            continue;
+        ++withUart;
+        const std::string& include = PicDevice.IncludeFile;
+        const bool pinSelect = HeaderRegister(include.substr(1, include.size() - 5), "RXPPS") >= 0;
+        for (uint16_t u = 0; u < PicDevice.UartCount; ++u) {
+            const TUartUnit& unit = PicDevice.Uart[u];
+            if (unit.TxPin.empty() && unit.RxPin.empty()) {
+                ++refused;
+                EXPECT_TRUE(u > 0 || pinSelect) << device << ": UART1 without pins";
+                continue;
+            }
+            EXPECT_TRUE(DeviceHasPin(unit.TxPin)) << device << " UART" << u + 1 << " TX " << unit.TxPin;
+            EXPECT_TRUE(DeviceHasPin(unit.RxPin)) << device << " UART" << u + 1 << " RX " << unit.RxPin;
+            EXPECT_NE(unit.TxPin, unit.RxPin) << device;
+        }
+        if (pinSelect)
+            EXPECT_TRUE(PicDevice.Uart[0].TxPin.empty()) << device << ": a pin-select UART1 with pins but no routing";
+    }
+    EXPECT_GT(withUart, 400u);
+    std::printf("%zu devices with a UART, %zu UARTs without pins\n", withUart, refused);
+}
+
 // A source that knows nothing but PIC.DAT's register names and addresses
 // assembles: gpasm refuses an EQU that differs from its header.
 TEST_F(PicDatContent, RegisterEquatesAssembleWithGpasm)

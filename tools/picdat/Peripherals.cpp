@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
 
 #include "DeviceBuilder.h"
 #include "TextUtil.h"
@@ -240,9 +241,62 @@ int UartCountOf(const THeaderFile& h)
     return count;
 }
 
+// Whether the header names the port bit of a pin such as "RC.7".
+bool HasPin(const THeaderFile& h, const std::string& pin)
+{
+    return h.HasBit(std::string("PORT") + pin[1], pin.substr(0, 2) + pin.substr(3));
+}
+
+// Peripheral pin select: output selectors named like "RC4PPS". Such a UART
+// reaches no pin until code routes it there.
+bool HasPinSelect(const THeaderFile& h)
+{
+    return std::any_of(h.Registers.begin(), h.Registers.end(), [](const auto& reg) {
+        const std::string& n = reg.first;
+        return n.size() == 6 && n[0] == 'R' && std::isupper(static_cast<unsigned char>(n[1])) &&
+               std::isdigit(static_cast<unsigned char>(n[2])) && n.substr(3) == "PPS";
+    });
+}
+
+// A 20-pin package: port B holds RB4..RB7 alone.
+bool HasUpperPortBOnly(const THeaderFile& h)
+{
+    for (const char* pin : {"RB.0", "RB.1", "RB.2", "RB.3"})
+        if (HasPin(h, pin))
+            return false;
+    return HasPin(h, "RB.4") && HasPin(h, "RB.6");
+}
+
+struct TPinPair {
+    const char* Tx;
+    const char* Rx;
+};
+
+// The first UART's pins by package where the header names none: 20-pin
+// (RB7/RB5), 28/40-pin (RC6/RC7), 14-pin (RC4/RC5), 18-pin (RB2/RB1) and
+// 8-pin (RA0/RA1), each only where the header names both pins. None on
+// pin-select devices, nor where no layout fits.
+TPinPair ClassicUartPins(const THeaderFile& h)
+{
+    if (HasPinSelect(h))
+        return {"", ""};
+    const bool portsBC = h.HasRegister("PORTB") || h.HasRegister("PORTC");
+    const TPinPair layouts[] = {{"RB.7", "RB.5"}, {"RC.6", "RC.7"}, {"RC.4", "RC.5"}, {"RB.2", "RB.1"}, {"RA.0", "RA.1"}};
+    for (const TPinPair& p : layouts) {
+        if (!HasPin(h, p.Tx) || !HasPin(h, p.Rx))
+            continue;
+        if (p.Tx[1] == 'A' && portsBC)
+            continue; // on larger packages port A carries no UART
+        if (p.Tx[1] == 'B' && p.Tx[3] == '7' && !HasUpperPortBOnly(h))
+            continue;
+        return p;
+    }
+    return {"", ""};
+}
+
 // Rule for the pins of devices outside the table: the header's pin aliases,
-// else the classic 28/40-pin layout (RC6/RC7, RC4/RC3, RC2/RC1) on devices
-// with port C and the 18-pin layout (RB2/RB1, RB1/RB4, RB3) on port-B devices.
+// else the package layouts above for the first UART. A UART left without
+// pins is refused by Check.
 void AddUarts(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& options)
 {
     const THeaderFile& h = s.Header;
@@ -268,9 +322,9 @@ void AddUarts(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>&
         unit.RxPin = PinOfFunction(h, rx);
         unit.InterruptRegText = InterruptRegisterOf(h, flags);
         if (u == 1 && unit.TxPin.empty()) {
-            const bool portC = h.HasRegister("PORTC");
-            unit.TxPin = portC ? "RC.6" : "RB.2";
-            unit.RxPin = portC ? "RC.7" : "RB.1";
+            const TPinPair pins = ClassicUartPins(h);
+            unit.TxPin = pins.Tx;
+            unit.RxPin = pins.Rx;
         }
     }
 }
