@@ -55,7 +55,6 @@ std::string FirstPort()
 
 std::string PinOfFirstPort(int n)
 {
-    const char letters[] = "ABCDEFGHJ";
     size_t port = 0;
     while (!PicDevice.GpioPorts && port + 1 < PortFlagCount && !PicDevice.PortPresent[port])
         ++port;
