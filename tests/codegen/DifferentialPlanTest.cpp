@@ -253,6 +253,7 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
         const bool small = device == "PIC16F505";
         shape.Blocks = small ? 2 + static_cast<int>(seed % 4) : 4 + static_cast<int>(seed % 9);
         shape.MacroBlocks = small ? 1 : 3;
+        shape.Wide = seed % 3 == 0;
         const TPlanSpec spec = DrawPlan(seed, shape);
         std::string difference;
         {

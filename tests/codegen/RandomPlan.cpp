@@ -17,6 +17,7 @@
 #include "blocks/logic/OZaehler.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/RamAlloc.h"
 
 #include <map>
 #include <memory>
@@ -188,6 +189,7 @@ private:
     // The level of driver outside, carried into macro through a macro input.
     TOBauteil* IntoMacro(TOMacro* macro, TOAnschluss* driver);
     TOSPL* SourceLabel(TOAnschluss* driver, TOMacro* macro);
+    void FillRam();
 
     const TPlanSpec& spec_;
     const TPlanShape& shape_;
@@ -257,6 +259,23 @@ TOSPL* TPlanBuilder::SourceLabel(TOAnschluss* driver, TOMacro* macro)
     Connect(driver, label->Pin);
     labels_[driver] = label;
     return label;
+}
+
+void TPlanBuilder::FillRam()
+{
+    // Room for the arithmetic's scratch bytes stays in one block.
+    constexpr int Hole = 48;
+    constexpr uint32_t FillerBytes = 8;
+    for (int n = 0; n < 400; ++n) {
+        TidyProject();
+        AllocateRam();
+        if (LargestFreeRamBlock() < Hole)
+            return;
+        auto* filler = static_cast<TOData*>(CreateObjectByType(otData, 900, 100));
+        filler->DataType = dtUser;
+        filler->ByteLength = FillerBytes;
+        filler->SetName("FILL" + std::to_string(n));
+    }
 }
 
 void TPlanBuilder::WireSequenced(TOAnschluss* input, const TSourceSpec& source)
@@ -358,6 +377,8 @@ void TPlanBuilder::Build()
         data->Output->Kind = static_cast<uint8_t>(k);
         data->SetName(PlanInputs()[k].Name);
     }
+    if (shape_.Wide)
+        FillRam();
     built_.resize(spec_.Blocks.size());
     for (size_t b = 0; b < spec_.Blocks.size(); ++b) {
         const TBlockSpec& spec = spec_.Blocks[b];

@@ -58,6 +58,9 @@ struct TPlanSpec {
 struct TPlanShape {
     int Blocks = 10;
     int MacroBlocks = 3; // blocks of the macro some plans place twice
+    // Data blocks before the plan fill the RAM until only small holes are
+    // left in every bank, so the plan's variables spread over all banks.
+    bool Wide = false;
     bool BankOptimisation = false;
     TKnownChipFaults Faults;
 };
