@@ -254,6 +254,7 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
         shape.Blocks = small ? 2 + static_cast<int>(seed % 4) : 4 + static_cast<int>(seed % 9);
         shape.MacroBlocks = small ? 1 : 3;
         shape.Wide = seed % 3 == 0;
+        shape.Tables = !small;
         const TPlanSpec spec = DrawPlan(seed, shape);
         std::string difference;
         {

@@ -1,6 +1,7 @@
 #include "RandomPlan.h"
 
 #include "blocks/logic/OBV.h"
+#include "blocks/logic/OCall.h"
 #include "blocks/logic/OData.h"
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
@@ -12,6 +13,7 @@
 #include "blocks/logic/OSPL.h"
 #include "blocks/logic/OSRegist.h"
 #include "blocks/logic/OStrigg.h"
+#include "blocks/logic/OTabelle.h"
 #include "blocks/logic/OVRZaehl.h"
 #include "blocks/logic/OVergl.h"
 #include "blocks/logic/OZaehler.h"
@@ -26,12 +28,15 @@
 namespace {
 
 constexpr int SourcesPerBlock = 24; // more than any block shows inputs
+constexpr uint32_t TableLength = 256;
 
 const uint8_t BlockTypes[] = {otGatter, otGatter, otRSFF, otZaehler, otVRZaehl, otSRegist, otVergl,
-                              otMathe,  otMux,    otLimit, otStrigg, otBV};
+                              otMathe,  otMux,    otLimit, otStrigg, otBV,       otCall};
 
 bool Excluded(uint8_t type, const TPlanShape& shape)
 {
+    if (type == otCall && !shape.Tables)
+        return true;
     if (!shape.BankOptimisation)
         return false;
     return (type == otStrigg && shape.Faults.SchmittTriggerWithBankOptimisation) ||
@@ -83,7 +88,7 @@ struct TBuilt {
     std::vector<TOAnschluss*> Outputs;
 };
 
-void Configure(TOBauteil& element, const TBlockSpec& spec)
+void Configure(TOBauteil& element, const TBlockSpec& spec, size_t index)
 {
     const uint32_t* s = spec.Settings;
     switch (spec.Type) {
@@ -140,6 +145,18 @@ void Configure(TOBauteil& element, const TBlockSpec& spec)
         auto& dispatcher = static_cast<TOBV&>(element);
         dispatcher.Function = static_cast<uint8_t>(s[0] % 2);
         dispatcher.Count = static_cast<uint8_t>(1 + s[1] % 8);
+        break;
+    }
+    case otCall: {
+        // The call reads the table of its own name, made beside it.
+        auto* table = static_cast<TOTabelle*>(CreateObjectByType(otTabelle, element.X, element.Y + 100));
+        table->SetName("TB" + std::to_string(index));
+        table->Length = TableLength;
+        table->Is16Bit = static_cast<uint8_t>(s[1] % 2);
+        std::mt19937 entries(s[2]);
+        for (uint32_t i = 0; i < TableLength; ++i)
+            table->Entries[i] = static_cast<uint16_t>(entries());
+        element.Name = table->Name;
         break;
     }
     default: break;
@@ -397,7 +414,7 @@ void TPlanBuilder::Build()
         }
         TBuilt& built = built_[b];
         built.Element = CreateObjectByType(spec.Type, 200, 200);
-        Configure(*built.Element, spec);
+        Configure(*built.Element, spec, b);
         CollectPins(built);
         for (size_t k = 0; k < built.Outputs.size() && k < spec.InvertedOutputs.size(); ++k)
             if (built.Outputs[k]->InversionAllowed && built.Outputs[k]->Changeable)

@@ -61,6 +61,8 @@ struct TPlanShape {
     // Data blocks before the plan fill the RAM until only small holes are
     // left in every bank, so the plan's variables spread over all banks.
     bool Wide = false;
+    // Table calls, each with a table of 256 entries (any 8-bit index is in it).
+    bool Tables = true;
     bool BankOptimisation = false;
     TKnownChipFaults Faults;
 };
