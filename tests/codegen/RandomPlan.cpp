@@ -206,6 +206,7 @@ private:
     // The level of driver outside, carried into macro through a macro input.
     TOBauteil* IntoMacro(TOMacro* macro, TOAnschluss* driver);
     TOSPL* SourceLabel(TOAnschluss* driver, TOMacro* macro);
+    static void WireTarget(const TOSPL& origin, TOAnschluss* input);
     void FillRam();
 
     const TPlanSpec& spec_;
@@ -278,6 +279,17 @@ TOSPL* TPlanBuilder::SourceLabel(TOAnschluss* driver, TOMacro* macro)
     return label;
 }
 
+// A target label of origin's name on the current page, wired to input.
+void TPlanBuilder::WireTarget(const TOSPL& origin, TOAnschluss* input)
+{
+    auto* target = static_cast<TOSPL*>(CreateObjectByType(otSPL, 300, 300));
+    target->SetRole(lrTarget);
+    target->SetName(origin.Name);
+    auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 400, 300));
+    NodeConnect(node, target->Pin);
+    NodeConnect(node, input);
+}
+
 void TPlanBuilder::FillRam()
 {
     // Room for the arithmetic's scratch bytes stays in one block.
@@ -334,12 +346,7 @@ void TPlanBuilder::WireInput(int block, TOAnschluss* input, const TSourceSpec& s
         if (source.Kind == TSourceSpec::Label && input->IsBit() && !inside) {
             TOSPL* origin = SourceLabel(driver, nullptr);
             CurrentPage = spec_.Blocks[static_cast<size_t>(block)].Page;
-            auto* target = static_cast<TOSPL*>(CreateObjectByType(otSPL, 300, 300));
-            target->SetRole(lrTarget);
-            target->SetName(origin->Name);
-            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 400, 300));
-            NodeConnect(node, target->Pin);
-            NodeConnect(node, input);
+            WireTarget(*origin, input);
             return;
         }
         std::unique_ptr<TMacroScope> scope = inside ? std::make_unique<TMacroScope>(*inside) : nullptr;
@@ -354,13 +361,7 @@ void TPlanBuilder::WireInput(int block, TOAnschluss* input, const TSourceSpec& s
     if (from) {
         if (source.Kind == TSourceSpec::Label && !shape_.Faults.LabelOutOfAMacro) {
             // A source label inside the macro, its target outside.
-            TOSPL* origin = SourceLabel(driver, from);
-            auto* target = static_cast<TOSPL*>(CreateObjectByType(otSPL, 300, 300));
-            target->SetRole(lrTarget);
-            target->SetName(origin->Name);
-            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 400, 300));
-            NodeConnect(node, target->Pin);
-            NodeConnect(node, input);
+            WireTarget(*SourceLabel(driver, from), input);
             return;
         }
         TOAnschluss* outer = OutOfMacro(from, driver);
