@@ -39,9 +39,7 @@ bool Excluded(uint8_t type, const TPlanShape& shape)
         return true;
     if (!shape.BankOptimisation)
         return false;
-    return (type == otStrigg && shape.Faults.SchmittTriggerWithBankOptimisation) ||
-           (type == otMux && shape.Faults.MultiplexerWithBankOptimisation) ||
-           (type == otBV && shape.Faults.BitDispatcherWithBankOptimisation);
+    return type == otBV && shape.Faults.BitDispatcherWithBankOptimisation;
 }
 
 TSourceSpec DrawSource(std::mt19937& random, int blocks)

@@ -18,15 +18,12 @@ struct TKnownChipFaults {
     // OUT := A - OUT: the arithmetic writes result byte i before it reads
     // that byte of an operand wired to its own output.
     bool ArithOutputAsOperand = true;
-    // With bank optimisation the Schmitt trigger's hysteresis path reaches
-    // its end label in another bank than the label assumes.
-    bool SchmittTriggerWithBankOptimisation = true;
-    // With bank optimisation the multiplexer's channel jump and the bit
-    // dispatcher's set path run in a bank restored by assignment.
-    bool MultiplexerWithBankOptimisation = true;
+    // With bank optimisation the bit dispatcher's set path runs in a bank
+    // restored by assignment and writes the wrong register.
     bool BitDispatcherWithBankOptimisation = true;
     // A source label inside a macro with its target outside: the net inside
-    // keeps its automatic name and the outside one is never declared.
+    // keeps its automatic name, so the outside one is never declared, or
+    // names another net's variable.
     bool LabelOutOfAMacro = true;
 };
 
