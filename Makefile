@@ -42,7 +42,11 @@ run: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
 
-fuzz: deps
+# More seeds for the differential test of random plans (screen against gpsim).
+DIFFERENTIAL_SEEDS ?= 150
+
+fuzz: build
+	DIFFERENTIAL_SEEDS=$(DIFFERENTIAL_SEEDS) ctest --test-dir $(BUILD) -R DifferentialPlan -j $(JOBS) --output-on-failure
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTOVIRA_FUZZ=ON -DTOVIRA_UI=OFF -DTOVIRA_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)

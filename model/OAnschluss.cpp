@@ -53,11 +53,17 @@ void TOAnschluss::Save(TPrjWriter& out)
 
 void TOAnschluss::Load(TPrjReader& in)
 {
+    // A bit pin made without inversion (macro pins, a macro's outer pins, a
+    // label's pin) never inverts, whatever a file or the clipboard says: the
+    // generated code ignores the flag there.
+    const bool neverInverts = Kind == pkBit && InversionAllowed == 0;
     Inverted = in.ReadBool();
     Kind = in.ReadByte();
     if (Kind > pkBlock)
         throw PrjIOError("Corrupt pin record: unknown kind");
-    InversionAllowed = Kind == pkBit ? 1 : 0;
+    InversionAllowed = Kind == pkBit && !neverInverts ? 1 : 0;
+    if (neverInverts)
+        Inverted = 0;
     ReadName(in, Description);
     Prefix = OpenName();
     TOBauteil::Load(in);
@@ -211,6 +217,9 @@ void TOAnschluss::SetValue(uint8_t value)
             Connected->SetValue(Value);
     } else {
         Value = value;
+        // A macro's outer input hands the level on to its inner net at once.
+        if (Typ == otInput && Paired && Paired->Value != value)
+            Paired->SetValue(value);
     }
     int offsetX = 0, offsetY = 0;
     if (TSheetHost* host = SheetHost())

@@ -167,9 +167,23 @@ void TOMacroEingang::SimStep()
         Connected->SetValue(Value);
 }
 
+void TOMacroEingang::SetValue(uint8_t value)
+{
+    TOAnschluss::SetValue(value);
+    if (Connected && Connected->Value != Value)
+        Connected->SetValue(Value);
+}
+
 void TOMacroAusgang::SimStep()
 {
     if (Paired && !MacroSheetOpen())
+        Paired->SetValue(Value);
+}
+
+void TOMacroAusgang::SetValue(uint8_t value)
+{
+    TOAnschluss::SetValue(value);
+    if (Paired && Paired->Value != Value && !MacroSheetOpen())
         Paired->SetValue(Value);
 }
 
@@ -386,7 +400,11 @@ void TOMacro::SimStep()
 
 void TOMacro::SimReset()
 {
-    for (TOBauteil* pin = FirstChild; pin; pin = pin->NextSibling)
+    // An input keeps the level an element before the macro already drives
+    // onto its wire; the inner elements' reset sets the outputs.
+    for (TOAnschluss* pin : InPins)
+        pin->SetValue(pin->Connected ? pin->Connected->Value : 0);
+    for (TOAnschluss* pin : OutPins)
         pin->SetValue(0);
     OutSimVars.fill(nullptr);
     for (int k = 1; k <= OutputCount; ++k)

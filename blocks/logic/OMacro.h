@@ -65,6 +65,9 @@ class TOMacroEingang : public TOMacroPin {
 public:
     TOMacroEingang(int x, int y);
     void SimStep() override;
+    // Passes the outer level on into the inner net at once: inside and
+    // outside are one variable in the generated code.
+    void SetValue(uint8_t value) override;
 };
 
 // A macro output: driven by the inner net, drives the outer output pin.
@@ -72,6 +75,9 @@ class TOMacroAusgang : public TOMacroPin {
 public:
     TOMacroAusgang(int x, int y);
     void SimStep() override;
+    // Passes the inner level on to the outer pin at once, wherever the
+    // driver stands in the macro's list.
+    void SetValue(uint8_t value) override;
 };
 
 // The factory's makers. A macro is not made inside a macro; a macro pin only

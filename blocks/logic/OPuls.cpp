@@ -163,35 +163,35 @@ void TOPuls::GenLengthReached(const std::string& notYet)
     GenGoto(Name + "_" + notYet);
 }
 
-// An edge while a pulse runs is marked as handled in either kind, so that an
-// input still active when the pulse ends does not start another one; only
-// the retriggerable kind restarts the pulse on it.
+// The running pulse's time is looked at before the input, so an edge in the
+// pass where a pulse ends starts the next one. An edge while a pulse runs is
+// marked as handled in either kind, so that an input still active when the
+// pulse ends does not start another one; only the retriggerable kind
+// restarts the pulse on it.
 void TOPuls::GenMonoflop()
 {
     const std::string input = Input->GetOperand();
     const std::string output = Output->GetOperand();
-    GenEdgeCheck(Name, input, EdgeFlag, Input->Inverted, "CHKTIME");
+    GenBtfss(RunFlag);
+    GenGotoOwnLabel("EDGE");
+    GenLengthReached("EDGE");
+    GenOwnLabel("TO");
+    GenBcf(RunFlag);
+    GenBcf(output, Output->Inverted);
+    GenOwnLabel("EDGE");
+    GenForgetBank();
+    GenEdgeCheck(Name, input, EdgeFlag, Input->Inverted, "");
     if (!Retrigger) {
         GenBtfsc(RunFlag);
-        GenGotoOwnLabel("CHKTIME");
+        GenGoto(Name + "_SETFD");
     }
     GenOwnLabel("RESET");
     GenClearCounter();
     GenBsf(RunFlag);
     GenBsf(output, Output->Inverted);
-    GenOwnLabel("CHKTIME");
-    GenForgetBank();
-    GenBtfss(RunFlag);
-    GenGoto(Name + "_SETFD");
-    GenLengthReached("SETFD");
-    GenOwnLabel("TO");
-    GenBcf(RunFlag);
-    GenBcf(output, Output->Inverted);
     GenEdgeExit(Name, input, EdgeFlag, Input->Inverted);
 }
 
-// The on-delay waits while the input is active and then sets the output; the
-// off-delay is the same with both senses turned.
 void TOPuls::GenDelay()
 {
     const uint8_t turned = DelayKind == dkOffDelay ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "blocks/logic/OSPL.h"
 
+#include "blocks/logic/OMacro.h"
 #include "model/Canvas.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -38,6 +39,30 @@ void ForEachTarget(const std::string& name, Visit visit)
         if (!label.IsSource() && label.Name == name)
             visit(label);
     });
+}
+
+// Runs visit on every target label named name in the whole plan: the outer
+// list and the inner list of every macro, whichever one is entered. The
+// generated code gives a label's name one variable wherever it stands.
+template <typename Visit>
+void ForEachTargetInPlan(const std::string& name, Visit visit)
+{
+    const TObjList& outer = CurrentMacro ? SavedObjList : ObjList;
+    auto walk = [&](const TObjList& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list.TypeAt(i) != otSPL)
+                continue;
+            auto& label = static_cast<TOSPL&>(*list.at(i));
+            if (!label.IsSource() && label.Name == name)
+                visit(label);
+        }
+    };
+    walk(outer);
+    for (size_t i = 0; i < outer.size(); ++i)
+        if (outer.TypeAt(i) == otMacro) {
+            auto& macro = static_cast<TOMacro&>(*outer.at(i));
+            walk(&macro == CurrentMacro ? ObjList : macro.Inner);
+        }
 }
 
 // The pin type stored in a record must be a pin's, whichever role it had.
@@ -137,7 +162,7 @@ void TOSPLAnschluss::SetValue(uint8_t value)
         return;
     // Only targets: another source of the same name would hand the level
     // back here without end.
-    ForEachTarget(label.Name, [&](TOSPL& target) {
+    ForEachTargetInPlan(label.Name, [&](TOSPL& target) {
         if (&target != &label)
             target.Pin->SetValue(value);
     });

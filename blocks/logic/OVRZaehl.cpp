@@ -110,6 +110,25 @@ void TOVRZaehl::AllocateVars()
         Outputs[k]->AllocateVars();
 }
 
+// The outputs are written only when the count changes, so they are given
+// the reset value's bits here too.
+void TOVRZaehl::GenInitEnd()
+{
+    TOBauteil::GenInitEnd();
+    if (ResetValue == 0)
+        return;
+    GenReset();
+    for (int k = 0; k < OutputCount; ++k) {
+        TOAnschluss& output = *Outputs[k];
+        if (output.Name == ".")
+            continue;
+        if ((ResetValue >> k) & 1)
+            GenBsf(output.GetOperand(), output.Inverted);
+        else
+            GenBcf(output.GetOperand(), output.Inverted);
+    }
+}
+
 void TOVRZaehl::GenMain()
 {
     TOBauteil::GenMain();
@@ -179,7 +198,7 @@ void TOVRZaehl::SimReset()
     if (count_)
         *count_ = ResetValue;
     SimLatch = 0;
-    SetOutputs(0);
+    SetOutputs(ResetValue);
 }
 
 // The signal list may be rebuilt before the next run.

@@ -26,6 +26,9 @@ public:
     void Draw(TCanvas& canvas, int x, int y) override;
     void SetName(const std::string& name) override;
     void SetSignalName(const std::string& name) override;
+    // A reset value other than 0 is loaded once at start-up, as the
+    // simulation starts from it.
+    void GenInitEnd() override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;

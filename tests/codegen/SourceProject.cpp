@@ -205,8 +205,11 @@ void TDeclaringElement::AllocateVars() { DeclareSignal(Name, width_, inverted_, 
 
 void TDeclaringElement::GenMain()
 {
-    if (MainCode)
-        MainCode();
+    if (!MainCode)
+        return;
+    if (StartsPart)
+        StartPhase(PageMain);
+    MainCode();
 }
 
 TDeclaringElement& AddElement(const std::string& signal, int width, bool inverted, int type, uint16_t tempBytes)

@@ -65,6 +65,10 @@ public:
 
     std::function<void()> Requirements;
     std::function<void()> MainCode;
+    // Starts its main code as a block does: code that crosses a program page
+    // moves to the next page in the following pass. Off, long test code may
+    // run on over a page end unnoticed.
+    bool StartsPart = false;
 
 private:
     int width_;

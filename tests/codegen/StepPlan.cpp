@@ -1,5 +1,6 @@
 #include "StepPlan.h"
 
+#include "blocks/logic/OMacro.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
@@ -53,13 +54,19 @@ void GenSequencer(const std::vector<TStepVariable>& variables, const std::vector
     GenIncf(StepCounter, 0, 1);
 }
 
+// The pins of every block, also of the blocks inside macros.
 template <typename Visit>
 void ForEachPin(Visit visit)
 {
-    for (const auto& element : ObjList)
+    for (const auto& element : ObjList) {
         for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
             if (auto* pin = dynamic_cast<TOAnschluss*>(child))
                 visit(*pin);
+        if (auto* macro = dynamic_cast<TOMacro*>(element.get())) {
+            TMacroScope scope(*macro);
+            ForEachPin(visit);
+        }
+    }
 }
 
 } // namespace
@@ -68,9 +75,13 @@ TStepPlan::TStepPlan(std::vector<TStepVariable> variables, std::vector<std::vect
     : variables_(std::move(variables)), rows_(std::move(rows))
 {
     for (const TStepVariable& variable : variables_)
-        AddElement(variable.Name, variable.Bytes);
-    AddElement(StepCounter).MainCode = [this] { GenSequencer(variables_, rows_); };
+        if (!variable.DeclaredByPlan)
+            AddElement(variable.Name, variable.Bytes);
+    sequencer_ = &AddElement(StepCounter);
+    sequencer_->MainCode = [this] { GenSequencer(variables_, rows_); };
 }
+
+void TStepPlan::StartSequencerAsABlock() { sequencer_->StartsPart = true; }
 
 bool TStepPlan::Build(const TSourceProject& project, const std::string& device)
 {
@@ -146,22 +157,31 @@ std::vector<TRamWrite> TStepPlan::WritesOnPic(size_t steps, const std::vector<TS
 
 void TStepPlan::RunInSimulation(size_t steps) const
 {
+    StartSimulation();
+    for (size_t i = 0; i < std::min(steps, rows_.size()); ++i)
+        SimulateRow(i);
+}
+
+void TStepPlan::StartSimulation()
+{
     SimClearAll();
     SimResetAll();
-    for (size_t i = 0; i < std::min(steps, rows_.size()); ++i) {
-        for (size_t v = 0; v < variables_.size(); ++v) {
-            const std::string& name = variables_[v].Name;
-            const uint32_t value = rows_[i][v];
-            if (uint32_t* data = FindSignal(name))
-                *data = value;
-            ForEachPin([&](TOAnschluss& pin) {
-                const TPortRegister split = PortRegisterName(pin.Name);
-                if (pin.Typ == otInput && pin.IsBit() && split.Register == name && !split.Bit.empty())
-                    pin.SetValue(static_cast<uint8_t>((value >> std::stoi(split.Bit)) & 1));
-            });
-        }
-        SimTick();
+}
+
+void TStepPlan::SimulateRow(size_t i) const
+{
+    for (size_t v = 0; v < variables_.size(); ++v) {
+        const std::string& name = variables_[v].Name;
+        const uint32_t value = rows_[i][v];
+        if (uint32_t* data = FindSignal(name))
+            *data = value;
+        ForEachPin([&](TOAnschluss& pin) {
+            const TPortRegister split = PortRegisterName(pin.Name);
+            if (pin.Typ == otInput && pin.IsBit() && split.Register == name && !split.Bit.empty())
+                pin.SetValue(static_cast<uint8_t>((value >> std::stoi(split.Bit)) & 1));
+        });
     }
+    SimTick();
 }
 
 int TStepPlan::OutputLevel(const std::string& name)

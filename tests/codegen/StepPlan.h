@@ -16,6 +16,8 @@
 struct TStepVariable {
     std::string Name;
     int Bytes = 1;
+    // Declared by an element of the plan (a data block), not by the sequencer.
+    bool DeclaredByPlan = false;
 };
 
 class TStepPlan {
@@ -23,6 +25,9 @@ public:
     // Adds the sequencer to the plan; the blocks under test come after it.
     TStepPlan(std::vector<TStepVariable> variables, std::vector<std::vector<uint32_t>> rows);
 
+    // The sequencer starts its code as a block does, on the next program
+    // page when it would cross a page end (plans of blocks after it).
+    void StartSequencerAsABlock();
     // Compiles the plan and assembles it; false with a test failure when either fails.
     bool Build(const TSourceProject& project, const std::string& device);
     // Runs the PIC until it is about to write row `steps` (or to the end of
@@ -35,6 +40,11 @@ public:
     uint32_t Address(const std::string& name, int k = 0) const;
     // Starts the elements' simulation and feeds them the first `steps` rows.
     void RunInSimulation(size_t steps) const;
+    // The same one tick at a time: the start, then row i and one tick.
+    static void StartSimulation();
+    void SimulateRow(size_t i) const;
+    size_t RowCount() const { return rows_.size(); }
+    const TAssembly& Assembly() const { return assembly_; }
 
     // The level of a bit output pin named name, 0 or 1; -1 when none has it.
     static int OutputLevel(const std::string& name);
@@ -48,6 +58,7 @@ private:
     std::string device_;
     TPicSim sim_;
     TAssembly assembly_;
+    TDeclaringElement* sequencer_ = nullptr;
 };
 
 // Rows in which one variable at a time takes one of its values of interest,

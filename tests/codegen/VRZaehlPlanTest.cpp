@@ -45,15 +45,16 @@ std::string OutputSignal(const TCounterSpec& spec, int k)
     return std::string(spec.Name) + (k < 8 ? "Q." : "QH.") + std::to_string(k % 8);
 }
 
-// All resets first; then random clock levels, direction changes and rare resets.
+// No reset at first, so the counters start from their reset values by
+// themselves; then random clock levels, direction changes and rare resets.
 std::vector<std::vector<uint32_t>> InputRows()
 {
     std::mt19937 random(31);
     std::bernoulli_distribution toggle(0.7), turn(0.15), reset(0.04), lowReset(0.06);
-    std::vector<std::vector<uint32_t>> rows{{1u << ResetBit}};
+    std::vector<std::vector<uint32_t>> rows{{1u << LowResetBit}};
     bool clock = false;
     bool down = false;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 80; ++i) {
         clock = toggle(random) ? !clock : clock;
         down = turn(random) ? !down : down;
         const uint32_t in = (reset(random) ? 1u << ResetBit : 0) | (clock ? 1u << ClockBit : 0) |
@@ -105,7 +106,7 @@ TEST_P(VRZaehlPlan, CountsAndOutputsFollowTheSimulation)
     }
     ASSERT_TRUE(plan.Build(project, device));
 
-    for (size_t steps : {size_t{1}, size_t{30}, size_t{91}}) {
+    for (size_t steps : {size_t{1}, size_t{30}, size_t{81}}) {
         const auto pic = plan.RunOnPic(steps, read);
         plan.RunInSimulation(steps);
         for (const TCounterSpec& spec : counters) {

@@ -5,6 +5,7 @@
 #include "blocks/logic/OMacro.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/RecordStream.h"
 #include "support/PlanFixture.h"
 
 #include <QAbstractButton>
@@ -148,6 +149,31 @@ TEST_F(PinDialog, MacroPinKindResetsTheNameField)
     auto* output = static_cast<TOMacroPin*>(CreateObjectByType(otMacroAusgang, 50, 150));
     TDlgAnschluss outputDialog(*output);
     EXPECT_EQ(outputDialog.property("HelpContext").toInt(), 43);
+}
+
+// Read back from a file or the clipboard, a macro's pins still offer no
+// inversion, and an OK leaves them not inverted.
+TEST_F(PinDialog, MacroReadBackOffersNoInversionOnItsPins)
+{
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 100, 100));
+    {
+        TMacroScope scope(*macro);
+        CreateObjectByType(otMacroEingang, 50, 50);
+    }
+    macro->InPins[0]->Inverted = 1;
+    TPrjWriter out;
+    macro->Save(out);
+    auto* copy = static_cast<TOMacro*>(CreateObjectByType(otMacro, 300, 100));
+    TPrjReader in(out.Bytes());
+    copy->Load(in);
+
+    TDlgAnschluss outer(*copy->InPins[0]);
+    EXPECT_FALSE(outer.CheckBox1->isEnabled());
+    EXPECT_FALSE(outer.CheckBox1->isChecked());
+    outer.accept();
+    EXPECT_EQ(copy->InPins[0]->Inverted, 0);
+    TDlgAnschluss inner(*copy->InnerIn[0]);
+    EXPECT_FALSE(inner.CheckBox1->isEnabled());
 }
 
 TEST_F(PinDialog, OpenerShowsItForPinsAndMacroPins)

@@ -1,0 +1,92 @@
+// Mono-flops compiled by the compile driver and run in gpsim pass by pass:
+// in the pass where a pulse's time is up, the time is looked at before the
+// input, on the PIC as on screen. An edge in that pass starts the next pulse;
+// an input that rose during the pulse and stays high does not. The pulse's
+// end is put into that pass by setting its counter, on the PIC and on screen.
+
+#include "GpsimAnswers.h"
+#include "StepPlan.h"
+
+#include "blocks/logic/OPuls.h"
+#include "model/ObjList.h"
+#include "model/PlanGlobals.h"
+#include "model/Settings.h"
+#include "model/Timing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+const char* const Devices[] = {"PIC16F887", "PIC18F4520", "PIC16F505", "PIC16F1788"};
+constexpr uint16_t LengthMs = 40;
+constexpr size_t EndPass = 3; // the pass whose pulse time is up
+
+struct TOrderCase {
+    const char* What;
+    bool Retrigger;
+    std::vector<uint32_t> Input; // IN.0 per pass
+    int Level;                   // the output after the end pass
+};
+
+const TOrderCase Cases[] = {
+    {"edge in the end pass", false, {1, 0, 0, 1, 1}, 1},
+    {"edge in the end pass, retriggerable", true, {1, 0, 0, 1, 1}, 1},
+    {"input high since the pulse", false, {1, 0, 1, 1, 1}, 0},
+    {"no edge", false, {1, 0, 0, 0, 0}, 0},
+};
+
+class MonoflopOrder : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+} // namespace
+
+TEST_P(MonoflopOrder, PulseEndIsSeenBeforeTheInputOnThePicAsOnScreen)
+{
+    const std::string device = Devices[std::get<0>(GetParam())];
+    for (const TOrderCase& c : Cases) {
+        TSourceProject project(device);
+        ASSERT_TRUE(project.Loaded()) << device;
+        EnvSettings.Optimize = std::get<1>(GetParam());
+        CurrentPage = 0;
+        std::vector<std::vector<uint32_t>> rows;
+        for (uint32_t level : c.Input)
+            rows.push_back({level});
+        TStepPlan plan({{"IN", 1}}, rows);
+        auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 100, 100));
+        puls->Length = LengthMs;
+        puls->Retrigger = c.Retrigger;
+        puls->Input->SetSignalName("IN.0");
+        puls->Output->SetSignalName("Q.0");
+        ASSERT_TRUE(plan.Build(project, device)) << c.What;
+
+        // The counter a few ticks past the length, so a tick in between does not matter.
+        const auto ticks = static_cast<uint32_t>(MsToLoops(LengthMs, TimerTickCycles) + 3);
+        const std::string cpu = GpsimProcessor(device);
+        std::ostringstream script;
+        script << cpu << ".BreakOnInvalidRegisterRead = true\n"
+               << "break e " << Hex(static_cast<uint32_t>(plan.Assembly().Symbols.at("SEQ_NEXT"))) << "\n"
+               << "break c 2000000\n";
+        for (size_t pass = 0; pass <= EndPass; ++pass)
+            script << "run\n";
+        script << "reg(" << Hex(plan.Address(puls->Name)) << ") = " << Hex(ticks & 0xFF) << "\n"
+               << "reg(" << Hex(plan.Address(puls->Name, 1)) << ") = " << Hex(ticks >> 8) << "\n"
+               << "run\n"
+               << "echo RESULTS\n"
+               << "reg(" << Hex(plan.Address("Q")) << ")\n";
+        const std::vector<uint32_t> values = GpsimValues(RunGpsim(plan.Assembly().CodFile, script.str()));
+        ASSERT_EQ(values.size(), 1u) << device << " " << c.What;
+
+        TStepPlan::StartSimulation();
+        for (size_t pass = 0; pass <= EndPass; ++pass) {
+            if (pass == EndPass)
+                puls->SimCounter = LengthMs;
+            plan.SimulateRow(pass);
+        }
+        const std::string what = device + " bank optimisation " + std::to_string(EnvSettings.Optimize) + ": " + c.What;
+        EXPECT_EQ(static_cast<int>(values[0] & 1), c.Level) << what << " on the PIC";
+        EXPECT_EQ(puls->Output->Value, c.Level) << what << " on screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MonoflopOrder, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
