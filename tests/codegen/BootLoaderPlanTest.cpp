@@ -757,7 +757,8 @@ TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
         sim.Command(command);
     for (uint32_t address : {getChar, sendByte, *writeStart, *readStart})
         sim.Command("break e " + Hex(address));
-    TEnhancedMemories memories{FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes)};
+    TEnhancedMemories memories;
+    memories.Bytes = FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes);
     TDownload download;
     for (size_t i = 0; i < lines.size() && sim.Alive(); ++i) {
         std::string pending = lines[i];

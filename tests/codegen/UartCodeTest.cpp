@@ -187,8 +187,9 @@ TEST(UartCode, CheckRefusesAUartTheDeviceDoesNotHave)
         uart->UartNumber = row.Number;
         AddData(*uart, udTransmit, 1);
         uart->Check();
-        if (row.Message)
+        if (row.Message) {
             EXPECT_TRUE(project.Shown(row.Message)) << row.Device << " UART" << row.Number + 1;
+        }
         EXPECT_EQ(ErrorCount, row.Message ? 1u : 0u) << row.Device;
     }
 }

@@ -155,9 +155,11 @@ void PlanRoundTrip::CheckPaste(int page)
         // References to elements that stay outside the copy stay as they were.
         const std::vector<std::string> now = Followed(*pasted[i]);
         ASSERT_EQ(now.size(), followed[i].size()) << where;
-        for (size_t k = 0; k < now.size(); ++k)
-            if (std::find(namesOutside.begin(), namesOutside.end(), followed[i][k]) != namesOutside.end())
+        for (size_t k = 0; k < now.size(); ++k) {
+            if (std::find(namesOutside.begin(), namesOutside.end(), followed[i][k]) != namesOutside.end()) {
                 EXPECT_EQ(now[k], followed[i][k]) << where;
+            }
+        }
         // A macro's inside comes as it was: not moved, not selected.
         EXPECT_EQ(InnerPlaces(*pasted[i]), inner[i]) << where;
     }
