@@ -231,7 +231,7 @@ TPlanSpec Shrunk(const std::string& device, bool optimise, TPlanSpec spec, const
 }
 
 // DIFFERENTIAL_KNOWN_FAULTS: "all", or names of TKnownChipFaults switches
-// separated by commas, e.g. "ArithOutputAsOperand,LabelOutOfAMacro".
+// separated by commas, e.g. "LabelOutOfAMacro".
 void LiftKnownFaults(TKnownChipFaults& faults)
 {
     const char* lifted = std::getenv("DIFFERENTIAL_KNOWN_FAULTS");
@@ -242,8 +242,6 @@ void LiftKnownFaults(TKnownChipFaults& faults)
         if (names == ",all," || names.find(std::string(",") + name + ",") != std::string::npos)
             fault = false;
     };
-    lift(faults.ArithOutputAsOperand, "ArithOutputAsOperand");
-    lift(faults.BitDispatcherWithBankOptimisation, "BitDispatcherWithBankOptimisation");
     lift(faults.LabelOutOfAMacro, "LabelOutOfAMacro");
 }
 

@@ -33,14 +33,7 @@ constexpr uint32_t TableLength = 256;
 const uint8_t BlockTypes[] = {otGatter, otGatter, otRSFF, otZaehler, otVRZaehl, otSRegist, otVergl,
                               otMathe,  otMux,    otLimit, otStrigg, otBV,       otCall};
 
-bool Excluded(uint8_t type, const TPlanShape& shape)
-{
-    if (type == otCall && !shape.Tables)
-        return true;
-    if (!shape.BankOptimisation)
-        return false;
-    return type == otBV && shape.Faults.BitDispatcherWithBankOptimisation;
-}
+bool Excluded(uint8_t type, const TPlanShape& shape) { return type == otCall && !shape.Tables; }
 
 TSourceSpec DrawSource(std::mt19937& random, int blocks)
 {
@@ -328,11 +321,6 @@ void TPlanBuilder::WireInput(int block, TOAnschluss* input, const TSourceSpec& s
     }
     TOAnschluss* driver = OutputOfKind(built_[static_cast<size_t>(source.Block)], source.Output, input->Kind);
     if (!driver) {
-        WireSequenced(input, source);
-        return;
-    }
-    const bool ownOutput = source.Block == block;
-    if (ownOutput && spec_.Blocks[static_cast<size_t>(block)].Type == otMathe && shape_.Faults.ArithOutputAsOperand) {
         WireSequenced(input, source);
         return;
     }

@@ -15,12 +15,6 @@
 // branch. Each switch keeps the generator away from one; remove it once that
 // branch is merged.
 struct TKnownChipFaults {
-    // OUT := A - OUT: the arithmetic writes result byte i before it reads
-    // that byte of an operand wired to its own output.
-    bool ArithOutputAsOperand = true;
-    // With bank optimisation the bit dispatcher's set path runs in a bank
-    // restored by assignment and writes the wrong register.
-    bool BitDispatcherWithBankOptimisation = true;
     // A source label inside a macro with its target outside: the net inside
     // keeps its automatic name, so the outside one is never declared, or
     // names another net's variable.
