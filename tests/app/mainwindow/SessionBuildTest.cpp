@@ -212,6 +212,20 @@ void DrawLabelMacroPlan(uint32_t seed, bool driveMacroOutputs = true)
 }
 
 
+// Each macro pin whose name differs from its inner element's: the two
+// sides of one net, which the source would declare and read as two.
+std::string BorderNameMismatches()
+{
+    std::string found;
+    for (size_t i = 0; i < ObjList.size(); ++i)
+        if (auto* macro = dynamic_cast<TOMacro*>(ObjList.at(i)))
+            for (const auto* pins : {&macro->InPins, &macro->OutPins})
+                for (const TOAnschluss* pin : *pins)
+                    if (pin && pin->Visible && pin->Paired && pin->Name != pin->Paired->Name)
+                        found += macro->Name + ": " + pin->Name + " outside, " + pin->Paired->Name + " inside\n";
+    return found;
+}
+
 std::string WithoutTimeLine(const std::string& source)
 {
     std::istringstream in(source);
@@ -334,13 +348,15 @@ TEST_F(TSessionBuildTest, APlanDrawnInANewProjectBuildsAsItsSavedFileDoes)
 }
 
 // Random plans of labels across pages and macros placed twice, built with
-// F10: no net is read that was never declared; where a macro's output is
-// open inside, the check names the macro before anything is assembled.
+// F10: a net keeps one name across a macro's border, no net is read that
+// was never declared, and where a macro's output is open inside the check
+// names the macro before anything is assembled.
 TEST_F(TSessionBuildTest, NetsThroughLabelsAndMacrosAreDeclaredOrTheCheckRefusesThePlan)
 {
     int built = 0, refused = 0;
     for (uint32_t seed = 1; seed <= 120; ++seed) {
         Open(SavePlan(seed, seed % 2 == 0));
+        EXPECT_EQ(BorderNameMismatches(), "") << "seed " << seed;
         const TBuilt result = Build();
         const bool open = Shown(590);
         EXPECT_TRUE(result.Hex != open && (open || !HasError(*sink, 76))) << "seed " << seed << "\n" << Messages() << DescribePlan();
