@@ -286,12 +286,26 @@ void TOMacro::Done()
 
 void TOMacro::Check()
 {
-    // An outer input nothing drives only carries the automatic name the
-    // inner net gave it: no variable is made for it, so it must be wired.
+    // A net that crosses the border with nothing driving it on the far side
+    // only carries an automatic name: no variable is made for it, so the
+    // reader's side must be wired. An outer input open outside is read
+    // inside; an outer output open inside is read by what it is wired to.
+    auto unnamedOpen = [](const TOAnschluss& pin) {
+        return !pin.Connected && (pin.Name == "." || pin.Name.empty() || IsAutoWireName(pin.Name));
+    };
+    // A pin without a description is named by its number, as drawn inside.
+    auto shownName = [](const TOAnschluss& pin, int k) {
+        return pin.Description.empty() ? "#" + std::to_string(k + 1) : pin.Description;
+    };
     for (int k = 0; k < InputCount; ++k) {
         const TOAnschluss& pin = *InPins[static_cast<size_t>(k)];
-        if (!pin.Connected && (pin.Name == "." || pin.Name.empty() || IsAutoWireName(pin.Name)))
-            ShowError(18, mkError, Name, pin.Description);
+        if (unnamedOpen(pin))
+            ShowError(18, mkError, Name, shownName(pin, k));
+    }
+    for (int k = 0; k < OutputCount; ++k) {
+        const TOAnschluss& pin = *OutPins[static_cast<size_t>(k)];
+        if (pin.Connected && pin.Paired && unnamedOpen(*pin.Paired))
+            ShowError(590, mkError, Name, shownName(pin, k));
     }
     Forward([](TOBauteil& element) {
         CheckSourceName(element);
