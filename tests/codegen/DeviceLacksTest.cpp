@@ -176,8 +176,9 @@ TEST(DeviceLacks, UartWithoutKnownPinsIsRefusedAndTheLoaderWithIt)
         EXPECT_EQ(std::any_of(sink.Messages.begin(), sink.Messages.end(), [&](const auto& m) { return m.Text == refusal; }), refused);
         if (refused) {
             EXPECT_FALSE(std::filesystem::exists(path)) << "no source for a UART that reaches no pin";
-            if (row.Uart == 0)
+            if (row.Uart == 0) {
                 EXPECT_FALSE(BootLoaderAvailable());
+            }
             continue;
         }
         ASSERT_FALSE(source.empty());

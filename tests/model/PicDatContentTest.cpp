@@ -241,8 +241,9 @@ TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
             EXPECT_TRUE(DeviceHasPin(unit.RxPin)) << device << " UART" << u + 1 << " RX " << unit.RxPin;
             EXPECT_NE(unit.TxPin, unit.RxPin) << device;
         }
-        if (pinSelect)
+        if (pinSelect) {
             EXPECT_TRUE(PicDevice.Uart[0].TxPin.empty()) << device << ": a pin-select UART1 with pins but no routing";
+        }
     }
     EXPECT_GT(withUart, 400u);
     std::printf("%zu devices with a UART, %zu UARTs without pins\n", withUart, refused);

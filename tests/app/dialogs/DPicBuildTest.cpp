@@ -215,9 +215,11 @@ TEST(ProcessorDeviceChange, EveryWordIsThatOfANewProjectForTheNewDevice)
             ChooseInDialog(chain);
         const std::string trace = std::string(row.Start) + " -> " + last;
         EXPECT_EQ(ProjectSettings.ConfigWords, expected) << trace;
-        for (const TDeviceOption& option : DeviceOptions)
-            if (option.RegisterName == "XINST" && option.Key.starts_with("CF"))
+        for (const TDeviceOption& option : DeviceOptions) {
+            if (option.RegisterName == "XINST" && option.Key.starts_with("CF")) {
                 EXPECT_EQ(GetConfigWord(ConfigWordOfKey(option.Key)) & option.Mask, 0) << trace << ": XINST off";
+            }
+        }
 
         AsmFileName = dir.File("plan.asm");
         CreateSource();
@@ -303,9 +305,11 @@ TEST(ProcessorDeviceChange, EveryOfferedDeviceGetsTheWordsOfANewProject)
         dialog.Device()->setCurrentText(QString::fromStdString(name));
         dialog.accept();
         EXPECT_EQ(ProjectSettings.ConfigWords, expected) << name;
-        for (const TDeviceOption& option : DeviceOptions)
-            if (option.RegisterName == "XINST" && option.Key.starts_with("CF"))
+        for (const TDeviceOption& option : DeviceOptions) {
+            if (option.RegisterName == "XINST" && option.Key.starts_with("CF")) {
                 EXPECT_EQ(GetConfigWord(ConfigWordOfKey(option.Key)) & option.Mask, 0) << name << ": XINST off";
+            }
+        }
     }
     ProjectUnchanged = 1;
 }

@@ -76,7 +76,6 @@ TEST_F(TMessagesWindowTest, ARefusalInAModalDialogIsShownInFrontOfIt)
         int Message;
     } cases[] = {{"AcMicro", "ITakt", FoscMessage}, {"AcNeu", "", 14}};
     for (const auto& c : cases) {
-        bool shown = false;
         EXPECT_TRUE(WithDialog([&] { form->Action(c.Action)->trigger(); }, [&](QWidget* dialog) {
             QLineEdit* field = *c.Field ? dialog->findChild<QLineEdit*>(c.Field) : qobject_cast<TDlgNeu*>(dialog)->ProjectName();
             ASSERT_NE(field, nullptr);
