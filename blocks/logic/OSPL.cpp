@@ -31,16 +31,6 @@ void ForEachLabel(Visit visit)
             visit(static_cast<TOSPL&>(*ObjList.at(i)));
 }
 
-// Runs visit on every target label named name.
-template <typename Visit>
-void ForEachTarget(const std::string& name, Visit visit)
-{
-    ForEachLabel([&](TOSPL& label) {
-        if (!label.IsSource() && label.Name == name)
-            visit(label);
-    });
-}
-
 // Runs visit on every target label named name in the whole plan: the outer
 // list and the inner list of every macro, whichever one is entered. The
 // generated code gives a label's name one variable wherever it stands.
@@ -272,7 +262,7 @@ void TOSPL::SetName(const std::string& name)
 {
     const std::string newName = CutName(name);
     if (IsSource())
-        ForEachTarget(Name, [&](TOSPL& target) {
+        ForEachTargetInPlan(Name, [&](TOSPL& target) {
             target.Name = newName;
             target.Pin->Description = newName;
         });
@@ -286,7 +276,9 @@ void TOSPL::SetSignalName(const std::string& name)
     Pin->Name = CutName(name);
     Pin->NoteNameChange();
     const std::string signal = Pin->Name;
-    ForEachTarget(Name, [&](TOSPL& target) {
+    // Targets anywhere in the plan: a source inside a macro names the net of
+    // a target outside it too, as the one variable of its name does.
+    ForEachTargetInPlan(Name, [&](TOSPL& target) {
         target.Pin->Name = signal;
         target.Pin->NoteNameChange();
         if (target.Pin->Connected)
