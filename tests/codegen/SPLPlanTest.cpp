@@ -81,10 +81,8 @@ void AddInvertedOutput(const TDeviceRow& row, const TOSPL& source)
     Connect(200, 110, second->Pin, inverter->Inputs[0]);
 }
 
-// Page 1: an AND of inputs 0 and 1 drives a source label. Page 2: a target
-// and input 2 feed an XOR to output 0. Page 3: another target feeds an
-// inverter to output 1.
-void BuildSheetsPlan(const TDeviceRow& row)
+// Page 1 (both plans): an AND of inputs 0 and 1 drives a source label.
+TOSPL* AddAndOfInputsToLabel(const TDeviceRow& row)
 {
     CurrentPage = 0;
     TOGatter* both = AddGate(gfAnd, 2, 100, 100);
@@ -92,6 +90,15 @@ void BuildSheetsPlan(const TDeviceRow& row)
     both->Inputs[1]->SetSignalName(row.Inputs[1].Signal);
     TOSPL* source = AddLabel(300, 100);
     Connect(250, 110, both->Output, source->Pin);
+    return source;
+}
+
+// Page 1: an AND of inputs 0 and 1 drives a source label. Page 2: a target
+// and input 2 feed an XOR to output 0. Page 3: another target feeds an
+// inverter to output 1.
+void BuildSheetsPlan(const TDeviceRow& row)
+{
+    TOSPL* source = AddAndOfInputsToLabel(row);
 
     CurrentPage = 1;
     TOSPL* target = AddTarget(*source, 100, 100);
@@ -109,13 +116,8 @@ void BuildSheetsPlan(const TDeviceRow& row)
 // on page 2 gives output 0 and another on page 3 the inverted output 1.
 void BuildMacroPlan(const TDeviceRow& row)
 {
-    CurrentPage = 0;
-    TOGatter* both = AddGate(gfAnd, 2, 100, 100);
-    both->Inputs[0]->SetSignalName(row.Inputs[0].Signal);
-    both->Inputs[1]->SetSignalName(row.Inputs[1].Signal);
-    TOSPL* intoMacro = AddLabel(300, 100);
+    TOSPL* intoMacro = AddAndOfInputsToLabel(row);
     intoMacro->SetName("IN");
-    Connect(250, 110, both->Output, intoMacro->Pin);
 
     auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 100, 300));
     TOSPL* outOfMacro = nullptr;
