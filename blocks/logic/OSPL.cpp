@@ -31,24 +31,34 @@ void ForEachLabel(Visit visit)
             visit(static_cast<TOSPL&>(*ObjList.at(i)));
 }
 
-// Runs visit on every target label named name.
-template <typename Visit>
-void ForEachTarget(const std::string& name, Visit visit)
-{
-    ForEachLabel([&](TOSPL& label) {
-        if (!label.IsSource() && label.Name == name)
-            visit(label);
-    });
-}
-
-// Runs visit on every target label named name in the whole plan: the outer
+// Runs visit on every target label of source in the whole plan: the outer
 // list and the inner list of every macro, whichever one is entered. The
-// generated code gives a label's name one variable wherever it stands.
+// generated code gives a label's name one variable wherever it stands; only
+// a list with a source of that name of its own keeps its targets to that
+// source, so a macro placed twice keeps the labels inside each copy apart.
 template <typename Visit>
-void ForEachTargetInPlan(const std::string& name, Visit visit)
+void ForEachTargetOf(const TOSPL& source, Visit visit)
 {
     const TObjList& outer = CurrentMacro ? SavedObjList : ObjList;
+    const std::string& name = source.Name;
     auto walk = [&](const TObjList& list) {
+        bool targets = false, own = false, other = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list.TypeAt(i) != otSPL)
+                continue;
+            const auto& label = static_cast<const TOSPL&>(*list.at(i));
+            if (label.Name != name)
+                continue;
+            // The label's own list, whatever its role: a target renamed
+            // through its pin names its own net.
+            own = own || &label == &source;
+            if (!label.IsSource())
+                targets = true;
+            else if (&label != &source)
+                other = true;
+        }
+        if (!targets || (other && !own))
+            return;
         for (size_t i = 0; i < list.size(); ++i) {
             if (list.TypeAt(i) != otSPL)
                 continue;
@@ -162,7 +172,7 @@ void TOSPLAnschluss::SetValue(uint8_t value)
         return;
     // Only targets: another source of the same name would hand the level
     // back here without end.
-    ForEachTargetInPlan(label.Name, [&](TOSPL& target) {
+    ForEachTargetOf(label, [&](TOSPL& target) {
         if (&target != &label)
             target.Pin->SetValue(value);
     });
@@ -272,7 +282,7 @@ void TOSPL::SetName(const std::string& name)
 {
     const std::string newName = CutName(name);
     if (IsSource())
-        ForEachTarget(Name, [&](TOSPL& target) {
+        ForEachTargetOf(*this, [&](TOSPL& target) {
             target.Name = newName;
             target.Pin->Description = newName;
         });
@@ -286,7 +296,9 @@ void TOSPL::SetSignalName(const std::string& name)
     Pin->Name = CutName(name);
     Pin->NoteNameChange();
     const std::string signal = Pin->Name;
-    ForEachTarget(Name, [&](TOSPL& target) {
+    // Targets anywhere in the plan: a source inside a macro names the net of
+    // a target outside it too, as the one variable of its name does.
+    ForEachTargetOf(*this, [&](TOSPL& target) {
         target.Pin->Name = signal;
         target.Pin->NoteNameChange();
         if (target.Pin->Connected)

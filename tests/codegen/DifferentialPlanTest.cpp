@@ -3,9 +3,7 @@
 // value of every block output on the PIC equals the simulation's. A
 // difference fails with the seed and the plan shrunk to the blocks that
 // still show it. DIFFERENTIAL_SEEDS=n runs n plans per test instead of the
-// few of the default run, DIFFERENTIAL_SEED=s only the plan of seed s, and
-// DIFFERENTIAL_KNOWN_FAULTS lets the plans into combinations that
-// TKnownChipFaults keeps them away from (see LiftKnownFaults).
+// few of the default run, and DIFFERENTIAL_SEED=s only the plan of seed s.
 
 #include "RandomPlan.h"
 #include "GpsimAnswers.h"
@@ -230,21 +228,6 @@ TPlanSpec Shrunk(const std::string& device, bool optimise, TPlanSpec spec, const
     return spec;
 }
 
-// DIFFERENTIAL_KNOWN_FAULTS: "all", or names of TKnownChipFaults switches
-// separated by commas, e.g. "LabelOutOfAMacro".
-void LiftKnownFaults(TKnownChipFaults& faults)
-{
-    const char* lifted = std::getenv("DIFFERENTIAL_KNOWN_FAULTS");
-    if (!lifted)
-        return;
-    const std::string names = std::string(",") + lifted + ",";
-    const auto lift = [&](bool& fault, const char* name) {
-        if (names == ",all," || names.find(std::string(",") + name + ",") != std::string::npos)
-            fault = false;
-    };
-    lift(faults.LabelOutOfAMacro, "LabelOutOfAMacro");
-}
-
 class DifferentialPlan : public ::testing::TestWithParam<std::tuple<int, bool, int>> {};
 
 } // namespace
@@ -262,7 +245,6 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
             continue;
         TPlanShape shape;
         shape.BankOptimisation = optimise;
-        LiftKnownFaults(shape.Faults);
         // The baseline device has 1024 words of program memory.
         const bool small = device == "PIC16F505";
         shape.Blocks = small ? 2 + static_cast<int>(seed % 4) : 4 + static_cast<int>(seed % 9);

@@ -339,17 +339,23 @@ void TPlanBuilder::WireInput(int block, TOAnschluss* input, const TSourceSpec& s
         Connect(driver, input);
         return;
     }
-    // Across a macro border only bit levels travel, through macro pins.
-    if (!input->IsBit() || (inside && from)) {
+    // Across a macro border only bit levels travel: by labels, out of a
+    // macro, into one or from one into another, else through macro pins.
+    if (!input->IsBit()) {
+        WireSequenced(input, source);
+        return;
+    }
+    if (source.Kind == TSourceSpec::Label) {
+        const TOSPL& origin = *SourceLabel(driver, from);
+        std::unique_ptr<TMacroScope> scope = inside ? std::make_unique<TMacroScope>(*inside) : nullptr;
+        WireTarget(origin, input);
+        return;
+    }
+    if (inside && from) {
         WireSequenced(input, source);
         return;
     }
     if (from) {
-        if (source.Kind == TSourceSpec::Label && !shape_.Faults.LabelOutOfAMacro) {
-            // A source label inside the macro, its target outside.
-            WireTarget(*SourceLabel(driver, from), input);
-            return;
-        }
         TOAnschluss* outer = OutOfMacro(from, driver);
         if (outer)
             Connect(outer, input);

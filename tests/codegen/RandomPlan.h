@@ -11,16 +11,6 @@
 #include <string>
 #include <vector>
 
-// Combinations that hit faults of the generated code mended on another
-// branch. Each switch keeps the generator away from one; remove it once that
-// branch is merged.
-struct TKnownChipFaults {
-    // A source label inside a macro with its target outside: the net inside
-    // keeps its automatic name, so the outside one is never declared, or
-    // names another net's variable.
-    bool LabelOutOfAMacro = true;
-};
-
 // One input of a block: where its level or value comes from.
 struct TSourceSpec {
     enum TKind : uint8_t { Sequenced, Constant, BlockOutput, Label } Kind = Sequenced;
@@ -55,7 +45,6 @@ struct TPlanShape {
     // Table calls, each with a table of 256 entries (any 8-bit index is in it).
     bool Tables = true;
     bool BankOptimisation = false;
-    TKnownChipFaults Faults;
 };
 
 // The sequenced variables every plan reads: IN (bits) and the data blocks.

@@ -1,12 +1,14 @@
-// A gate's output carried by labels to gates on two other sheets, compiled
-// by the compile driver, assembled by gpasm and run in gpsim: the outputs on
-// the PIC equal what the plan's own simulation says.
+// A gate's output carried by labels to gates on two other sheets, also into
+// and out of a macro, compiled by the compile driver, assembled by gpasm and
+// run in gpsim: the outputs on the PIC equal what the plan's own simulation
+// says.
 
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OMacro.h"
 #include "blocks/logic/OSPL.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
@@ -60,10 +62,27 @@ void Connect(int x, int y, TOBauteil* a, TOBauteil* b)
     NodeConnect(node, b);
 }
 
-// Page 1: an AND of inputs 0 and 1 drives a source label. Page 2: a target
-// and input 2 feed an XOR to output 0. Page 3: another target feeds an
-// inverter to output 1.
-void BuildPlan(const TDeviceRow& row)
+TOSPL* AddTarget(const TOSPL& source, int x, int y)
+{
+    TOSPL* target = AddLabel(x, y);
+    target->SetRole(lrTarget);
+    target->SetName(source.Name);
+    return target;
+}
+
+// Page 3 (both plans): a target of source feeds an inverter to output 1.
+void AddInvertedOutput(const TDeviceRow& row, const TOSPL& source)
+{
+    CurrentPage = 2;
+    TOSPL* second = AddTarget(source, 100, 100);
+    TOGatter* inverter = AddGate(gfAnd, 1, 300, 100);
+    inverter->Output->Inverted = 1;
+    inverter->Output->SetSignalName(row.Outputs[1].Signal);
+    Connect(200, 110, second->Pin, inverter->Inputs[0]);
+}
+
+// Page 1 (both plans): an AND of inputs 0 and 1 drives a source label.
+TOSPL* AddAndOfInputsToLabel(const TDeviceRow& row)
 {
     CurrentPage = 0;
     TOGatter* both = AddGate(gfAnd, 2, 100, 100);
@@ -71,36 +90,86 @@ void BuildPlan(const TDeviceRow& row)
     both->Inputs[1]->SetSignalName(row.Inputs[1].Signal);
     TOSPL* source = AddLabel(300, 100);
     Connect(250, 110, both->Output, source->Pin);
+    return source;
+}
+
+// Page 1: an AND of inputs 0 and 1 drives a source label. Page 2: a target
+// and input 2 feed an XOR to output 0. Page 3: another target feeds an
+// inverter to output 1.
+void BuildSheetsPlan(const TDeviceRow& row)
+{
+    TOSPL* source = AddAndOfInputsToLabel(row);
 
     CurrentPage = 1;
-    TOSPL* target = AddLabel(100, 100);
-    target->SetRole(lrTarget);
-    target->SetName(source->Name);
+    TOSPL* target = AddTarget(*source, 100, 100);
     TOGatter* exclusive = AddGate(gfXor, 2, 300, 100);
     exclusive->Inputs[1]->SetSignalName(row.Inputs[2].Signal);
     exclusive->Output->SetSignalName(row.Outputs[0].Signal);
     Connect(200, 110, target->Pin, exclusive->Inputs[0]);
 
-    CurrentPage = 2;
-    TOSPL* second = AddLabel(100, 100);
-    second->SetRole(lrTarget);
-    second->SetName(source->Name);
-    TOGatter* inverter = AddGate(gfAnd, 1, 300, 100);
-    inverter->Output->Inverted = 1;
-    inverter->Output->SetSignalName(row.Outputs[1].Signal);
-    Connect(200, 110, second->Pin, inverter->Inputs[0]);
+    AddInvertedOutput(row, *source);
+}
 
+// The same through a macro's border both ways, with no macro pin: the AND's
+// source label on page 1 has its target inside a macro, where the XOR with
+// input 2 drives a source label of its own; outside, a target of that one
+// on page 2 gives output 0 and another on page 3 the inverted output 1.
+void BuildMacroPlan(const TDeviceRow& row)
+{
+    TOSPL* intoMacro = AddAndOfInputsToLabel(row);
+    intoMacro->SetName("IN");
+
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 100, 300));
+    TOSPL* outOfMacro = nullptr;
+    {
+        TMacroScope scope(*macro);
+        TOSPL* inner = AddTarget(*intoMacro, 100, 100);
+        TOGatter* exclusive = AddGate(gfXor, 2, 300, 100);
+        exclusive->Inputs[1]->SetSignalName(row.Inputs[2].Signal);
+        Connect(200, 110, inner->Pin, exclusive->Inputs[0]);
+        outOfMacro = AddLabel(500, 100);
+        outOfMacro->SetName("OUT");
+        Connect(450, 110, exclusive->Output, outOfMacro->Pin);
+    }
+
+    CurrentPage = 1;
+    TOSPL* target = AddTarget(*outOfMacro, 100, 100);
+    TOGatter* buffer = AddGate(gfAnd, 1, 300, 100);
+    buffer->Output->SetSignalName(row.Outputs[0].Signal);
+    Connect(200, 110, target->Pin, buffer->Inputs[0]);
+
+    AddInvertedOutput(row, *outOfMacro);
+}
+
+using TPlanBuild = void (*)(const TDeviceRow&);
+const TPlanBuild planBuilds[] = {BuildSheetsPlan, BuildMacroPlan};
+
+void BuildPlan(const TDeviceRow& row, TPlanBuild build)
+{
+    build(row);
     CurrentPage = 0;
     TidyProject();
+}
+
+// The gates of the plan, those inside its macros included, in list order.
+std::vector<TOGatter*> PlanGates()
+{
+    std::vector<TOGatter*> gates;
+    for (const auto& element : ObjList) {
+        if (auto* gate = dynamic_cast<TOGatter*>(element.get()))
+            gates.push_back(gate);
+        if (auto* macro = dynamic_cast<TOMacro*>(element.get()))
+            for (const auto& inner : macro->Inner)
+                if (auto* gate = dynamic_cast<TOGatter*>(inner.get()))
+                    gates.push_back(gate);
+    }
+    return gates;
 }
 
 // The gates' own simulation over the list: levels of outputs 0 and 1.
 std::vector<bool> SimulatedOutputs(const TDeviceRow& row, uint32_t pattern)
 {
-    std::vector<TOGatter*> gates;
-    for (const auto& element : ObjList)
-        if (auto* gate = dynamic_cast<TOGatter*>(element.get()))
-            gates.push_back(gate);
+    const std::vector<TOGatter*> gates = PlanGates();
     for (TOGatter* gate : gates)
         for (int k = 0; k < gate->InputCount; ++k)
             for (int i = 0; i < 3; ++i)
@@ -116,14 +185,30 @@ std::vector<bool> SimulatedOutputs(const TDeviceRow& row, uint32_t pattern)
     return levels;
 }
 
-class LabelPlan : public ::testing::TestWithParam<std::tuple<int, bool>> {
+// The labels of the plan, those inside its macros included.
+std::vector<TOSPL*> PlanLabels()
+{
+    std::vector<TOSPL*> labels;
+    auto collect = [&labels](const TObjList& list) {
+        for (const auto& element : list)
+            if (auto* label = dynamic_cast<TOSPL*>(element.get()))
+                labels.push_back(label);
+    };
+    collect(ObjList);
+    for (const auto& element : ObjList)
+        if (auto* macro = dynamic_cast<TOMacro*>(element.get()))
+            collect(macro->Inner);
+    return labels;
+}
+
+class LabelPlan : public ::testing::TestWithParam<std::tuple<int, bool, int>> {
 protected:
     void TearDown() override { ClearProject(); }
 };
 
 } // namespace
 
-TEST_P(LabelPlan, GateOutputReachesGatesOnOtherSheets)
+TEST_P(LabelPlan, GateOutputReachesGatesOnOtherSheetsAndThroughMacros)
 {
     const TDeviceRow& row = deviceRows[std::get<0>(GetParam())];
     const bool optimize = std::get<1>(GetParam());
@@ -133,19 +218,23 @@ TEST_P(LabelPlan, GateOutputReachesGatesOnOtherSheets)
     EnvSettings.Signale = true;
     if (row.Config1)
         ProjectSettings.ConfigWords[0] = row.Config1;
-    BuildPlan(row);
+    BuildPlan(row, planBuilds[std::get<2>(GetParam())]);
 
-    // The nets on the three sheets carry one name.
-    std::vector<std::string> inputNets;
-    for (const auto& element : ObjList)
-        if (auto* gate = dynamic_cast<TOGatter*>(element.get()); gate && gate->Function == gfAnd && gate->InputCount == 2)
-            inputNets.push_back(gate->Output->Name);
-        else if (gate)
-            inputNets.push_back(gate->Inputs[0]->Name);
-    ASSERT_EQ(inputNets.size(), 3u);
-    EXPECT_NE(inputNets[0], ".");
-    EXPECT_EQ(inputNets[1], inputNets[0]);
-    EXPECT_EQ(inputNets[2], inputNets[0]);
+    // Every target's net carries its source's name, inside a macro or not.
+    const std::vector<TOSPL*> labels = PlanLabels();
+    for (const TOSPL* source : labels) {
+        if (!source->IsSource())
+            continue;
+        EXPECT_NE(source->Pin->Name, ".") << source->Name;
+        int targets = 0;
+        for (const TOSPL* target : labels)
+            if (!target->IsSource() && target->Name == source->Name) {
+                ++targets;
+                ASSERT_TRUE(target->Pin->Connected) << target->Name;
+                EXPECT_EQ(target->Pin->Connected->Name, source->Pin->Name) << target->Name;
+            }
+        EXPECT_GT(targets, 0) << source->Name;
+    }
 
     TTempDir dir;
     AsmFileName = dir.File("labels.asm");
@@ -173,8 +262,11 @@ TEST_P(LabelPlan, GateOutputReachesGatesOnOtherSheets)
         const std::vector<bool> want = SimulatedOutputs(row, pattern);
         ASSERT_EQ(want.size(), 2u);
         const bool both = (pattern & 0b011) == 0b011;
-        EXPECT_EQ(want[0], both != ((pattern & 0b100) != 0)) << "the plan's own simulation, pattern " << pattern;
-        EXPECT_EQ(want[1], !both) << "the plan's own simulation, pattern " << pattern;
+        const bool exclusive = both != ((pattern & 0b100) != 0);
+        // Output 1 inverts the AND on the sheets, the XOR out of the macro.
+        const bool inverted = std::get<2>(GetParam()) == 0 ? both : exclusive;
+        EXPECT_EQ(want[0], exclusive) << "the plan's own simulation, pattern " << pattern;
+        EXPECT_EQ(want[1], !inverted) << "the plan's own simulation, pattern " << pattern;
         const uint32_t value = result.Ports.at(port);
         for (int o = 0; o < 2; ++o) {
             const int bit = row.Outputs[o].Pin.back() - '0';
@@ -184,4 +276,5 @@ TEST_P(LabelPlan, GateOutputReachesGatesOnOtherSheets)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LabelPlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Devices, LabelPlan,
+                         ::testing::Combine(::testing::Range(0, 4), ::testing::Bool(), ::testing::Range(0, 2)));

@@ -13,6 +13,10 @@
 #include "app/output/SourceView.h"
 #include "app/output/VarWindow.h"
 #include "app/sheet/SheetWindows.h"
+#include "blocks/logic/OGatter.h"
+#include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OMacro.h"
+#include "blocks/logic/OSPL.h"
 #include "blocks/periph/OLCDBase.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
@@ -185,6 +189,72 @@ TEST_F(BuildActionTest, F10AssemblesTheExamplePlanWritesTheSideFilesAndRaisesThe
     ASSERT_EQ(ReadProjectFile(plan), prLoaded);
     EXPECT_EQ(ProjectSettings.VersionMinor, 1);
     EXPECT_EQ(ProjectSettings.VersionBuild, 0);
+}
+
+namespace {
+
+// A one-input AND: its output follows its input.
+TOGatter* AddBuffer(int x, int y)
+{
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, x, y));
+    gate->Function = gfAnd;
+    gate->InputCount = 1;
+    gate->Layout();
+    return gate;
+}
+
+void Link(TOBauteil* from, TOBauteil* to)
+{
+    auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 200, 200));
+    NodeConnect(node, from);
+    NodeConnect(node, to);
+}
+
+} // namespace
+
+// A source label inside a macro, its target on another sheet outside: the
+// plan saved, opened and built with F10 assembles, the target's net being
+// the variable of the source's.
+TEST_F(BuildActionTest, F10BuildsALabelCarriedOutOfAMacro)
+{
+    auto* macro = static_cast<TOMacro*>(CreateObjectByType(otMacro, 600, 600));
+    {
+        TMacroScope scope(*macro);
+        TOGatter* inner = AddBuffer(100, 100);
+        inner->Inputs[0]->SetSignalName("RB.6");
+        auto* source = static_cast<TOSPL*>(CreateObjectByType(otSPL, 300, 100));
+        source->SetName("OUTOFMACRO");
+        Link(inner->Output, source->Pin);
+    }
+    CurrentPage = 1;
+    auto* target = static_cast<TOSPL*>(CreateObjectByType(otSPL, 100, 100));
+    target->SetRole(lrTarget);
+    target->SetName("OUTOFMACRO");
+    TOGatter* outer = AddBuffer(300, 100);
+    outer->Output->SetSignalName("RD.7");
+    Link(target->Pin, outer->Inputs[0]);
+    CurrentPage = 0;
+    TidyProject();
+    WriteProjectFile(plan);
+
+    TMainForm& main = Start();
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
+    EXPECT_EQ(ErrorCount, 0u);
+    // The opened plan: the outer gate reads the variable the inner one writes.
+    std::string written, read;
+    for (const auto& element : ObjList) {
+        if (auto* opened = dynamic_cast<TOMacro*>(element.get()))
+            for (const auto& inner : opened->Inner)
+                if (auto* gate = dynamic_cast<TOGatter*>(inner.get()))
+                    written = gate->Output->Name;
+        if (auto* gate = dynamic_cast<TOGatter*>(element.get()); gate && gate->Output->Name == "RD.7")
+            read = gate->Inputs[0]->Name;
+    }
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(read, written);
 }
 
 // F10 on a 12-bit device with a one-line LCD module: Check refuses the

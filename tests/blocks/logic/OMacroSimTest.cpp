@@ -9,10 +9,13 @@
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/RecordStream.h"
+#include "model/Settings.h"
 #include "model/Simulation.h"
 #include "support/PlanFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,43 @@ TEST_F(MacroSimulation, SourceLabelInsideAMacroReachesTargetsOutsideAndInside)
     EXPECT_EQ(outer->Pin->Value, 1);
     EXPECT_EQ(reader->Inputs[0]->Value, 1);
     EXPECT_EQ(inner->Pin->Value, 1);
+}
+
+// A macro placed twice (a macro file loaded twice) has a source and a target
+// of one name in each copy: each copy's target keeps its own copy's net, in
+// the names the code is made from and on screen.
+TEST_F(MacroSimulation, LabelsInsideEachCopyOfAMacroStayApart)
+{
+    EnvSettings.Signale = true;
+    struct TCopy {
+        TOMacro* Macro;
+        TOSPL* Source;
+        TOSPL* Target;
+    };
+    std::vector<TCopy> copies;
+    for (int k = 0; k < 2; ++k) {
+        TOMacro* m = AddMacro();
+        TMacroScope scope(*m);
+        TOMacroPin* in = MacroPin(otMacroEingang);
+        TOSPL* source = Label("LX", lrSource);
+        Wire({in, Node(50, 50), source->Pin});
+        TOSPL* target = Label("LX", lrTarget);
+        Wire({target->Pin, Node(350, 350), Buffer(400, 400)->Inputs[0]});
+        copies.push_back({m, source, target});
+    }
+    TidyProject();
+    for (const TCopy& copy : copies) {
+        ASSERT_TRUE(copy.Target->Pin->Connected);
+        EXPECT_EQ(copy.Target->Pin->Connected->Name, copy.Source->Pin->Name);
+    }
+    EXPECT_NE(copies[0].Source->Pin->Name, copies[1].Source->Pin->Name);
+
+    copies[0].Macro->InPins[0]->SetValue(1);
+    copies[1].Macro->InPins[0]->SetValue(0);
+    for (const TCopy& copy : copies)
+        copy.Macro->SimStep();
+    EXPECT_EQ(copies[0].Target->Pin->Value, 1);
+    EXPECT_EQ(copies[1].Target->Pin->Value, 0);
 }
 
 // A record that says otherwise (an older or edited file, the clipboard) does
