@@ -5,7 +5,7 @@
 // still show it. DIFFERENTIAL_SEEDS=n runs n plans per test instead of the
 // few of the default run, and DIFFERENTIAL_SEED=s only the plan of seed s.
 
-#include "RandomPlan.h"
+#include "RandomLogicPlan.h"
 #include "GpsimAnswers.h"
 #include "StepPlan.h"
 

@@ -1,4 +1,4 @@
-#include "RandomPlan.h"
+#include "RandomLogicPlan.h"
 
 #include "blocks/logic/OBV.h"
 #include "blocks/logic/OCall.h"
