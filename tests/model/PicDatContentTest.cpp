@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "model/DeviceConfig.h"
+#include "model/DeviceLacks.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "support/TempDir.h"
@@ -247,6 +248,20 @@ TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
     }
     EXPECT_GT(withUart, 400u);
     std::printf("%zu devices with a UART, %zu UARTs without pins\n", withUart, refused);
+}
+
+// A new I2C base starts on the device's default bus pins: pins every device
+// has, so the block builds before the user touches them.
+TEST_F(PicDatContent, EveryDefaultI2cPinIsAPinOfItsDevice)
+{
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    for (const std::string& device : devices) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        EXPECT_FALSE(DeviceLacksPort(PicDevice.SdaPin)) << device << " SDA " << PicDevice.SdaPin;
+        EXPECT_FALSE(DeviceLacksPort(PicDevice.SclPin)) << device << " SCL " << PicDevice.SclPin;
+    }
 }
 
 // A source that knows nothing but PIC.DAT's register names and addresses

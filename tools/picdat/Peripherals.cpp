@@ -343,19 +343,25 @@ void AddI2cPins(const TDeviceSource& s, TPicDevice& d)
         return;
     // The software I2C block needs default pins even without an MSSP module.
     // A GPIO device may also call its port PORTB; its pins are named GP.
-    if (h.HasRegister("PORTC")) {
-        d.SdaPin = "RC.4";
-        d.SclPin = "RC.3";
-    } else if (d.GpioPorts) {
+    if (d.GpioPorts) {
         d.SdaPin = "GP.0";
         d.SclPin = "GP.1";
-    } else if (h.HasRegister("PORTB")) {
-        d.SdaPin = "RB.1";
-        d.SclPin = "RB.4";
-    } else {
-        d.SdaPin = "RA.2";
-        d.SclPin = "RA.1";
+        return;
     }
+    // The first pair the device has: the USB devices lack RC.3 and RC.4 and
+    // keep their MSSP on RB.0/RB.1.
+    const bool mssp = h.HasRegister("SSPCON") || h.HasRegister("SSPCON1");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"RC.4", "RC.3"}, {mssp ? "RB.0" : "", "RB.1"}, {"RB.1", "RB.4"}, {"RA.2", "RA.1"}};
+    for (const auto& [sda, scl] : pairs) {
+        if (*sda && HasPin(h, sda) && HasPin(h, scl)) {
+            d.SdaPin = sda;
+            d.SclPin = scl;
+            return;
+        }
+    }
+    d.SdaPin = "RA.2";
+    d.SclPin = "RA.1";
 }
 
 void AddCcps(const TDeviceSource& s, TPicDevice& d)
