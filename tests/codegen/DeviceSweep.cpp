@@ -67,6 +67,22 @@ std::string PinOfFirstPort(int n)
     return FirstPort() + "." + std::to_string(bit);
 }
 
+std::string PinOfDevice(int n)
+{
+    if (PicDevice.GpioPorts)
+        return PinOfFirstPort(n);
+    const char letters[] = "ABCDEFGHJ";
+    for (size_t port = 0; port < PortFlagCount; ++port) {
+        if (!PicDevice.PortPresent[port])
+            continue;
+        const uint8_t pins = PicDevice.PortPins[port] ? PicDevice.PortPins[port] : 0xFF;
+        for (int bit = 0; bit < 8; ++bit)
+            if ((pins & 1u << bit) && n-- == 0)
+                return std::string("R") + letters[port] + "." + std::to_string(bit);
+    }
+    return FirstPort() + ".8"; // more pins than the device has: Check refuses it
+}
+
 TBuildOutcome BuildOutcome()
 {
     TRecordingSink sink;

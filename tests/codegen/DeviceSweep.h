@@ -12,6 +12,9 @@ std::vector<std::string> OfferedDevices();
 std::string FirstPort();
 // The n-th pin (from 0) the loaded device's first port has: "RA.3", "GP.3".
 std::string PinOfFirstPort(int n);
+// The n-th pin (from 0) of the loaded device, port after port: a plan of
+// several pins fits on a device whose first port is short.
+std::string PinOfDevice(int n);
 
 enum TBuildResult {
     brClean,   // source written and assembled, no message at all

@@ -85,7 +85,7 @@ void AddUData(const TOUart& uart, uint8_t function, int tick, int act, bool text
     data->Items = {"V1", "V2", "V3"};
     data->TextFlag = text;
     data->En->SetSignalName("TICK." + std::to_string(tick));
-    data->Act->SetSignalName(PinOfFirstPort(act));
+    data->Act->SetSignalName(PinOfDevice(act));
 }
 
 void UartPlan()
@@ -107,8 +107,8 @@ void LcdPlan()
 {
     auto* module = Add<TOLCDBase>(otLCDBase);
     module->Port = FirstPort();
-    module->EPin = PinOfFirstPort(4);
-    module->RSPin = PinOfFirstPort(5);
+    module->EPin = PinOfDevice(4);
+    module->RSPin = PinOfDevice(5);
     module->Lines = 2;
     module->Characters = 16;
     for (uint8_t mode : {lmMultiText, lmDecimal, lmText}) {
@@ -160,14 +160,14 @@ void SpiPlan()
 {
     auto* base = Add<TOSPIBase>(otSPIBase);
     base->Name = "SPI";
-    base->SckPin = PinOfFirstPort(0);
-    base->SdoPin = PinOfFirstPort(1);
-    base->SdiPin = PinOfFirstPort(2);
+    base->SckPin = PinOfDevice(0);
+    base->SdoPin = PinOfDevice(1);
+    base->SdiPin = PinOfDevice(2);
     auto* writer = AddBusData<TOSPIData>(otSPIData, "SPI", "595", "OUT", 200);
-    writer->ChipSelectPin = PinOfFirstPort(4);
+    writer->ChipSelectPin = PinOfDevice(4);
     writer->DataIn[0]->Name = "V1";
     auto* reader = AddBusData<TOSPIData>(otSPIData, "SPI", "595", "IN", 300);
-    reader->ChipSelectPin = PinOfFirstPort(5);
+    reader->ChipSelectPin = PinOfDevice(5);
     reader->DataOut[0]->Name = "V2";
 }
 
@@ -183,15 +183,15 @@ void ShotPlan()
         auto* shot = Add<TOShot>(otShot, 100 + 100 * delayed);
         shot->Delayed = delayed;
         shot->Input->SetSignalName("TICK." + std::to_string(delayed));
-        shot->Output->SetSignalName(PinOfFirstPort(delayed));
+        shot->Output->SetSignalName(PinOfDevice(delayed));
     }
 }
 
 void BootPlan()
 {
     auto* boot = Add<TOBoot>(otBoot);
-    boot->ActivationPin = PinOfFirstPort(3);
-    boot->LedPin = PinOfFirstPort(2);
+    boot->ActivationPin = PinOfDevice(3);
+    boot->LedPin = PinOfDevice(2);
     boot->Enter->SetSignalName("TICK.6");
 }
 
