@@ -18,6 +18,18 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A wire between two pins through a node at (x, y).
+void Link(int x, int y, TOBauteil* from, TOBauteil* to)
+{
+    auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, x, y));
+    NodeConnect(node, from);
+    NodeConnect(node, to);
+}
+
+} // namespace
+
 TEST(MacroPinBuild, OpenOuterInputIsReportedNotReadFromAnUndeclaredVariable)
 {
     TSourceProject project("PIC16F887");
@@ -30,14 +42,9 @@ TEST(MacroPinBuild, OpenOuterInputIsReportedNotReadFromAnUndeclaredVariable)
         auto* second = static_cast<TOMacroPin*>(CreateObjectByType(otMacroEingang, 50, 150));
         auto* out = static_cast<TOMacroPin*>(CreateObjectByType(otMacroAusgang, 400, 50));
         auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 200, 50));
-        for (auto [pin, input, y] : {std::tuple{first, gate->Inputs[0], 60}, std::tuple{second, gate->Inputs[1], 160}}) {
-            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 120, y));
-            NodeConnect(node, pin);
-            NodeConnect(node, input);
-        }
-        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 320, 60));
-        NodeConnect(node, gate->Output);
-        NodeConnect(node, out);
+        Link(120, 60, first, gate->Inputs[0]);
+        Link(120, 160, second, gate->Inputs[1]);
+        Link(320, 60, gate->Output, out);
     }
     macro->InPins[1]->SetSignalName("RB.0");
     macro->OutPins[0]->SetSignalName("RD.0");
@@ -66,19 +73,13 @@ TEST(MacroPinBuild, OutputOpenInsideButReadOutsideIsReported)
         static_cast<void>(CreateObjectByType(otMacroAusgang, 400, 50));
         auto* driven = static_cast<TOMacroPin*>(CreateObjectByType(otMacroAusgang, 400, 150));
         auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 200, 50));
-        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 120, 60));
-        NodeConnect(node, in);
-        NodeConnect(node, gate->Inputs[0]);
+        Link(120, 60, in, gate->Inputs[0]);
         gate->Inputs[1]->SetSignalName("RB.1");
-        auto* out = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 320, 160));
-        NodeConnect(out, gate->Output);
-        NodeConnect(out, driven);
+        Link(320, 160, gate->Output, driven);
     }
     macro->InPins[0]->SetSignalName("RB.0");
     auto* reader = static_cast<TOGatter*>(CreateObjectByType(otGatter, 700, 100));
-    auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 600, 110));
-    NodeConnect(node, macro->OutPins[0]);
-    NodeConnect(node, reader->Inputs[0]);
+    Link(600, 110, macro->OutPins[0], reader->Inputs[0]);
     reader->Inputs[1]->SetSignalName("RB.2");
     reader->Output->SetSignalName("RD.0");
     TidyProject();
