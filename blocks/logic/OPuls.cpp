@@ -240,14 +240,15 @@ void TOPuls::SimStep()
     int64_t lengthMs = 0;
     if (!SimTimeMs(Length, lengthMs))
         return;
-    const bool input = Input->GetValue() != 0;
     if (IsDelay)
-        SimDelay(input, lengthMs);
+        SimDelay(Input->GetValue() != 0, lengthMs);
     else
-        SimMonoflop(input, lengthMs);
+        SimMonoflop(lengthMs);
 }
 
-void TOPuls::SimMonoflop(bool input, int64_t lengthMs)
+// As on the PIC, the input is read after the pulse's end, so an output fed
+// back into the input is seen at its new level in the same pass.
+void TOPuls::SimMonoflop(int64_t lengthMs)
 {
     if (SimRunning) {
         SimCounter = SimAdvanced(SimCounter);
@@ -256,6 +257,7 @@ void TOPuls::SimMonoflop(bool input, int64_t lengthMs)
             Output->SetValue(0);
         }
     }
+    const bool input = Input->GetValue() != 0;
     if (input && !SimLatch) {
         SimLatch = 1;
         if (Retrigger || !SimRunning) {

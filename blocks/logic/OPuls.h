@@ -60,6 +60,6 @@ private:
     void GenLengthReached(const std::string& notYet);
     void GenMonoflop();
     void GenDelay();
-    void SimMonoflop(bool input, int64_t lengthMs);
+    void SimMonoflop(int64_t lengthMs);
     void SimDelay(bool input, int64_t lengthMs);
 };

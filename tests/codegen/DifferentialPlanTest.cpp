@@ -1,6 +1,8 @@
 // Random plans of the logic blocks, simulated on screen tick by tick and run
 // in gpsim pass by pass on one device of each core: after every pass the
-// value of every block output on the PIC equals the simulation's. A
+// value of every block output on the PIC equals the simulation's. In plans
+// with clock generators and mono-flops each pass on the PIC takes the time
+// of one simulation tick. A
 // difference fails with the seed and the plan shrunk to the blocks that
 // still show it. DIFFERENTIAL_SEEDS=n runs n plans per test instead of the
 // few of the default run, and DIFFERENTIAL_SEED=s only the plan of seed s.
@@ -16,6 +18,7 @@
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
 #include "model/Settings.h"
+#include "model/Timing.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -35,6 +38,8 @@ const std::string BuildFailed = "the build failed:";
 const std::string OutOfMemory = "too big for the device";
 constexpr int OutOfRomMessage = 39;
 constexpr int OutOfRamBlockMessage = 22;
+// The screen's tick and so the time of a pass in timed plans.
+constexpr int DefaultSimulationTickMs = 10;
 
 unsigned PlansPerShard()
 {
@@ -121,7 +126,9 @@ uint32_t ScreenValue(const TWatched& net)
     return net.Bytes >= 4 ? value : value & ((1u << (8 * net.Bytes)) - 1);
 }
 
-std::string PicScript(const std::string& device, const TStepPlan& plan, const std::vector<TWatched>& watched)
+// In timed plans the PIC's tick counter is read after the watched nets of a pass.
+std::string PicScript(const std::string& device, const TStepPlan& plan, const std::vector<TWatched>& watched,
+                      bool timed)
 {
     const std::string cpu = GpsimProcessor(device);
     std::ostringstream script;
@@ -135,6 +142,8 @@ std::string PicScript(const std::string& device, const TStepPlan& plan, const st
         for (const TWatched& net : watched)
             for (int k = 0; k < net.Bytes; ++k)
                 script << "reg(" << Hex(plan.Address(net.Name, k)) << ")\n";
+        if (timed)
+            script << "reg(" << Hex(plan.Address(TStepPlan::TickCounter)) << ")\n";
     }
     return script.str();
 }
@@ -154,6 +163,12 @@ std::string FirstDifference(const std::string& device, bool optimise, const TPla
         variables.push_back({input.Name, input.Bytes, input.Name != "IN"});
     TStepPlan plan(variables, InputRows(spec.Seed, PassesOn(device)));
     plan.StartSequencerAsABlock();
+    const bool timed = shape.PassMs > 0;
+    const auto gridTicks = static_cast<int>(MsToLoops(shape.PassMs, TimerTickCycles));
+    if (timed) {
+        plan.KeepTimeGrid(gridTicks);
+        EnvSettings.SimRate = static_cast<uint16_t>(shape.PassMs);
+    }
     BuildPlan(spec, shape);
     if (!plan.Build(project, device)) {
         if (project.Shown(OutOfRomMessage) || project.Shown(OutOfRamBlockMessage))
@@ -164,11 +179,11 @@ std::string FirstDifference(const std::string& device, bool optimise, const TPla
         return messages;
     }
     const std::vector<TWatched> watched = WatchedNets(plan);
-    const std::string log = RunGpsim(plan.Assembly().CodFile, PicScript(device, plan, watched));
+    const std::string log = RunGpsim(plan.Assembly().CodFile, PicScript(device, plan, watched, timed));
     if (log.find("invalid file register") != std::string::npos)
         return "a read or write of an unimplemented register\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     const std::vector<uint32_t> values = GpsimValues(log);
-    size_t perPass = 0;
+    size_t perPass = timed ? 1 : 0;
     for (const TWatched& net : watched)
         perPass += static_cast<size_t>(net.Bytes);
     const size_t passes = plan.RowCount();
@@ -195,6 +210,10 @@ std::string FirstDifference(const std::string& device, bool optimise, const TPla
                 return text.str();
             }
         }
+        // After the last pass the sequencer waits at the table's end.
+        if (timed && pass < passes && values[index] >= static_cast<uint32_t>(gridTicks))
+            return "pass " + std::to_string(pass) + " took " + std::to_string(values[index]) +
+                   " timer ticks, longer than the " + std::to_string(shape.PassMs) + " ms of a simulation tick";
         ++passesCompared;
     }
     return "";
@@ -237,7 +256,7 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
     const std::string device = Devices[std::get<0>(GetParam())];
     const bool optimise = std::get<1>(GetParam());
     const int shard = std::get<2>(GetParam());
-    size_t plans = 0, passes = 0, refused = 0;
+    size_t plans = 0, timedPlans = 0, passes = 0, refused = 0;
     const char* only = std::getenv("DIFFERENTIAL_SEED");
     for (unsigned i = 0; i < PlansPerShard(); ++i) {
         const unsigned seed = 1000u * static_cast<unsigned>(shard + 1) + i;
@@ -251,6 +270,7 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
         shape.MacroBlocks = small ? 1 : 3;
         shape.Wide = seed % 3 == 0;
         shape.Tables = !small;
+        shape.PassMs = seed % 2 ? DefaultSimulationTickMs : 0;
         const TPlanSpec spec = DrawPlan(seed, shape);
         std::string difference;
         {
@@ -268,6 +288,7 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
             continue;
         }
         ++plans;
+        timedPlans += shape.PassMs > 0 ? 1 : 0;
         if (!difference.empty()) {
             const TPlanSpec smallest = Shrunk(device, optimise, spec, shape, difference);
             size_t ignored = 0;
@@ -276,7 +297,8 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
                           << "\nsmallest plan (" << shown << "):\n" << smallest.Text();
         }
     }
-    std::cout << device << " bank optimisation " << optimise << ": " << plans << " plans, " << passes
+    std::cout << device << " bank optimisation " << optimise << ": " << plans << " plans (" << timedPlans
+              << " on the time grid), " << passes
               << " passes compared; " << refused << " plans too big for the device\n";
 }
 

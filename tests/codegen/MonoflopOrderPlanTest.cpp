@@ -2,11 +2,13 @@
 // in the pass where a pulse's time is up, the time is looked at before the
 // input, on the PIC as on screen. An edge in that pass starts the next pulse;
 // an input that rose during the pulse and stays high does not. The pulse's
-// end is put into that pass by setting its counter, on the PIC and on screen.
+// end is put into that pass by setting its counter, on the PIC and on screen,
+// or by a time grid on which every pass takes one simulation tick.
 
 #include "GpsimAnswers.h"
 #include "StepPlan.h"
 
+#include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OPuls.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -90,3 +92,53 @@ TEST_P(MonoflopOrder, PulseEndIsSeenBeforeTheInputOnThePicAsOnScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MonoflopOrder, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
+
+// A pulse of 3.5 passes whose inverted output is its input: at its end the
+// input rises in the same pass and starts the next pulse, so the output stays
+// high from the first pass on.
+TEST_P(MonoflopOrder, AnOutputFedBackInvertedStartsTheNextPulseInThePassThePulseEnds)
+{
+    const std::string device = Devices[std::get<0>(GetParam())];
+    constexpr int PassMs = 10;
+    constexpr size_t Passes = 12;
+    for (const bool retrigger : {false, true}) {
+        TSourceProject project(device);
+        ASSERT_TRUE(project.Loaded()) << device;
+        EnvSettings.Optimize = std::get<1>(GetParam());
+        EnvSettings.SimRate = PassMs;
+        CurrentPage = 0;
+        TStepPlan plan({{"IN", 1}}, std::vector<std::vector<uint32_t>>(Passes, {0}));
+        plan.KeepTimeGrid(static_cast<int>(MsToLoops(PassMs, TimerTickCycles)));
+        auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 100, 100));
+        puls->Length = 35;
+        puls->Retrigger = retrigger;
+        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 200, 100));
+        NodeConnect(node, puls->Output);
+        NodeConnect(node, puls->Input);
+        node->SetSignalName("Q.0");
+        puls->Input->Inverted = 1;
+        ASSERT_TRUE(plan.Build(project, device));
+
+        const std::string cpu = GpsimProcessor(device);
+        std::ostringstream script;
+        script << cpu << ".BreakOnInvalidRegisterRead = true\n"
+               << "break e " << Hex(static_cast<uint32_t>(plan.Assembly().Symbols.at("SEQ_NEXT"))) << "\n"
+               << "break c 2000000\n"
+               << "echo RESULTS\n";
+        for (size_t pass = 0; pass < Passes; ++pass)
+            script << "run\nreg(" << Hex(plan.Address("Q")) << ")\n";
+        const std::vector<uint32_t> values = GpsimValues(RunGpsim(plan.Assembly().CodFile, script.str()));
+        ASSERT_EQ(values.size(), Passes) << device;
+
+        TStepPlan::StartSimulation();
+        const std::string what = device + (retrigger ? " retriggerable" : "") + " bank optimisation " +
+                                 std::to_string(EnvSettings.Optimize) + ", pass ";
+        for (size_t pass = 0; pass < Passes; ++pass) {
+            if (pass > 0)
+                plan.SimulateRow(pass - 1);
+            const int level = pass > 0 ? 1 : 0;
+            EXPECT_EQ(static_cast<int>(values[pass] & 1), level) << what << pass << " on the PIC";
+            EXPECT_EQ(puls->Output->Value, level) << what << pass << " on screen";
+        }
+    }
+}

@@ -9,11 +9,13 @@
 #include "blocks/logic/OMacro.h"
 #include "blocks/logic/OMathe.h"
 #include "blocks/logic/OMux.h"
+#include "blocks/logic/OPuls.h"
 #include "blocks/logic/ORSFF.h"
 #include "blocks/logic/OSPL.h"
 #include "blocks/logic/OSRegist.h"
 #include "blocks/logic/OStrigg.h"
 #include "blocks/logic/OTabelle.h"
+#include "blocks/logic/OTimer.h"
 #include "blocks/logic/OVRZaehl.h"
 #include "blocks/logic/OVergl.h"
 #include "blocks/logic/OZaehler.h"
@@ -30,10 +32,13 @@ namespace {
 constexpr int SourcesPerBlock = 24; // more than any block shows inputs
 constexpr uint32_t TableLength = 256;
 
-const uint8_t BlockTypes[] = {otGatter, otGatter, otRSFF, otZaehler, otVRZaehl, otSRegist, otVergl,
-                              otMathe,  otMux,    otLimit, otStrigg, otBV,       otCall};
+const uint8_t BlockTypes[] = {otGatter, otGatter, otRSFF,   otZaehler, otVRZaehl, otSRegist, otVergl, otMathe,
+                              otMux,    otLimit,  otStrigg, otBV,      otCall,    otTimer,   otPuls,  otPuls};
 
-bool Excluded(uint8_t type, const TPlanShape& shape) { return type == otCall && !shape.Tables; }
+bool Excluded(uint8_t type, const TPlanShape& shape)
+{
+    return (type == otCall && !shape.Tables) || ((type == otTimer || type == otPuls) && shape.PassMs <= 0);
+}
 
 TSourceSpec DrawSource(std::mt19937& random, int blocks)
 {
@@ -79,9 +84,10 @@ struct TBuilt {
     std::vector<TOAnschluss*> Outputs;
 };
 
-void Configure(TOBauteil& element, const TBlockSpec& spec, size_t index)
+void Configure(TOBauteil& element, const TBlockSpec& spec, const TPlanShape& shape, size_t index)
 {
     const uint32_t* s = spec.Settings;
+    const auto passes = [&](uint32_t setting) { return static_cast<uint16_t>(shape.PassMs * (1 + setting % 4)); };
     switch (spec.Type) {
     case otGatter: {
         auto& gate = static_cast<TOGatter&>(element);
@@ -129,6 +135,15 @@ void Configure(TOBauteil& element, const TBlockSpec& spec, size_t index)
         const uint32_t a = s[1] % 256, b = s[2] % 256;
         limit.LowerLimit = std::to_string(std::min(a, b));
         limit.UpperLimit = std::to_string(std::max(a, b));
+        break;
+    }
+    case otTimer: static_cast<TOTimer&>(element).HalfPeriod = passes(s[0]); break;
+    case otPuls: {
+        auto& puls = static_cast<TOPuls&>(element);
+        puls.Length = static_cast<uint16_t>(passes(s[0]) - shape.PassMs / 2);
+        puls.IsDelay = s[1] % 3 == 0;
+        puls.DelayKind = static_cast<uint8_t>(s[2] % 2);
+        puls.Retrigger = s[3] % 2 != 0;
         break;
     }
     case otStrigg: static_cast<TOStrigg&>(element).Resolution = static_cast<uint8_t>(s[0] % 4); break;
@@ -407,7 +422,7 @@ void TPlanBuilder::Build()
         }
         TBuilt& built = built_[b];
         built.Element = CreateObjectByType(spec.Type, 200, 200);
-        Configure(*built.Element, spec, b);
+        Configure(*built.Element, spec, shape_, b);
         CollectPins(built);
         for (size_t k = 0; k < built.Outputs.size() && k < spec.InvertedOutputs.size(); ++k)
             if (built.Outputs[k]->InversionAllowed && built.Outputs[k]->Changeable)

@@ -1,6 +1,6 @@
 #pragma once
 // Random plans from a seed for the differential test: blocks of every logic
-// type wired at random (forward, backward, into themselves, across sheet
+// type (timed ones on a grid of passes) wired at random (forward, backward, into themselves, across sheet
 // pages by labels, through macros placed twice), fed from data blocks and an
 // input byte that a sequencer writes every pass. A plan is drawn as a list
 // of block specs first, so it can be built again without some of its blocks
@@ -45,6 +45,11 @@ struct TPlanShape {
     // Table calls, each with a table of 256 entries (any 8-bit index is in it).
     bool Tables = true;
     bool BankOptimisation = false;
+    // > 0: clock generators and mono-flops join the plan, their times on a
+    // grid of passes of this many ms, so a time never runs out at a pass's
+    // end: a half period is whole passes (counted from the pass's start on
+    // the PIC), a mono-flop or delay time whole passes and a half.
+    int PassMs = 0;
 };
 
 // The sequenced variables every plan reads: IN (bits) and the data blocks.

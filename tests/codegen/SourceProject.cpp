@@ -8,6 +8,7 @@
 #include "model/PicDevice.h"
 #include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
+#include "model/Requirements.h"
 #include "support/TempDir.h"
 
 #include <charconv>
@@ -199,6 +200,10 @@ void TDeclaringElement::CollectRequirements(uint16_t& tempBytes)
     tempBytes = tempBytes_;
     if (Requirements)
         Requirements();
+    if (TimerTickCode) {
+        NeedTimerInt = true;
+        NeedInterrupt = true;
+    }
 }
 
 void TDeclaringElement::AllocateVars() { DeclareSignal(Name, width_, inverted_, type_); }
@@ -210,6 +215,14 @@ void TDeclaringElement::GenMain()
     if (StartsPart)
         StartPhase(PageMain);
     MainCode();
+}
+
+void TDeclaringElement::GenTimerTick()
+{
+    if (!TimerTickCode)
+        return;
+    TOBauteil::GenTimerTick();
+    TimerTickCode();
 }
 
 TDeclaringElement& AddElement(const std::string& signal, int width, bool inverted, int type, uint16_t tempBytes)

@@ -55,16 +55,19 @@ std::vector<uint32_t> GpsimValues(const std::string& log);
 
 // A plan element that declares one signal (name, width in bytes, inverted,
 // type as DeclareSignal takes them), asks for temporary bytes and runs
-// optional code in its requirement and main-code phases.
+// optional code in its requirement, main-code and timer-tick phases.
 class TDeclaringElement : public TOBauteil {
 public:
     TDeclaringElement(const std::string& signal, int width, bool inverted, int type, uint16_t tempBytes);
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
     void GenMain() override;
+    void GenTimerTick() override;
 
     std::function<void()> Requirements;
     std::function<void()> MainCode;
+    // Code in the timer-0 tick; the plan then needs the tick.
+    std::function<void()> TimerTickCode;
     // Starts its main code as a block does: code that crosses a program page
     // moves to the next page in the following pass. Off, long test code may
     // run on over a page end unnoticed.

@@ -5,6 +5,7 @@
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/OAnschluss.h"
+#include "model/PicDevice.h"
 #include "model/ObjList.h"
 #include "model/RamAlloc.h"
 #include "model/Simulation.h"
@@ -20,13 +21,32 @@
 namespace {
 
 const std::string StepCounter = "SEQ_STEP";
+const std::string GridLabel = "SEQ_WAIT";
 
 std::string RowLabel(size_t i) { return "SEQ_ROW" + std::to_string(i); }
 
 uint8_t ByteOf(uint32_t value, int k) { return static_cast<uint8_t>(value >> (8 * k)); }
 
+// Waits until the tick counter has counted a pass's ticks and takes them
+// off with one instruction, so a tick in between is not lost. Baseline
+// devices count ticks only when the timer is polled.
+void GenWaitForGrid(int gridTicks)
+{
+    GenLabel(GridLabel);
+    GenForgetBank();
+    if (Core12Bit)
+        GenCall("SYS_INTERRUPT");
+    GenMovlw(static_cast<uint32_t>(gridTicks), 0);
+    GenSubwf(TStepPlan::TickCounter, 0, 0);
+    GenBtfss("STATUS,CARRY");
+    GenGoto(GridLabel);
+    GenMovlw(static_cast<uint32_t>(gridTicks), 0);
+    GenSubwf(TStepPlan::TickCounter, 0, 1);
+}
+
 // Writes only the bytes that differ from the previous row, so long tables fit small devices.
-void GenSequencer(const std::vector<TStepVariable>& variables, const std::vector<std::vector<uint32_t>>& rows)
+void GenSequencer(const std::vector<TStepVariable>& variables, const std::vector<std::vector<uint32_t>>& rows,
+                  int gridTicks)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string next = "SEQ_NOT" + std::to_string(i);
@@ -45,13 +65,16 @@ void GenSequencer(const std::vector<TStepVariable>& variables, const std::vector
             }
         GenGoto("SEQ_NEXT");
         GenLabel(next);
-        CurBank = -1;
+        GenForgetBank();
     }
     GenLabel(RowLabel(rows.size()));
     GenGoto(RowLabel(rows.size()));
     GenLabel("SEQ_NEXT");
-    CurBank = -1;
+    GenForgetBank();
     GenIncf(StepCounter, 0, 1);
+    // After the row's dispatch, whose time grows with the row number.
+    if (gridTicks > 0)
+        GenWaitForGrid(gridTicks);
 }
 
 // The pins of every block, also of the blocks inside macros.
@@ -78,10 +101,16 @@ TStepPlan::TStepPlan(std::vector<TStepVariable> variables, std::vector<std::vect
         if (!variable.DeclaredByPlan)
             AddElement(variable.Name, variable.Bytes);
     sequencer_ = &AddElement(StepCounter);
-    sequencer_->MainCode = [this] { GenSequencer(variables_, rows_); };
+    sequencer_->MainCode = [this] { GenSequencer(variables_, rows_, gridTicks_); };
 }
 
 void TStepPlan::StartSequencerAsABlock() { sequencer_->StartsPart = true; }
+
+void TStepPlan::KeepTimeGrid(int ticksPerPass)
+{
+    gridTicks_ = ticksPerPass;
+    AddElement(TickCounter).TimerTickCode = [] { GenIncf(TickCounter, 0, 1); };
+}
 
 bool TStepPlan::Build(const TSourceProject& project, const std::string& device)
 {

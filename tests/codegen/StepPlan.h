@@ -28,6 +28,13 @@ public:
     // The sequencer starts its code as a block does, on the next program
     // page when it would cross a page end (plans of blocks after it).
     void StartSequencerAsABlock();
+    // Each pass starts ticksPerPass timer ticks after the one before, so a
+    // pass takes the time of one simulation tick: at its end the sequencer
+    // waits for TickCounter, which the timer tick counts up, and takes the
+    // pass's ticks off. At SEQ_NEXT TickCounter holds the ticks the pass has
+    // taken so far; ticksPerPass or more there means it overran the grid.
+    void KeepTimeGrid(int ticksPerPass);
+    static constexpr const char* TickCounter = "SEQ_TICKS";
     // Compiles the plan and assembles it; false with a test failure when either fails.
     bool Build(const TSourceProject& project, const std::string& device);
     // Runs the PIC until it is about to write row `steps` (or to the end of
@@ -59,6 +66,7 @@ private:
     TPicSim sim_;
     TAssembly assembly_;
     TDeclaringElement* sequencer_ = nullptr;
+    int gridTicks_ = 0;
 };
 
 // Rows in which one variable at a time takes one of its values of interest,

@@ -7,6 +7,7 @@
 #include "app/sheet/WorkWin.h"
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
+#include "blocks/logic/OPuls.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
@@ -226,6 +227,26 @@ TEST_F(SimulationControlTest, ClickingANodeTogglesItsNetAndAnInvertedOutputToggl
     const uint8_t shown = g->Output->Value;
     form->SimulationClick(*WorkWindows[0], g->Output);
     EXPECT_NE(g->Output->Value, shown);
+}
+
+// As on the PIC, the input is read after the pulse's end: the pulse that ends
+// starts the next one in the same tick, and the output never drops.
+TEST_F(SimulationControlTest, AMonoflopFedItsOwnInvertedOutputStartsItsNextPulseInTheTickItsPulseEnds)
+{
+    EnvSettings.SimRate = 10;
+    OpenSheetWindow(0);
+    auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 300, 100));
+    puls->Length = 35;
+    auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 450, 200));
+    NodeConnect(node, puls->Output);
+    NodeConnect(node, puls->Input);
+    puls->Input->Inverted = 1;
+    form->ProjectRefresh();
+    form->AcSimExecute();
+    for (int tick = 1; tick <= 12; ++tick) {
+        Tick();
+        EXPECT_EQ(puls->Output->Value, 1) << "tick " << tick;
+    }
 }
 
 TEST_F(SimulationControlTest, ASimulatedPageLooksLikeTheSamePageDrawnAfreshWithItsLevels)
