@@ -192,8 +192,10 @@ void TOTimer::SimStep()
         *counterVariable_ = static_cast<uint32_t>(MsToLoops(SimCounter, TimerTickCycles)) & counterMask;
     int64_t halfPeriodMs = 0;
     SimTimeMs(HalfPeriod, halfPeriodMs);
+    // The time past the half period carries over, as on the PIC, so a half
+    // period that is no whole number of ticks keeps its mean.
     if (halfPeriodMs <= SimCounter) {
-        SimCounter = 0;
+        SimCounter -= static_cast<int32_t>(halfPeriodMs);
         SimState ^= 1;
         Output->SetValue(SimState);
     }

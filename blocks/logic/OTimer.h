@@ -40,7 +40,7 @@ public:
     uint8_t& PeriodWide = TimeWide; // the period variable has a "_1" byte
 
     // Simulation state.
-    int32_t SimCounter = 0; // ms since the last toggle
+    int32_t SimCounter = 0; // ms since the last toggle was due
     uint8_t SimState = 0;
 
 private:

@@ -38,8 +38,9 @@ const std::string BuildFailed = "the build failed:";
 const std::string OutOfMemory = "too big for the device";
 constexpr int OutOfRomMessage = 39;
 constexpr int OutOfRamBlockMessage = 22;
-// The screen's tick and so the time of a pass in timed plans.
-constexpr int DefaultSimulationTickMs = 10;
+// The screen's tick in timed plans, and so the time of a pass on the PIC:
+// long enough that a pass of 32-bit arithmetic ends within half of it.
+constexpr int TimedPassMs = 40;
 
 unsigned PlansPerShard()
 {
@@ -210,10 +211,12 @@ std::string FirstDifference(const std::string& device, bool optimise, const TPla
                 return text.str();
             }
         }
-        // After the last pass the sequencer waits at the table's end.
-        if (timed && pass < passes && values[index] >= static_cast<uint32_t>(gridTicks))
+        // Times end half a pass from a compare: a pass that took longer than
+        // that could carry a block's compare across. After the last pass the
+        // sequencer waits at the table's end.
+        if (timed && pass < passes && values[index] >= static_cast<uint32_t>(gridTicks / 2))
             return "pass " + std::to_string(pass) + " took " + std::to_string(values[index]) +
-                   " timer ticks, longer than the " + std::to_string(shape.PassMs) + " ms of a simulation tick";
+                   " timer ticks, more than half the " + std::to_string(shape.PassMs) + " ms of a simulation tick";
         ++passesCompared;
     }
     return "";
@@ -270,7 +273,7 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
         shape.MacroBlocks = small ? 1 : 3;
         shape.Wide = seed % 3 == 0;
         shape.Tables = !small;
-        shape.PassMs = seed % 2 ? DefaultSimulationTickMs : 0;
+        shape.PassMs = seed % 2 ? TimedPassMs : 0;
         const TPlanSpec spec = DrawPlan(seed, shape);
         std::string difference;
         {

@@ -137,7 +137,7 @@ void Configure(TOBauteil& element, const TBlockSpec& spec, const TPlanShape& sha
         limit.UpperLimit = std::to_string(std::max(a, b));
         break;
     }
-    case otTimer: static_cast<TOTimer&>(element).HalfPeriod = passes(s[0]); break;
+    case otTimer: static_cast<TOTimer&>(element).HalfPeriod = static_cast<uint16_t>(shape.PassMs / 2 * (1 + s[0] % 8)); break;
     case otPuls: {
         auto& puls = static_cast<TOPuls&>(element);
         puls.Length = static_cast<uint16_t>(passes(s[0]) - shape.PassMs / 2);

@@ -46,9 +46,10 @@ struct TPlanShape {
     bool Tables = true;
     bool BankOptimisation = false;
     // > 0: clock generators and mono-flops join the plan, their times on a
-    // grid of passes of this many ms, so a time never runs out at a pass's
-    // end: a half period is whole passes (counted from the pass's start on
-    // the PIC), a mono-flop or delay time whole passes and a half.
+    // grid of half passes of this many ms. A mono-flop or delay time is whole
+    // passes and a half, so it never runs out near a pass's compare; a half
+    // period ends on a pass's start or half a pass from it, and on the PIC
+    // its count keeps what passed beyond, as on screen.
     int PassMs = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OPuls.h"
+#include "blocks/logic/OTimer.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
@@ -247,6 +248,27 @@ TEST_F(SimulationControlTest, AMonoflopFedItsOwnInvertedOutputStartsItsNextPulse
         Tick();
         EXPECT_EQ(puls->Output->Value, 1) << "tick " << tick;
     }
+}
+
+// A 110 ms period on a 10 ms tick: the time past a late toggle carries over,
+// as on the PIC, so the toggles keep the period's mean.
+TEST_F(SimulationControlTest, AClockGeneratorKeepsTheTimePastALateToggle)
+{
+    EnvSettings.SimRate = 10;
+    OpenSheetWindow(0);
+    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 300, 100));
+    timer->HalfPeriod = 55;
+    form->ProjectRefresh();
+    form->AcSimExecute();
+    std::vector<int> toggles;
+    uint8_t level = timer->Output->GetValue();
+    for (int tick = 1; tick <= 22; ++tick) {
+        Tick();
+        if (timer->Output->GetValue() != level)
+            toggles.push_back(tick);
+        level = timer->Output->GetValue();
+    }
+    EXPECT_EQ(toggles, (std::vector<int>{6, 11, 17, 22}));
 }
 
 TEST_F(SimulationControlTest, ASimulatedPageLooksLikeTheSamePageDrawnAfreshWithItsLevels)

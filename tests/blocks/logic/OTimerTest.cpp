@@ -53,7 +53,7 @@ TEST_F(Timer, SimulationTogglesEveryHalfPeriod)
         std::vector<int> toggles;
     } rows[] = {
         {10, 50, {5, 10, 15, 20}}, // a 100 ms period on a 10 ms tick: every fifth tick
-        {10, 55, {6, 12, 18}},     // the counter restarts at 0 after a late toggle
+        {10, 55, {6, 11, 17}},     // the time past a late toggle carries over, as on the PIC
         {20, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
         {100, 1000, {10, 20}},
     };
