@@ -4,6 +4,7 @@
 
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/Requirements.h"
@@ -75,10 +76,12 @@ void WriteAcquisitionWait(int n, uint32_t count)
 void WriteConversion(int n)
 {
     const std::string wait = "SYS_ADC1_" + std::to_string(n);
+    // ADCON0,GO under the header's own name for the bit.
+    const std::string go = FindTaggedText("GO");
     GenComment("start convert");
-    GenBsf("ADCON0,GO");
+    GenBsf(go);
     GenLabel(wait);
-    GenBtfsc("ADCON0,GO");
+    GenBtfsc(go);
     GenGoto(wait);
     GenEmptyLine();
 }

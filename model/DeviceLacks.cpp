@@ -3,6 +3,7 @@
 #include "model/DFehler.h"
 #include "model/OAnschluss.h"
 #include "model/PicDevice.h"
+#include "model/RamAlloc.h"
 
 #include <algorithm>
 #include <string_view>
@@ -88,7 +89,19 @@ void CheckDeviceHasUart(const std::string& element, int uart)
         ReportLack(element, name);
     } else if (PicDevice.HasUart && uart >= 0 && uart < static_cast<int>(UartSlotCount) &&
                (PicDevice.Uart[uart].TxPin.empty() || PicDevice.Uart[uart].RxPin.empty())) {
-        ++lacksReported; // its pins unknown: nothing says the UART reaches any pin
-        ShowError(UartPinsUnknownMessage, mkError, element, name);
+        ReportPinsUnknown(element, name);
     }
+}
+
+// Nothing says the unit reaches any pin.
+void ReportPinsUnknown(const std::string& element, const std::string& unit)
+{
+    ++lacksReported;
+    ShowError(PinsUnknownMessage, mkError, element, unit);
+}
+
+void CheckDeviceHasRegister(const std::string& element, const std::string& reg)
+{
+    if (!IsRegisterName(reg))
+        ReportLack(element, reg);
 }

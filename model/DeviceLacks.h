@@ -10,7 +10,7 @@
 class TOBauteil;
 
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
-constexpr int UartPinsUnknownMessage = 580; // "<UARTn> pins are unknown or not routed at this PIC!"
+constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not routed at this PIC!"
 
 // Whether the device lacks the port or pin of a bit or register name ("RD.3",
 // "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
@@ -40,3 +40,11 @@ uint32_t DeviceLacksReported();
 // device whose routing is unknown, or pins no header or table names). A
 // device without any UART is reported by the UART block itself.
 void CheckDeviceHasUart(const std::string& element, int uart);
+
+// Error 580 for a unit the device has ("CCP1") whose pins its record does
+// not name: a pin-select device, whose routing is unknown.
+void ReportPinsUnknown(const std::string& element, const std::string& unit);
+
+// Error 420 when the device has no register of that name ("TMR0" on devices
+// whose timer 0 has a period register).
+void CheckDeviceHasRegister(const std::string& element, const std::string& reg);

@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
+#include "model/DeviceLacks.h"
 #include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
@@ -34,7 +35,8 @@ void GenTimer2Init()
     GenEmptyLine();
     GenComment("Timer 2 on");
     GenMovlw(255, 0);
-    GenMovwf("PR2", 0);
+    // The newer timer 2 names its period register T2PR; most headers alias it.
+    GenMovwf(IsRegisterName("PR2") ? "PR2" : "T2PR", 0);
     if (PicDevice.Timer2ClockSelect) {
         GenMovlw(128, 0);
         GenMovwf("T2CON", 0);
@@ -76,7 +78,11 @@ void TOPulsout::Check()
         ShowError(18, mkError, Name, Cf->Description);
     if (Out->Name == ".")
         ShowError(17, mkError, Name, Out->Description);
-    if (HardwarePwm && CcpPinName(CcpUnit).empty())
+    if (!HardwarePwm)
+        CheckDeviceHasRegister(Name, "TMR0"); // the pulse counts a free-running timer 0
+    else if (CcpPinName(CcpUnit).empty() && CcpUnit < UnitCount && !PicDevice.Ccp[CcpUnit].UnitText.empty())
+        ReportPinsUnknown(Name, "CCP" + PicDevice.Ccp[CcpUnit].UnitText);
+    else if (CcpPinName(CcpUnit).empty())
         ShowError(NoPwmMessage, mkError, Name);
 }
 

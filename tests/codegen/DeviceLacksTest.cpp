@@ -6,6 +6,7 @@
 #include "PlanCompile.h"
 
 #include "blocks/logic/OGatter.h"
+#include "blocks/logic/OPulsout.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OSPIBase.h"
 #include "blocks/periph/OBootCode.h"
@@ -171,7 +172,7 @@ TEST(DeviceLacks, UartWithoutKnownPinsIsRefusedAndTheLoaderWithIt)
         TRecordingSink sink;
         const std::string path = dir.File("plan.asm");
         const std::string source = CompilePlanSource(path);
-        const std::string refusal = uart->Name + ": UART" + std::to_string(row.Uart + 1) + " " + MessageText(UartPinsUnknownMessage);
+        const std::string refusal = uart->Name + ": UART" + std::to_string(row.Uart + 1) + " " + MessageText(PinsUnknownMessage);
         const bool refused = std::string(row.Tx).empty();
         EXPECT_EQ(std::any_of(sink.Messages.begin(), sink.Messages.end(), [&](const auto& m) { return m.Text == refusal; }), refused);
         if (refused) {
@@ -182,6 +183,60 @@ TEST(DeviceLacks, UartWithoutKnownPinsIsRefusedAndTheLoaderWithIt)
             continue;
         }
         ASSERT_FALSE(source.empty());
+        const TAssembly assembly = TPicSim().Assemble(source);
+        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+    }
+    ObjList.Clear();
+}
+
+// The pulse output needs timer 0 counting free (the newer timer 0 with a
+// period register has no TMR0) or, as a hardware PWM, a CCP unit whose pin
+// the device names: a pin-select device keeps its unit but not the routing.
+// The newer timer 2 without the PR2 alias still builds.
+TEST(DeviceLacks, PulseOutputWithoutFreeTimerOrPwmPinIsRefused)
+{
+    struct TRow {
+        const char* Device;
+        bool HardwarePwm;
+        const char* Refusal; // what message 420 or 580 names; empty: it builds
+        int Message;
+    };
+    const TRow rows[] = {
+        {"PIC16LF18313", false, "TMR0", DeviceLacksMessage},
+        {"PIC16F1614", true, "CCP1", PinsUnknownMessage},
+        {"PIC16F1705", true, "CCP1", PinsUnknownMessage},
+        {"PIC16F1613", true, "", 0}, // T2PR
+        {"PIC16F887", true, "", 0},
+        {"PIC16F887", false, "", 0},
+    };
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(std::string(row.Device) + (row.HardwarePwm ? " PWM" : " pulse"));
+        ObjList.Clear();
+        ProjectSettings.DeviceName = row.Device;
+        LoadProjectDevice();
+        ASSERT_EQ(PicDevice.Name, row.Device);
+        SetDefaultConfigWords();
+        CurrentPage = 0;
+        auto* pulse = static_cast<TOPulsout*>(CreateObjectByType(otPulsout, 100, 100));
+        if (row.HardwarePwm)
+            pulse->SetHardwarePwm(true, 0);
+        pulse->In->SetSignalName("1000");
+        pulse->Cf->SetSignalName("RA.0");
+        if (!row.HardwarePwm)
+            pulse->Out->SetSignalName("RA.1");
+        TTempDir dir;
+        TRecordingSink sink;
+        const std::string path = dir.File("plan.asm");
+        const std::string source = CompilePlanSource(path);
+        if (*row.Refusal) {
+            const std::string refusal = pulse->Name + ": " + row.Refusal + " " + MessageText(row.Message);
+            EXPECT_TRUE(std::any_of(sink.Messages.begin(), sink.Messages.end(),
+                                    [&](const auto& m) { return m.Text == refusal; }));
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.front().Text;
         const TAssembly assembly = TPicSim().Assemble(source);
         EXPECT_TRUE(assembly.Ok) << assembly.Errors;
     }

@@ -1,4 +1,5 @@
-// Every device the generated PIC.DAT offers takes every peripheral block:
+// Every device the generated PIC.DAT offers takes every peripheral block and
+// every logic block that works the device's timers, ports and converter:
 // a plan with one block type (and what it needs: a UART for its data
 // blocks, a bus base for its data blocks, a module for its texts) either
 // assembles with gpasm to an empty error file without any message, or Check
@@ -14,6 +15,11 @@
 #include "DeviceSweep.h"
 #include "SourceProject.h"
 
+#include "blocks/logic/OData.h"
+#include "blocks/logic/OPuls.h"
+#include "blocks/logic/OPulsin.h"
+#include "blocks/logic/OPulsout.h"
+#include "blocks/logic/OTimer.h"
 #include "blocks/periph/OBoot.h"
 #include "blocks/periph/OEE.h"
 #include "blocks/periph/OIIBase.h"
@@ -209,6 +215,56 @@ void CopyPlan()
     text->Layout();
 }
 
+// The blocks of the timer-0 tick: a clock, a mono-flop and a delay.
+void TickPlan()
+{
+    Add<TOTimer>(otTimer)->Output->SetSignalName(PinOfDevice(0));
+    for (const bool delay : {false, true}) {
+        auto* puls = Add<TOPuls>(otPuls, delay ? 300 : 200);
+        puls->IsDelay = delay;
+        puls->Input->SetSignalName("TICK." + std::to_string(delay ? 1 : 0));
+        puls->Output->SetSignalName(PinOfDevice(delay ? 2 : 1));
+    }
+}
+
+void PulseInputPlan()
+{
+    for (uint8_t input : {0, 3}) {
+        auto* pulse = Add<TOPulsin>(otPulsin, 100 + 100 * input);
+        pulse->Input = input;
+        pulse->FallingEdge = input != 0;
+    }
+}
+
+void PulseOutputPlan()
+{
+    AddElement("W16", 2).MainCode = [] { GenIncf("W16", 1, 1); };
+    auto* pulse = Add<TOPulsout>(otPulsout);
+    pulse->In->SetSignalName("W16");
+    pulse->Cf->SetSignalName("TICK.3");
+    pulse->Out->SetSignalName(PinOfDevice(3));
+}
+
+void PwmPlan()
+{
+    AddElement("W16", 2).MainCode = [] { GenIncf("W16", 1, 1); };
+    auto* pwm = Add<TOPulsout>(otPulsout);
+    pwm->SetHardwarePwm(true, 0);
+    pwm->In->SetSignalName("W16");
+    pwm->Cf->SetSignalName("TICK.4");
+}
+
+// Data blocks named for A/D channels read them, with 8 and with 16 bits.
+void AdcPlan()
+{
+    for (uint32_t bytes : {1u, 2u}) {
+        auto* data = Add<TOData>(otData, 100 * static_cast<int>(bytes));
+        data->DataType = dtUser;
+        data->ByteLength = bytes;
+        data->SetName("ADC" + std::to_string(bytes - 1));
+    }
+}
+
 struct TBlockPlan {
     const char* Name;
     std::function<void()> Add;
@@ -218,7 +274,8 @@ const TBlockPlan blockPlans[] = {
     {"UART", UartPlan},         {"UART data", UartDataPlan}, {"LCD module + text", LcdPlan},
     {"EEPROM", EepromPlan},     {"I2C base + data", I2cPlan}, {"SPI base + data", SpiPlan},
     {"sleep", SleepPlan},       {"one-shot", ShotPlan},      {"boot loader", BootPlan},
-    {"copy", CopyPlan},
+    {"copy", CopyPlan},         {"clock + mono-flop + delay", TickPlan}, {"pulse input", PulseInputPlan},
+    {"pulse output", PulseOutputPlan}, {"PWM output", PwmPlan}, {"A/D read", AdcPlan},
 };
 
 std::string ResultText(const TBuildOutcome& outcome)

@@ -197,6 +197,7 @@ TEST_F(PicDatContent, TaggedNamesAreSpelledAsTheHeaderSpellsThem)
         {"PIC18F66J60", "RC1IE", "PIE1,RCIE"},    {"PIC18F66J60", "TXSTA1", "TXSTA"},
         {"PIC16LF18313", "T0IF", "PIR0,TMR0IF"},  {"PIC16LF18313", "T0IE", "PIE0,TMR0IE"},
         {"PIC16LF18313", "RCSTA1", "RCSTA"},      {"PIC16LF18313", "TX1IF", "PIR1,TXIF"},
+        {"PIC16F887", "GO", "ADCON0,GO"},         {"PIC16F707", "GO", "ADCON0,GO_NOT_DONE"},
     };
     for (const auto& row : rows) {
         ASSERT_EQ(LoadDevice(row.Device), ldLoaded) << row.Device;

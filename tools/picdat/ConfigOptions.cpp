@@ -116,28 +116,34 @@ uint32_t DirectiveMask(const TGpasmDirective& d)
     return mask;
 }
 
-// "T0IF" and "T0IE" name the timer-0 bits, "RBIF" and "RBIE" the
-// port-change bits, whatever the header calls them: in INTCON, or on newer
-// devices in PIR0 (flags) and PIE0 (enables).
-void AddTimerBits(const THeaderFile& h, std::vector<TDeviceOption>& options)
+// Bits the source names by a tag, whatever the header calls them: "T0IF"
+// and "T0IE" the timer-0 bits, "RBIF" and "RBIE" the port-change bits (in
+// INTCON, or on newer devices in PIR0 and PIE0), "GO" the A/D converter's
+// start bit (GO_NOT_DONE or ADGO in some headers).
+void AddTaggedBits(const THeaderFile& h, std::vector<TDeviceOption>& options)
 {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> tags = {
-        {"T0IF", {"T0IF", "TMR0IF"}},
-        {"T0IE", {"T0IE", "TMR0IE"}},
-        {"RBIF", {"RBIF", "IOCIF", "GPIF", "RABIF", "RAIF"}},
-        {"RBIE", {"RBIE", "IOCIE", "GPIE", "RABIE", "RAIE"}},
+    struct TBitTag {
+        std::string Tag;
+        std::vector<std::string> Registers;
+        std::vector<std::string> Names;
     };
-    for (const auto& [tag, names] : tags) {
-        const std::string second = tag.ends_with("IF") ? "PIR0" : "PIE0";
+    const TBitTag tags[] = {
+        {"T0IF", {"INTCON", "PIR0"}, {"T0IF", "TMR0IF"}},
+        {"T0IE", {"INTCON", "PIE0"}, {"T0IE", "TMR0IE"}},
+        {"RBIF", {"INTCON", "PIR0"}, {"RBIF", "IOCIF", "GPIF", "RABIF", "RAIF"}},
+        {"RBIE", {"INTCON", "PIE0"}, {"RBIE", "IOCIE", "GPIE", "RABIE", "RAIE"}},
+        {"GO", {"ADCON0"}, {"GO", "GO_DONE", "GO_NOT_DONE", "ADGO"}},
+    };
+    for (const TBitTag& tag : tags) {
         const auto found = [&]() -> std::string {
-            for (const std::string& reg : {std::string("INTCON"), second})
-                for (const std::string& name : names)
+            for (const std::string& reg : tag.Registers)
+                for (const std::string& name : tag.Names)
                     if (h.HasBit(reg, name))
                         return reg + "," + name;
             return {};
         }();
         if (!found.empty())
-            options.push_back(OptionEntry("A", tag, found));
+            options.push_back(OptionEntry("A", tag.Tag, found));
     }
 }
 
@@ -273,7 +279,7 @@ void AddConfigOptions(const TDeviceSource& s, TBuiltDevice& built)
             }
         }
     }
-    AddTimerBits(s.Header, options);
+    AddTaggedBits(s.Header, options);
     AddInternalOscillator(s, options);
     AddMissingConstants(s, built.Device, options);
 }

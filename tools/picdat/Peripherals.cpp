@@ -380,6 +380,13 @@ void AddCcps(const TDeviceSource& s, TPicDevice& d)
             const bool enhanced = h.HasRegister("ECCP" + k + "CON");
             if (!plain && !enhanced)
                 continue;
+            // Pin-select devices keep the unit without a pin: its output
+            // reaches no pin until code routes it, and the routing value is
+            // not in the header.
+            if (HasPinSelect(h)) {
+                d.Ccp[slot++] = {"", enhanced && !plain, k};
+                continue;
+            }
             // Rule: the pin alias "CCP<k>", else RC2 / RC1 (port B devices RB3)
             // for units 1 and 2; further units without an alias stay absent.
             std::string pin = PinOfFunction(h, {"CCP" + k, "CCP" + k + "_PORTC"});

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/ProcessorDialog.h"
 
+#include "blocks/logic/OPulsout.h"
 #include "blocks/periph/OUart.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
@@ -28,6 +29,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -264,26 +266,56 @@ TEST(ProcessorDeviceChange, ReturningToTheStartDeviceGivesBackTheProjectsWords)
     ProjectUnchanged = 1;
 }
 
-// The UART block keeps its number through a device change; on a device with
-// one UART the build names it before any source is written.
-TEST(ProcessorDeviceChange, AUartTheNewDeviceLacksIsNamedAndNoSourceIsWritten)
+// A block keeps its settings through a device change; where the new device
+// cannot serve them (a second UART, a free-running timer 0, a PWM pin) the
+// build names the block and what is missing before any source is written.
+TEST(ProcessorDeviceChange, WhatTheNewDeviceLacksIsNamedAndNoSourceIsWritten)
 {
-    TTempDir dir;
-    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC18F45K22");
-    TRecordingSink sink;
-    ObjList.Clear();
-    LoadProjectDevice();
-    SetDefaultConfigWords();
-    CurrentPage = 0;
-    auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
-    uart->UartNumber = 1;
-    ChooseInDialog({"PIC16F887"});
-    AsmFileName = dir.File("plan.asm");
-    CreateSource();
-    ASSERT_EQ(sink.Messages.size(), 1u);
-    EXPECT_EQ(sink.Messages[0].Text, uart->Name + ": UART2 " + MessageText(DeviceLacksMessage));
-    EXPECT_FALSE(std::filesystem::exists(AsmFileName));
-    ObjList.Clear();
+    struct TRow {
+        const char* From;
+        const char* To;
+        std::function<TOBauteil*()> Place;
+        std::string Missing;
+        int Message;
+    };
+    const auto pulseOutput = [](bool pwm) {
+        auto* pulse = static_cast<TOPulsout*>(CreateObjectByType(otPulsout, 100, 100));
+        pulse->SetHardwarePwm(pwm, 0);
+        pulse->In->SetSignalName("1000");
+        pulse->Cf->SetSignalName("RA.0");
+        if (!pwm)
+            pulse->Out->SetSignalName("RA.1");
+        return pulse;
+    };
+    const TRow rows[] = {
+        {"PIC18F45K22", "PIC16F887",
+         [] {
+             auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
+             uart->UartNumber = 1;
+             return uart;
+         },
+         "UART2", DeviceLacksMessage},
+        {"PIC16F887", "PIC16LF18313", [&] { return pulseOutput(false); }, "TMR0", DeviceLacksMessage},
+        {"PIC16F887", "PIC16F1705", [&] { return pulseOutput(true); }, "CCP1", PinsUnknownMessage},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(std::string(row.From) + " to " + row.To);
+        TTempDir dir;
+        TScopedPicDat picDat(GeneratedPicDatPath(), row.From);
+        TRecordingSink sink;
+        ObjList.Clear();
+        LoadProjectDevice();
+        SetDefaultConfigWords();
+        CurrentPage = 0;
+        const TOBauteil* block = row.Place();
+        ChooseInDialog({row.To});
+        AsmFileName = dir.File("plan.asm");
+        CreateSource();
+        ASSERT_EQ(sink.Messages.size(), 1u);
+        EXPECT_EQ(sink.Messages[0].Text, block->Name + ": " + row.Missing + " " + MessageText(row.Message));
+        EXPECT_FALSE(std::filesystem::exists(AsmFileName));
+        ObjList.Clear();
+    }
 }
 
 // From one device to each offered device: the dialog's words equal a new

@@ -13,6 +13,7 @@
 #include "app/output/SourceView.h"
 #include "app/output/VarWindow.h"
 #include "app/sheet/SheetWindows.h"
+#include "blocks/logic/OData.h"
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
@@ -275,6 +276,26 @@ TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler
     ASSERT_NE(FehlerWindow, nullptr);
     EXPECT_TRUE(FehlerWindow->Text().contains("LCD module on 12-bit PICs only with 2 to 4 lines")) << FehlerWindow->Text().toStdString();
     EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
+}
+
+// The 16F707's header calls the converter's start bit GO_NOT_DONE: F10 on a
+// plan that reads an A/D channel makes the HEX file.
+TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
+{
+    ProjectSettings.DeviceName = "PIC16F707";
+    auto* channel = static_cast<TOData*>(CreateObjectByType(otData, 400, 400));
+    channel->DataType = dtUser;
+    channel->ByteLength = 2;
+    channel->SetName("ADC0");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    ASSERT_EQ(PicDevice.Name, "PIC16F707");
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
+    EXPECT_EQ(ErrorCount, 0u);
+    EXPECT_NE(FileText(Stem() + ".asm").find("ADCON0,GO_NOT_DONE"), std::string::npos);
 }
 
 TEST_F(BuildActionTest, AnAssemblerThatEndsWithoutAHexFileIsNoSuccess)

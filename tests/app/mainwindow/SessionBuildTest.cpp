@@ -226,18 +226,21 @@ std::string BorderNameMismatches()
     return found;
 }
 
-std::string WithoutTimeLine(const std::string& source)
+// Also without the project's last change, which a save sets to its own
+// time: a build before the save and one after it may be a second apart.
+std::string WithoutTimeLines(const std::string& source)
 {
     std::istringstream in(source);
     std::string line, stable;
     while (std::getline(in, line))
-        if (line.find("Time") == std::string::npos && line.find("Date") == std::string::npos)
+        if (line.find("Time") == std::string::npos && line.find("Date") == std::string::npos &&
+            line.find("; Last change") == std::string::npos)
             stable += line + "\n";
     return stable;
 }
 
 struct TBuilt {
-    std::string Source; // without the time line
+    std::string Source; // without the time lines
     bool Hex = false;
 };
 
@@ -273,7 +276,7 @@ protected:
         form->Action("AcBuild")->trigger();
         TBuilt built;
         if (std::filesystem::exists(stem + ".asm"))
-            built.Source = WithoutTimeLine(FileText(stem + ".asm"));
+            built.Source = WithoutTimeLines(FileText(stem + ".asm"));
         built.Hex = std::filesystem::exists(stem + ".hex");
         return built;
     }
