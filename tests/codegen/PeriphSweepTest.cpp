@@ -301,8 +301,9 @@ std::string DeviceFaults(const std::string& device, std::ostream* report)
         AddVariables();
         plan.Add();
         const TBuildOutcome outcome = BuildOutcome();
+        // One write per line: the shards append to the same file at once.
         if (report)
-            *report << plan.Name << "\t" << device << "\t" << ResultText(outcome) << "\n";
+            *report << std::string(plan.Name) + "\t" + device + "\t" + ResultText(outcome) + "\n" << std::flush;
         if (outcome.Result == brFault)
             faults += std::string(plan.Name) + ":\n" + outcome.Faults;
     }
