@@ -78,12 +78,16 @@ void TOPulsout::Check()
         ShowError(18, mkError, Name, Cf->Description);
     if (Out->Name == ".")
         ShowError(17, mkError, Name, Out->Description);
-    if (!HardwarePwm)
+    if (!HardwarePwm) {
         CheckDeviceHasRegister(Name, "TMR0"); // the pulse counts a free-running timer 0
-    else if (CcpPinName(CcpUnit).empty() && CcpUnit < UnitCount && !PicDevice.Ccp[CcpUnit].UnitText.empty())
-        ReportPinsUnknown(Name, "CCP" + PicDevice.Ccp[CcpUnit].UnitText);
-    else if (CcpPinName(CcpUnit).empty())
-        ShowError(NoPwmMessage, mkError, Name);
+    } else if (CcpPinName(CcpUnit).empty()) {
+        // A pin-select device has the unit but no known pin for it.
+        const std::string unit = CcpUnit < UnitCount ? PicDevice.Ccp[CcpUnit].UnitText : "";
+        if (unit.empty())
+            ShowError(NoPwmMessage, mkError, Name);
+        else
+            ReportPinsUnknown(Name, "CCP" + unit);
+    }
 }
 
 void TOPulsout::Save(TPrjWriter& out)
