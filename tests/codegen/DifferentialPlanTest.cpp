@@ -128,16 +128,10 @@ uint32_t ScreenValue(const TWatched& net)
 }
 
 // In timed plans the PIC's tick counter is read after the watched nets of a pass.
-std::string PicScript(const std::string& device, const TStepPlan& plan, const std::vector<TWatched>& watched,
-                      bool timed)
+std::string PicScript(const TStepPlan& plan, const std::vector<TWatched>& watched, bool timed)
 {
-    const std::string cpu = GpsimProcessor(device);
     std::ostringstream script;
-    script << cpu << ".BreakOnInvalidRegisterRead = true\n"
-           << cpu << ".BreakOnInvalidRegisterWrite = true\n"
-           << "break e " << Hex(static_cast<uint32_t>(plan.Assembly().Symbols.at("SEQ_NEXT"))) << "\n"
-           << "break c 5000000\n"
-           << "echo RESULTS\n";
+    script << plan.PassByPassScript(5000000) << "echo RESULTS\n";
     for (size_t pass = 0; pass <= plan.RowCount(); ++pass) {
         script << "run\n";
         for (const TWatched& net : watched)
@@ -180,7 +174,7 @@ std::string FirstDifference(const std::string& device, bool optimise, const TPla
         return messages;
     }
     const std::vector<TWatched> watched = WatchedNets(plan);
-    const std::string log = RunGpsim(plan.Assembly().CodFile, PicScript(device, plan, watched, timed));
+    const std::string log = RunGpsim(plan.Assembly().CodFile, PicScript(plan, watched, timed));
     if (log.find("invalid file register") != std::string::npos)
         return "a read or write of an unimplemented register\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     const std::vector<uint32_t> values = GpsimValues(log);

@@ -64,11 +64,8 @@ TEST_P(MonoflopOrder, PulseEndIsSeenBeforeTheInputOnThePicAsOnScreen)
 
         // The counter a few ticks past the length, so a tick in between does not matter.
         const auto ticks = static_cast<uint32_t>(MsToLoops(LengthMs, TimerTickCycles) + 3);
-        const std::string cpu = GpsimProcessor(device);
         std::ostringstream script;
-        script << cpu << ".BreakOnInvalidRegisterRead = true\n"
-               << "break e " << Hex(static_cast<uint32_t>(plan.Assembly().Symbols.at("SEQ_NEXT"))) << "\n"
-               << "break c 2000000\n";
+        script << plan.PassByPassScript(2000000);
         for (size_t pass = 0; pass <= EndPass; ++pass)
             script << "run\n";
         script << "reg(" << Hex(plan.Address(puls->Name)) << ") = " << Hex(ticks & 0xFF) << "\n"
@@ -119,12 +116,8 @@ TEST_P(MonoflopOrder, AnOutputFedBackInvertedStartsTheNextPulseInThePassThePulse
         puls->Input->Inverted = 1;
         ASSERT_TRUE(plan.Build(project, device));
 
-        const std::string cpu = GpsimProcessor(device);
         std::ostringstream script;
-        script << cpu << ".BreakOnInvalidRegisterRead = true\n"
-               << "break e " << Hex(static_cast<uint32_t>(plan.Assembly().Symbols.at("SEQ_NEXT"))) << "\n"
-               << "break c 2000000\n"
-               << "echo RESULTS\n";
+        script << plan.PassByPassScript(2000000) << "echo RESULTS\n";
         for (size_t pass = 0; pass < Passes; ++pass)
             script << "run\nreg(" << Hex(plan.Address("Q")) << ")\n";
         const std::vector<uint32_t> values = GpsimValues(RunGpsim(plan.Assembly().CodFile, script.str()));

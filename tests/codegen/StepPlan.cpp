@@ -1,5 +1,7 @@
 #include "StepPlan.h"
 
+#include "GpsimAnswers.h"
+
 #include "blocks/logic/OMacro.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
@@ -133,6 +135,17 @@ bool TStepPlan::Build(const TSourceProject& project, const std::string& device)
 uint32_t TStepPlan::Address(const std::string& name, int k) const
 {
     return static_cast<uint32_t>(assembly_.Symbols.at(k == 0 ? name : name + "_" + std::to_string(k)));
+}
+
+std::string TStepPlan::PassByPassScript(uint64_t maxCycles) const
+{
+    const std::string cpu = GpsimProcessor(device_);
+    std::ostringstream script;
+    script << cpu << ".BreakOnInvalidRegisterRead = true\n"
+           << cpu << ".BreakOnInvalidRegisterWrite = true\n"
+           << "break e " << Hex(static_cast<uint32_t>(assembly_.Symbols.at("SEQ_NEXT"))) << "\n"
+           << "break c " << maxCycles << "\n";
+    return script.str();
 }
 
 // Every byte of the given variables, in order.

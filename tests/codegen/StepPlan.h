@@ -43,6 +43,10 @@ public:
     // Runs the PIC as RunOnPic does and returns every write, in order, to
     // the bytes of the watched variables.
     std::vector<TRamWrite> WritesOnPic(size_t steps, const std::vector<TStepVariable>& watched);
+    // The start of a gpsim script that stops at the end of every pass (each
+    // "run" then runs one pass) and on reads or writes of unimplemented
+    // registers; a run ends after maxCycles at the latest.
+    std::string PassByPassScript(uint64_t maxCycles) const;
     // The RAM address of byte k of a plan variable.
     uint32_t Address(const std::string& name, int k = 0) const;
     // Starts the elements' simulation and feeds them the first `steps` rows.
