@@ -51,6 +51,20 @@ bool DeviceLacksPort(const std::string& name)
     return pins != 0 && bit.size() == 1 && bit[0] >= '0' && bit[0] <= '7' && !(pins & 1u << (bit[0] - '0'));
 }
 
+std::vector<std::string> DevicePortPins()
+{
+    std::vector<std::string> pins;
+    for (size_t port = 0; port < PortLetters.size(); ++port) {
+        if (!PicDevice.PortPresent[port])
+            continue;
+        const std::string reg = PicDevice.GpioPorts ? std::string("GP") : std::string("R") + PortLetters[port];
+        for (int bit = 0; bit < 8; ++bit)
+            if (PicDevice.PortPins[port] == 0 || (PicDevice.PortPins[port] & 1u << bit))
+                pins.push_back(reg + "." + std::to_string(bit));
+    }
+    return pins;
+}
+
 uint32_t DeviceLacksReported() { return lacksReported; }
 
 void CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TOBauteil;
 
@@ -18,6 +19,10 @@ constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not route
 // a five-pin port A). Names that are no port (variables, constants) are never
 // lacking.
 bool DeviceLacksPort(const std::string& name);
+
+// Every port bit of the device as a bit name ("RA.0", "GP.3"), port by port
+// from bit 0 up; a port whose pins are not known gives all eight.
+std::vector<std::string> DevicePortPins();
 
 // Error 420 with the element and the name (and what it is, e.g. "SCK") when
 // the device lacks the port.

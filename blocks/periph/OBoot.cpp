@@ -12,9 +12,37 @@
 #include "model/Requirements.h"
 #include "model/Timing.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 constexpr int NoLoaderMessage = 96;
+
+// The loader talks over the first UART; its pins are not free for the block.
+bool IsLoaderUartPin(const std::string& pin)
+{
+    return pin == PicDevice.Uart[0].TxPin || pin == PicDevice.Uart[0].RxPin;
+}
+
+bool FreeForBlock(const std::string& pin, const std::string& taken)
+{
+    return pin != taken && !DeviceLacksPort(pin) && !IsLoaderUartPin(pin);
+}
+
+// The first preferred pin that the device has and the loader leaves free,
+// else the first such pin of the device. The first preferred one is the
+// usual default and stays when the device has no free pin at all (or none
+// is loaded yet).
+std::string DefaultPin(std::initializer_list<const char*> preferred, const std::string& taken)
+{
+    for (const char* pin : preferred)
+        if (FreeForBlock(pin, taken))
+            return pin;
+    const std::vector<std::string> pins = DevicePortPins();
+    const auto free = std::find_if(pins.begin(), pins.end(), [&](const std::string& pin) { return FreeForBlock(pin, taken); });
+    return free != pins.end() ? *free : *preferred.begin();
+}
 
 } // namespace
 
@@ -25,8 +53,13 @@ TOBoot::TOBoot(int x, int y) : TOBauteil(nullptr, x, y)
     Name = "Boot-Loader";
     Width = 190;
     Height = 70;
+    // The activation input prefers the pin that doubles as reset input (RE.3
+    // on 40-pin devices, RA.3 on most smaller ones), which is good for little
+    // else; the LED an ordinary output.
+    ActivationPin = DefaultPin({"RE.3", "RA.3", "GP.3", "RA.5"}, "");
+    LedPin = DefaultPin({"RB.0", "RC.0", "RA.0", "GP.0"}, ActivationPin);
     Enter = new TOAnschluss(this, 10, 50, pkBit, psLeft, otInput, "ENTER");
-    Enter->Name = "RE.3";
+    Enter->Name = ActivationPin;
     Enter->Inverted = 1;
 }
 
@@ -98,9 +131,20 @@ void TOBoot::Check()
         ShowError(NoLoaderMessage, mkError, Name, PicDevice.Name);
         return;
     }
+    // The ENTER pin is checked with the pins of every block; a port bit the
+    // block uses twice is one lack and reported once.
+    std::vector<std::string> checked;
+    if (Enter->Visible)
+        checked.push_back(Enter->Name);
+    const auto checkOnce = [&](const std::string& pin, const char* use) {
+        if (std::find(checked.begin(), checked.end(), pin) != checked.end())
+            return;
+        checked.push_back(pin);
+        CheckDeviceHasPort(Name, pin, use);
+    };
+    checkOnce(ActivationPin, "Activation-PIN");
     if (LedUsed)
-        CheckDeviceHasPort(Name, LedPin, "LED");
-    CheckDeviceHasPort(Name, ActivationPin, "ENTER");
+        checkOnce(LedPin, "LED-PIN");
 }
 
 void TOBoot::CollectRequirements(uint16_t&)

@@ -29,8 +29,9 @@ public:
 
     TOAnschluss* Enter;
     bool LedUsed = true;
-    std::string LedPin = "RB.0";
-    std::string ActivationPin = "RE.3";
+    // A new block takes RB.0 and RE.3, or pins the loaded device has.
+    std::string LedPin;
+    std::string ActivationPin;
     bool ActivationHigh = false;
     uint8_t IgnoreEeprom = 0;
     uint8_t BaudIndex = 3; // 19200 baud

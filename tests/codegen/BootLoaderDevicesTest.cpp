@@ -60,11 +60,17 @@ std::string PinOfDevice()
     return "RA.0";
 }
 
+// A new block as the palette places it, on the pins it takes on the device.
+TOBoot* AddNewBoot()
+{
+    CurrentPage = 0;
+    return static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100));
+}
+
 // The block with its activation, LED and ENTER pin on a pin of the device.
 TOBoot* AddBootOnReceivePin()
 {
-    CurrentPage = 0;
-    auto* boot = static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100));
+    TOBoot* boot = AddNewBoot();
     const std::string pin = PinOfDevice();
     boot->ActivationPin = boot->LedPin = pin;
     boot->Enter->SetSignalName(pin);
@@ -108,11 +114,11 @@ TEST_P(BootLoaderEveryDevice, AssemblesCleanWhereOfferedAndGivesHint96Elsewhere)
     for (const std::string& device : devices) {
         TSourceProject project(device);
         const bool available = BootLoaderAvailable();
-        AddBootOnReceivePin();
+        AddNewBoot();
         const TBuiltLoader built = BuildLoader(project);
         if (!available) {
             EXPECT_TRUE(project.Shown(NoLoaderHint)) << device;
-            EXPECT_FALSE(project.Shown(DeviceLacksMessage)) << device << ": the test's pin " << PinOfDevice();
+            EXPECT_FALSE(project.Shown(DeviceLacksMessage)) << device;
             EXPECT_FALSE(built.Assembly.Symbols.contains("BLStart")) << device;
             continue;
         }

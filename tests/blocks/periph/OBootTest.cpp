@@ -1,8 +1,11 @@
 #include "blocks/periph/OBoot.h"
 
+#include "blocks/periph/OBootCode.h"
+
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/PicDevice.h"
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,7 @@ protected:
 
 TEST_F(Boot, NewBlockDrawsTheLowActiveActivationPinAndTheLedPin)
 {
+    TEmitterDevice device("PIC16F887", false);
     TOBoot* boot = NewBoot();
     EXPECT_EQ(boot->Name, "Boot-Loader");
     EXPECT_EQ(boot->Enter->Name, "RE.3");
@@ -110,7 +115,7 @@ TEST_F(Boot, RecordRoundTripKeepsTheFieldsAndRefusesCorruptOnes)
         EXPECT_THROW(target.Load(badIn), PrjIOError);
         EXPECT_EQ(target.BaudIndex, 3);
         EXPECT_EQ(target.IgnoreEeprom, 0);
-        EXPECT_EQ(target.ActivationPin, "RE.3");
+        EXPECT_EQ(target.ActivationPin, TOBoot(0, 0).ActivationPin);
     }
 }
 
@@ -207,4 +212,114 @@ TEST_F(Boot, LoaderSizeIsWholeEraseBlocksAndTheEntryTestFollowsTheLevel)
         }
         ObjList.Clear();
     }
+}
+
+namespace {
+
+// The pins a new block takes on a device.
+struct TDefaultPins {
+    std::string Activation;
+    std::string Led;
+};
+
+TDefaultPins NewBlockPins()
+{
+    TOBoot boot(0, 0);
+    EXPECT_EQ(boot.Enter->Name, boot.ActivationPin) << "ENTER starts on the activation pin";
+    return {boot.ActivationPin, boot.LedPin};
+}
+
+} // namespace
+
+// RE.3 and RB.0 where the device has them; else the pin that doubles as
+// reset input for the activation and an ordinary output for the LED.
+TEST_F(Boot, NewBlockKeepsTheUsualPinsWhereTheDeviceHasThemAndTakesItsOwnElsewhere)
+{
+    struct TRow {
+        const char* Device;
+        const char* Activation;
+        const char* Led;
+    };
+    for (const TRow& row : {TRow{"PIC16F887", "RE.3", "RB.0"}, TRow{"PIC18F4520", "RE.3", "RB.0"},
+                            TRow{"PIC16F1825", "RA.3", "RC.0"}, TRow{"PIC16F876A", "RA.3", "RB.0"}}) {
+        TEmitterDevice device(row.Device, false);
+        ASSERT_TRUE(device.Loaded()) << row.Device;
+        const TDefaultPins pins = NewBlockPins();
+        EXPECT_EQ(pins.Activation, row.Activation) << row.Device;
+        EXPECT_EQ(pins.Led, row.Led) << row.Device;
+    }
+}
+
+// A plan moved to a device without the block's pins: each missing pin is
+// reported once, with the block's name once and what the pin is for.
+TEST_F(Boot, EachPinTheDeviceLacksIsReportedOnceNamingTheBlock)
+{
+    TEmitterDevice from("PIC16F887", false);
+    TOBoot* boot = NewBoot();
+    TEmitterDevice to("PIC16F1825", false);
+    ASSERT_TRUE(to.Loaded());
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    struct TRow {
+        std::string Enter; // the ENTER pin's signal
+        std::vector<std::string> Lacks;
+    };
+    for (const TRow& row : {TRow{"RE.3", {"RB.0 (LED-PIN)", "RE.3 (ENTER)"}},
+                            TRow{"RA.2", {"RE.3 (Activation-PIN)", "RB.0 (LED-PIN)"}}}) {
+        boot->Enter->Name = row.Enter;
+        sink.Messages.clear();
+        CheckAllObjects();
+        ASSERT_EQ(sink.Messages.size(), row.Lacks.size()) << row.Enter;
+        for (size_t i = 0; i < row.Lacks.size(); ++i) {
+            const std::string& text = sink.Messages[i].Text;
+            EXPECT_TRUE(Contains(text, row.Lacks[i])) << text;
+            EXPECT_EQ(count(text, boot->Name), 1u) << text;
+            EXPECT_EQ(count(text, row.Lacks[i].substr(0, 4)), 1u) << text;
+        }
+    }
+}
+
+namespace {
+
+std::vector<std::string> AllDevices()
+{
+    TEmitterDevice any("PIC16F887", false);
+    std::vector<std::string> names;
+    std::string text;
+    FillDeviceList(names, text);
+    return names;
+}
+
+} // namespace
+
+// Wherever the loader is offered a new block passes Check as it comes: its
+// pins are pins of the device, apart from each other and from the loader's
+// UART.
+TEST_F(Boot, NewBlockTakesOnlyPinsTheDeviceHasOnEveryDeviceWithTheLoader)
+{
+    std::set<uint16_t> cores;
+    for (const std::string& name : AllDevices()) {
+        TEmitterDevice device(name, false);
+        ASSERT_TRUE(device.Loaded()) << name;
+        if (!BootLoaderAvailable())
+            continue;
+        cores.insert(PicDevice.CoreFamily);
+        TOBoot* boot = NewBoot();
+        for (const std::string& pin : {boot->ActivationPin, boot->LedPin, boot->Enter->Name}) {
+            EXPECT_FALSE(DeviceLacksPort(pin)) << name << " " << pin;
+            EXPECT_NE(pin, PicDevice.Uart[0].TxPin) << name;
+            EXPECT_NE(pin, PicDevice.Uart[0].RxPin) << name;
+        }
+        EXPECT_NE(boot->ActivationPin, boot->LedPin) << name;
+        sink.Messages.clear();
+        CheckAllObjects();
+        for (const TRecordedMessage& m : sink.Messages)
+            ADD_FAILURE() << name << ": " << m.Text;
+        ObjList.Clear();
+    }
+    EXPECT_EQ(cores, (std::set<uint16_t>{cfMidRange, cfEnhanced, cfPic18}));
 }
