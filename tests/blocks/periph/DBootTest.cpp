@@ -1,8 +1,17 @@
 #include "blocks/periph/DBoot.h"
 
+#include "MainFormFixture.h"
+
+#include "app/dialogs/ProcessorDialog.h"
+#include "app/mainwindow/Palette.h"
 #include "app/platform/QtDialogOpener.h"
+#include "app/sheet/SheetWindows.h"
 #include "blocks/periph/OBoot.h"
+#include "model/DeviceConfig.h"
+#include "model/DeviceLacks.h"
+#include "model/MessageCatalogue.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "model/PlanGlobals.h"
 #include "SheetTestSupport.h"
@@ -10,13 +19,18 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -112,4 +126,82 @@ TEST_F(BootOnSheet, PlacedFromThePaletteChoiceAndEditedByRightClick)
     Release({250, 230}, Qt::RightButton);
     ASSERT_EQ(opener.Edited.size(), 1u);
     EXPECT_EQ(opener.Edited[0], ObjList.at(0));
+}
+
+namespace {
+
+// A saved project on the main window, for device, with its first sheet open.
+class BootOnMainWindow : public TMainFormTest {
+protected:
+    void StartProject(const std::string& device)
+    {
+        ProjectSettings.DeviceName = device;
+        LoadProjectDevice();
+        SetDefaultConfigWords();
+        ProjectFileName = folder.File("boot.pic");
+        OpenSheetWindow(0);
+        form->ProjectRefresh();
+    }
+
+    // Placed as a user does it: the palette's button, then a click on the sheet.
+    TOBoot* PlaceBoot()
+    {
+        form->Palette()->ButtonForType(otBoot)->click();
+        ClickSheet(*WorkWindows[0], {200, 200});
+        InsertType = 0;
+        for (const auto& element : ObjList)
+            if (element->Typ == otBoot)
+                return static_cast<TOBoot*>(element.get());
+        ADD_FAILURE() << "no boot loader block placed";
+        return nullptr;
+    }
+
+    std::string Messages() const
+    {
+        std::string all;
+        for (const TRecordedMessage& m : sink->Messages)
+            all += m.Text + "\n";
+        return all;
+    }
+};
+
+} // namespace
+
+// The 16F1825 has neither RE.3 nor RB.0: the new block takes RA.3 (its
+// reset input) and RC.0, and the plan builds without a message.
+TEST_F(BootOnMainWindow, ANewBlockTakesPinsOfTheDeviceAndBuildsWithoutAMessage)
+{
+    StartProject("PIC16F1825");
+    TOBoot* boot = PlaceBoot();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->ActivationPin, "RA.3");
+    EXPECT_EQ(boot->Enter->Name, "RA.3");
+    EXPECT_EQ(boot->LedPin, "RC.0");
+    sink->Messages.clear();
+    form->AcBuildExecute();
+    EXPECT_EQ(Messages(), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("boot.hex")));
+}
+
+// Made on the 16F887 with RE.3 and RB.0, moved to the 16F1825 in the
+// processor dialog: the build names each missing pin once, and the block once.
+TEST_F(BootOnMainWindow, ADeviceWithoutThePinsGetsEachReportedOnce)
+{
+    StartProject("PIC16F887");
+    TOBoot* boot = PlaceBoot();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->ActivationPin, "RE.3");
+    EXPECT_EQ(boot->LedPin, "RB.0");
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcMicro")->trigger(); }, [](QWidget* dialog) {
+        auto* processor = qobject_cast<TDlgPIC*>(dialog);
+        ASSERT_NE(processor, nullptr);
+        processor->Device()->setCurrentText("PIC16F1825");
+        processor->accept();
+    }));
+    ASSERT_EQ(PicDevice.Name, "PIC16F1825");
+    sink->Messages.clear();
+    form->AcBuildExecute();
+    const std::string lacks = MessageText(DeviceLacksMessage);
+    EXPECT_EQ(Messages(), boot->Name + ": RB.0 (LED-PIN) " + lacks + "\n" + boot->Name + ": RE.3 (ENTER) " + lacks + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("boot.hex")));
 }
