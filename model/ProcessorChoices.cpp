@@ -102,6 +102,19 @@ std::optional<uint64_t> InternalOscFrequency(const std::string& item)
     return static_cast<uint64_t>(std::llround(number * scale));
 }
 
+std::vector<int> DistinctInternalOscItems(const std::vector<std::string>& items, int chosen)
+{
+    std::vector<int> shown;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        const auto same = std::find_if(shown.begin(), shown.end(), [&](int k) { return items[static_cast<size_t>(k)] == items[static_cast<size_t>(i)]; });
+        if (same == shown.end())
+            shown.push_back(i);
+        else if (i == chosen)
+            *same = i;
+    }
+    return shown;
+}
+
 std::optional<uint32_t> ParseFosc(const std::string& text)
 {
     const std::string digits = Trimmed(RemoveThousandsSep(text));

@@ -38,11 +38,20 @@ TDeviceChoices ReadDeviceChoices();
 // "8 MHz"; nothing for a text without a blank or with an unknown unit.
 std::optional<uint64_t> InternalOscFrequency(const std::string& item);
 
+// The internal-oscillator items to show, as indexes into items: each
+// frequency once. Several register values can give one frequency (from
+// different oscillators); the first of them is shown, unless chosen is one
+// of the others, which then stays so that the stored value is kept.
+std::vector<int> DistinctInternalOscItems(const std::vector<std::string>& items, int chosen);
+
 // Messages of refused processor settings.
 constexpr int FoscMessage = 11;              // clock frequency not inside range
 constexpr int CalibrationMessage = 330;      // calibration value not hexadecimal
 constexpr int UserRamOutsideMessage = 331;   // user RAM address outside the device
 constexpr int UserRamOrderMessage = 332;     // user RAM start after its end
+
+// The clock the "Default" button sets and a clock that is no frequency becomes.
+constexpr uint32_t DefaultFosc = 4000000;
 
 // FOSC typed with digit-group characters: a whole number above 99 Hz.
 std::optional<uint32_t> ParseFosc(const std::string& text);

@@ -11,11 +11,13 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +67,10 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     setObjectName("DlgPIC");
     device_->setObjectName("ComboBox1");
     device_->setMaxVisibleItems(64);
+    // A device may be typed; only a whole name of the list is taken.
+    device_->setEditable(true);
+    device_->setInsertPolicy(QComboBox::NoInsert);
+    device_->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     fosc_->setObjectName("ITakt");
     fosc_->setMaxLength(11);
     calibration_->setObjectName("Edit1");
@@ -160,13 +166,13 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     const QString projectDevice = QString::fromStdString(ProjectSettings.DeviceName);
     if (device_->findText(projectDevice) < 0)
         device_->addItem(projectDevice);
-    device_->setCurrentText(projectDevice);
+    device_->setCurrentIndex(device_->findText(projectDevice));
     startDevice_ = ProjectSettings.DeviceName.substr(0, 40);
     wordsDevice_ = startDevice_;
     savedSettings_ = ProjectSettings;
     savedInfo_ = ProjectInfo;
     internalOscIndex_ = static_cast<int>(ProjectInfo.InternalOscValue);
-    DeviceChanged();
+    DeviceChanged(ProjectSettings.DeviceName);
     if (QAbstractButton* button = osc_->button(internalOscIndex_))
         button->setChecked(true);
     pullUps_->setChecked(ProjectSettings.PortBPullUps != 0);
@@ -174,7 +180,33 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     calibration_->setText(QString::fromStdString(HexText(ProjectSettings.OscCalibration, 2)));
     ramStart_->setText(RamText(ProjectSettings.UserRamStart));
     ramEnd_->setText(RamText(ProjectSettings.UserRamEnd));
-    connect(device_, &QComboBox::currentTextChanged, this, &TDlgPIC::DeviceChanged);
+    connect(device_, &QComboBox::currentTextChanged, this, &TDlgPIC::TakeTypedDevice);
+    // Leaving the list with a name half typed shows the device chosen.
+    connect(device_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const int chosen = device_->findText(QString::fromStdString(ProjectSettings.DeviceName));
+        if (chosen >= 0)
+            device_->setCurrentIndex(chosen);
+    });
+}
+
+void TDlgPIC::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (device_->hasFocus() || device_->isAncestorOf(focusWidget()))) {
+        TakeTypedDevice();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TDlgPIC::TakeTypedDevice()
+{
+    const int index = device_->findText(device_->currentText(), Qt::MatchFixedString);
+    if (index < 0)
+        return;
+    const std::string name = device_->itemText(index).toStdString();
+    if (name != ProjectSettings.DeviceName)
+        DeviceChanged(name);
 }
 
 TDlgPIC::~TDlgPIC()
@@ -187,9 +219,9 @@ TDlgPIC::~TDlgPIC()
 
 void TDlgPIC::ShowFosc(uint64_t hz) { fosc_->setText(QString::fromStdString(InsertThousandsSep(std::to_string(hz)))); }
 
-void TDlgPIC::DeviceChanged()
+void TDlgPIC::DeviceChanged(const std::string& name)
 {
-    ProjectSettings.DeviceName = device_->currentText().toStdString();
+    ProjectSettings.DeviceName = name;
     LoadProjectDevice();
     ProjectSettings.DeviceName = PicDevice.Name;
     // Configuration words and the oscillator item mean something on one
@@ -255,12 +287,16 @@ void TDlgPIC::BuildConfigLists()
 
     oscBox_->setTitle(QString::fromStdString(choices_.InternalOscTitle));
     auto* oscLayout = static_cast<QGridLayout*>(oscBox_->layout());
-    const int columns = choices_.InternalOscItems.size() > 8 ? 2 : 1;
-    const int rows = (static_cast<int>(choices_.InternalOscItems.size()) + columns - 1) / columns;
-    for (int i = 0; i < static_cast<int>(choices_.InternalOscItems.size()); ++i) {
-        auto* button = new QRadioButton(QString::fromStdString(choices_.InternalOscItems[i]), oscBox_);
-        osc_->addButton(button, i);
-        oscLayout->addWidget(button, i % rows, i / rows);
+    // A button's id is its item's index, the value the oscillator register takes.
+    const std::vector<int> shown = DistinctInternalOscItems(choices_.InternalOscItems, internalOscIndex_);
+    const int count = static_cast<int>(shown.size());
+    const int columns = count > 8 ? 2 : 1;
+    const int rows = (count + columns - 1) / columns;
+    for (int k = 0; k < count; ++k) {
+        const int item = shown[static_cast<size_t>(k)];
+        auto* button = new QRadioButton(QString::fromStdString(choices_.InternalOscItems[static_cast<size_t>(item)]), oscBox_);
+        osc_->addButton(button, item);
+        oscLayout->addWidget(button, k % rows, k / rows);
     }
     oscBox_->setVisible(!choices_.InternalOscItems.empty());
     if (QAbstractButton* button = osc_->button(internalOscIndex_))
@@ -278,18 +314,13 @@ void TDlgPIC::SetDefaults()
 {
     SetDefaultConfigWords();
     BuildConfigLists();
-    ShowFosc(4000000);
+    ShowFosc(DefaultFosc);
 }
 
 void TDlgPIC::accept()
 {
-    // Every field is checked before anything is written, so a refusal
-    // leaves the project as it was and the dialog open.
-    const auto fosc = ParseFosc(fosc_->text().toStdString());
-    if (!fosc) {
-        RefuseInput(FoscMessage, "");
-        return;
-    }
+    // The fields that keep the dialog open are checked before anything is
+    // written, so a refusal leaves the project as it was.
     std::optional<uint8_t> calibration = ProjectSettings.OscCalibration;
     if (PicDevice.HasOscCal)
         calibration = ParseCalibration(calibration_->text().toStdString());
@@ -303,8 +334,13 @@ void TDlgPIC::accept()
         RefuseInput(refusal, "");
         return;
     }
+    // A clock that is no frequency becomes the usual 4 MHz, which the
+    // message says; the other settings are taken all the same.
+    const auto fosc = ParseFosc(fosc_->text().toStdString());
+    if (!fosc)
+        ShowActionError(FoscMessage);
 
-    ProjectSettings.OscFrequency = *fosc;
+    ProjectSettings.OscFrequency = fosc.value_or(DefaultFosc);
     ProjectInfo.InternalOsc = 0;
     ProjectInfo.Reserved = 0;
     SetConfigWord(-1, choices_.DefaultConfigWord);
@@ -312,7 +348,6 @@ void TDlgPIC::accept()
         const int tag = list->property("tag").toInt();
         ApplyConfigOption(tag & 0xFFFF, tag >> 16, list->currentIndex());
     }
-    ProjectSettings.DeviceName = device_->currentText().toStdString();
     ProjectSettings.PortBPullUps = pullUps_->isChecked() ? 1 : 0;
     ProjectSettings.OscCalibration = *calibration;
     ProjectSettings.UserRamStart = ram->Start;

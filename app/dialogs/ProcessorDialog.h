@@ -25,7 +25,9 @@ public:
     explicit TDlgPIC(QWidget* parent = nullptr);
     ~TDlgPIC() override;
 
-    // Checks every field first; a refusal keeps the dialog open and writes nothing.
+    // A calibration value or user RAM range that is refused keeps the dialog
+    // open and writes nothing; a clock that is no frequency becomes 4 MHz
+    // with message 11, and the dialog closes as confirmed.
     void accept() override;
 
     QComboBox* Device() const { return device_; }
@@ -44,9 +46,16 @@ public:
     QLabel* ReservedAddress() const { return reserved_; }
 
 
+protected:
+    // Return in the device list takes the device typed there; it does not close the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void SetCaptions();
-    void DeviceChanged();
+    // The device named in the list when its text is a whole name of the
+    // list, in any case; a name being typed changes nothing.
+    void TakeTypedDevice();
+    void DeviceChanged(const std::string& name);
     void BuildConfigLists();
     void ChooseInternalOsc(int index);
     void SetDefaults();

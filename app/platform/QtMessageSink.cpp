@@ -68,13 +68,4 @@ void TQtMessageSink::AppendToMessageWindow(int kind, const std::string& heading,
     window->AppendLine(QString(), Qt::black);
     // A message behind the sheets would go unseen; the focus stays where it is.
     OuterOf(window)->raise();
-    // Behind a modal dialog the window is out of reach: the dialog gets the
-    // message in front of it as well, without waiting for an answer.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        auto* box = new QMessageBox(IconOf(kind), QString::fromStdString(heading), QString::fromStdString(line),
-                                    QMessageBox::Ok, modal);
-        box->setObjectName("ModalMessage");
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
 }

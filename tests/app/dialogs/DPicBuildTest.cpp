@@ -96,8 +96,8 @@ TEST_P(ProcessorSettingsBuild, ChosenOptionsReachTheSourceAndAssemble)
             chosen.emplace_back(group, index);
         }
         if (!dialog.InternalOsc()->buttons().isEmpty()) {
-            // Item 3 differs from the frequency every device resets to.
-            QAbstractButton* item = dialog.InternalOsc()->button(3);
+            // The fourth item differs from the frequency every device resets to.
+            QAbstractButton* item = dialog.InternalOsc()->buttons().at(3);
             item->click();
             oscItem = item->text().toStdString();
         }

@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QTest>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -215,7 +217,8 @@ protected:
 
 } // namespace
 
-// Each refusal names its message, keeps the dialog open and writes nothing.
+// Each refusal names its message, keeps the dialog open and writes nothing,
+// also when the clock is no frequency as well.
 TEST_F(ProcessorDialogOn887, RefusedFieldsKeepTheDialogOpenAndTheProjectUntouched)
 {
     struct TRow {
@@ -225,8 +228,7 @@ TEST_F(ProcessorDialogOn887, RefusedFieldsKeepTheDialogOpenAndTheProjectUntouche
         int Message;
     };
     const TRow rows[] = {
-        {"abc", "$000", "$000", 11}, {"99", "$000", "$000", 11}, {"", "$000", "$000", 11},
-        {"4000000", "$200", "$210", 331}, {"4000000", "$070", "$FFF", 331}, {"4000000", "x", "$07F", 331},
+        {"4000000", "$200", "$210", 331}, {"4000000", "$070", "$FFF", 331}, {"abc", "x", "$07F", 331},
         {"4000000", "$07F", "$070", 332}, {"4000000", "$070", "$000", 332},
     };
     ProjectSettings.ConfigWords[0] = 0x2FF4;
@@ -247,6 +249,62 @@ TEST_F(ProcessorDialogOn887, RefusedFieldsKeepTheDialogOpenAndTheProjectUntouche
     EXPECT_EQ(ProjectSettings.ConfigWords, before.ConfigWords);
     EXPECT_EQ(ProjectSettings.OscFrequency, before.OscFrequency);
     EXPECT_EQ(ProjectSettings.UserRamStart, before.UserRamStart);
+}
+
+// A clock typed that is no frequency above 99 Hz becomes 4 MHz with message
+// 11, and OK still takes the other settings and closes the dialog.
+TEST_F(ProcessorDialogOn887, AClockThatIsNoFrequencyBecomesFourMegahertzAndOkStillCloses)
+{
+    for (const char* typed : {"abc", "99", ""}) {
+        SCOPED_TRACE(typed);
+        ProjectSettings.OscFrequency = 20000000;
+        ProjectSettings.PortBPullUps = 0;
+        sink.Messages.clear();
+        TDlgPIC dialog;
+        dialog.show();
+        QTest::mouseClick(dialog.PullUps(), Qt::LeftButton, {}, dialog.PullUps()->rect().center());
+        dialog.Fosc()->selectAll();
+        QTest::keyClick(dialog.Fosc(), Qt::Key_Delete);
+        QTest::keyClicks(dialog.Fosc(), typed);
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(ProjectSettings.OscFrequency, 4000000u);
+        EXPECT_EQ(ProjectSettings.PortBPullUps, 1);
+        ASSERT_EQ(sink.Messages.size(), 1u);
+        EXPECT_EQ(sink.Messages[0].Kind, mkError);
+        EXPECT_EQ(sink.Messages[0].Heading, MessageHeading(mkError) + " 11");
+        EXPECT_EQ(sink.Messages[0].Text, MessageText(FoscMessage));
+    }
+}
+
+// Return in the device list takes the device typed there (in any case) and
+// leaves the dialog open; a name the list lacks changes nothing. Return
+// elsewhere is OK.
+TEST_F(ProcessorDialogOn887, ReturnInTheDeviceListChoosesTheTypedDeviceAndKeepsTheDialogOpen)
+{
+    TDlgPIC dialog;
+    dialog.show();
+    QComboBox* list = dialog.Device();
+    struct TRow {
+        const char* Typed;
+        const char* Chosen;
+    };
+    for (const TRow& row : {TRow{"pic16f1825", "PIC16F1825"}, TRow{"PIC99X1", "PIC16F1825"}, TRow{"PIC18F4520", "PIC18F4520"}}) {
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTest::keyClicks(list, row.Typed);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << row.Typed;
+        EXPECT_EQ(PicDevice.Name, row.Chosen) << row.Typed;
+        dialog.Fosc()->setFocus();
+        EXPECT_EQ(list->currentText().toStdString(), row.Chosen) << row.Typed;
+    }
+    QTest::keyClick(dialog.Fosc(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ProjectSettings.DeviceName, "PIC18F4520");
 }
 
 TEST(ProcessorDialogCalibration, OnlyHexadecimalDigitsAreTaken)
@@ -341,6 +399,34 @@ TEST_F(ProcessorDialogOn887, PresetsAndInternalOscillatorItemsFillTheClockField)
     dialog.Device()->setCurrentText("PIC16F1825");
     ASSERT_GT(dialog.InternalOsc()->buttons().size(), 8);
     EXPECT_EQ(grid->columnCount(), 2);
+}
+
+// The 16F1825 reaches several frequencies from two oscillators: each is
+// offered once, under the register value the project stored when it is one
+// of them, else the first.
+TEST_F(ProcessorDialogOn887, InternalOscillatorListShowsEachFrequencyOnce)
+{
+    for (const uint32_t stored : {0u, 3u, 8u}) {
+        ProjectSettings.DeviceName = "PIC16F1825";
+        ProjectInfo.InternalOscValue = stored;
+        TDlgPIC dialog;
+        std::vector<std::string> items;
+        for (const TDeviceOption& option : DeviceOptions)
+            if (option.Key == "IOSC")
+                items.push_back(option.OptionText);
+        ASSERT_EQ(items.size(), 16u);
+        std::set<std::string> texts;
+        for (QAbstractButton* button : dialog.InternalOsc()->buttons()) {
+            const int id = dialog.InternalOsc()->id(button);
+            EXPECT_EQ(button->text().toStdString(), items[static_cast<size_t>(id)]);
+            EXPECT_TRUE(texts.insert(button->text().toStdString()).second) << button->text().toStdString() << " twice";
+        }
+        EXPECT_EQ(texts, std::set<std::string>(items.begin(), items.end()));
+        ASSERT_NE(dialog.InternalOsc()->checkedButton(), nullptr) << stored;
+        EXPECT_EQ(dialog.InternalOsc()->checkedId(), static_cast<int>(stored));
+        dialog.accept();
+        EXPECT_EQ(ProjectInfo.InternalOscValue, stored);
+    }
 }
 
 TEST(InternalOscFrequency, ReadsNumberAndUnit)

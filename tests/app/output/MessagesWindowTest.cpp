@@ -1,5 +1,5 @@
 // A message sent to the messages window is seen at once, also when other
-// windows cover it.
+// windows cover it, and a message is shown in one place only.
 
 #include "MainFormFixture.h"
 
@@ -15,6 +15,7 @@
 #include "model/DFehler.h"
 #include "model/MessageCatalogue.h"
 #include "model/ProcessorChoices.h"
+#include "model/ProjectHeaders.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 
@@ -22,7 +23,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -56,39 +61,73 @@ TEST_F(TMessagesWindowTest, ARefusedPinNameComesToTheFrontOfTheSheetAtOnce)
     SetMessageSink(sink.get());
 }
 
-// The message box a refused dialog input put in front of the dialog, or nil.
-QMessageBox* MessageInFrontOf(QWidget* dialog)
-{
-    auto* box = dialog->findChild<QMessageBox*>("ModalMessage");
-    return box && box->isVisible() && box->isWindow() ? box : nullptr;
-}
+// Every message box that comes up while it lives: its heading and text; each is closed.
+class TMessageBoxWatch {
+public:
+    TMessageBoxWatch()
+    {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (!box || !box->isVisible())
+                    continue;
+                Shown.push_back(box->windowTitle() + "|" + box->text());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        poll_.start();
+    }
 
-// A refusal while a modal dialog is open reaches the user at once: in front
-// of the dialog (the message window lies behind it), and in the window too.
-TEST_F(TMessagesWindowTest, ARefusalInAModalDialogIsShownInFrontOfIt)
+    std::vector<QString> Shown;
+
+private:
+    QTimer poll_;
+};
+
+// A message from a modal dialog is shown once, where the environment sends
+// it: in the messages window, or in a box in front of the dialog. A clock
+// that is no frequency becomes 4 MHz and the processor dialog closes; a new
+// project without a name keeps its dialog open.
+TEST_F(TMessagesWindowTest, AMessageFromAModalDialogIsShownOnceWhereItIsRouted)
 {
     SetMessageSink(form->MessageSink());
-    EnvSettings.ReDirectErrors = true;
-    ProjectUnchanged = 1;
     const struct {
         const char* Action;
-        const char* Field;
+        const char* Typed; // into the dialog's first line edit, then OK clicked
         int Message;
-    } cases[] = {{"AcMicro", "ITakt", FoscMessage}, {"AcNeu", "", 14}};
-    for (const auto& c : cases) {
-        EXPECT_TRUE(WithDialog([&] { form->Action(c.Action)->trigger(); }, [&](QWidget* dialog) {
-            QLineEdit* field = *c.Field ? dialog->findChild<QLineEdit*>(c.Field) : qobject_cast<TDlgNeu*>(dialog)->ProjectName();
-            ASSERT_NE(field, nullptr);
-            field->setText(*c.Field ? "abc" : "");
-            static_cast<QDialog*>(dialog)->accept();
-            EXPECT_TRUE(dialog->isVisible()) << "refused, so still open";
-            QMessageBox* box = MessageInFrontOf(dialog);
-            ASSERT_NE(box, nullptr) << c.Action;
-            EXPECT_TRUE(box->text().contains(QString::fromStdString(MessageText(c.Message)))) << box->text().toStdString();
-            static_cast<QDialog*>(dialog)->reject();
-        })) << c.Action;
-        ASSERT_NE(FehlerWindow, nullptr);
-        EXPECT_TRUE(FehlerWindow->Text().contains(QString::fromStdString(MessageText(c.Message))));
+        bool Closes;
+    } cases[] = {{"AcMicro", "abc", FoscMessage, true}, {"AcNeu", "", 14, false}};
+    for (const bool redirect : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Action) + (redirect ? " to the window" : " in a box"));
+            EnvSettings.ReDirectErrors = redirect;
+            CloseFehlerWindow();
+            ProjectSettings.OscFrequency = 20000000;
+            ProjectUnchanged = 1;
+            TMessageBoxWatch boxes;
+            bool closed = false;
+            EXPECT_TRUE(WithDialog([&] { form->Action(c.Action)->trigger(); }, [&](QWidget* dialog) {
+                auto* field = *c.Typed ? dialog->findChild<QLineEdit*>("ITakt") : qobject_cast<TDlgNeu*>(dialog)->ProjectName();
+                ASSERT_NE(field, nullptr);
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, c.Typed);
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                closed = !dialog->isVisible();
+                if (!closed)
+                    static_cast<QDialog*>(dialog)->reject();
+            }));
+            EXPECT_EQ(closed, c.Closes);
+            const QString text = QString::fromStdString(MessageText(c.Message));
+            const QString heading = QString::fromStdString(MessageHeading(mkError)) + " " + QString::number(c.Message);
+            const int inWindow = FehlerWindow ? static_cast<int>(FehlerWindow->Text().count(text)) : 0;
+            EXPECT_EQ(inWindow, redirect ? 1 : 0);
+            ASSERT_EQ(boxes.Shown.size(), redirect ? 0u : 1u);
+            if (!redirect)
+                EXPECT_EQ(boxes.Shown[0], heading + "|" + text);
+            EXPECT_EQ(ProjectSettings.OscFrequency, c.Closes ? 4000000u : 20000000u);
+        }
     }
     SetMessageSink(sink.get());
 }
