@@ -180,13 +180,15 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     calibration_->setText(QString::fromStdString(HexText(ProjectSettings.OscCalibration, 2)));
     ramStart_->setText(RamText(ProjectSettings.UserRamStart));
     ramEnd_->setText(RamText(ProjectSettings.UserRamEnd));
-    connect(device_, &QComboBox::currentTextChanged, this, &TDlgPIC::TakeTypedDevice);
-    // Leaving the list with a name half typed shows the device chosen.
-    connect(device_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        const int chosen = device_->findText(QString::fromStdString(ProjectSettings.DeviceName));
-        if (chosen >= 0)
-            device_->setCurrentIndex(chosen);
+    // A device chosen from the list is taken at once, and so is a name put
+    // in from outside; a name being typed only on Return or on leaving the
+    // list, so that no device it passes on the way is loaded.
+    connect(device_, &QComboBox::currentIndexChanged, this, &TDlgPIC::TakeTypedDevice);
+    connect(device_, &QComboBox::currentTextChanged, this, [this] {
+        if (!device_->hasFocus())
+            TakeTypedDevice();
     });
+    connect(device_->lineEdit(), &QLineEdit::editingFinished, this, &TDlgPIC::TakeTypedDevice);
 }
 
 void TDlgPIC::keyPressEvent(QKeyEvent* event)
@@ -202,11 +204,12 @@ void TDlgPIC::keyPressEvent(QKeyEvent* event)
 void TDlgPIC::TakeTypedDevice()
 {
     const int index = device_->findText(device_->currentText(), Qt::MatchFixedString);
-    if (index < 0)
-        return;
-    const std::string name = device_->itemText(index).toStdString();
-    if (name != ProjectSettings.DeviceName)
-        DeviceChanged(name);
+    if (index >= 0 && device_->itemText(index).toStdString() != ProjectSettings.DeviceName)
+        DeviceChanged(device_->itemText(index).toStdString());
+    // The list shows the device chosen, also after a name it lacks was typed.
+    const int chosen = device_->findText(QString::fromStdString(ProjectSettings.DeviceName));
+    if (chosen >= 0 && (chosen != device_->currentIndex() || device_->currentText() != device_->itemText(chosen)))
+        device_->setCurrentIndex(chosen);
 }
 
 TDlgPIC::~TDlgPIC()

@@ -53,7 +53,8 @@ protected:
 private:
     void SetCaptions();
     // The device named in the list when its text is a whole name of the
-    // list, in any case; a name being typed changes nothing.
+    // list, in any case; other text changes nothing and gives way to the
+    // name of the device chosen.
     void TakeTypedDevice();
     void DeviceChanged(const std::string& name);
     void BuildConfigLists();

@@ -262,7 +262,8 @@ TEST_F(ProcessorDialogOn887, AClockThatIsNoFrequencyBecomesFourMegahertzAndOkSti
         sink.Messages.clear();
         TDlgPIC dialog;
         dialog.show();
-        QTest::mouseClick(dialog.PullUps(), Qt::LeftButton, {}, dialog.PullUps()->rect().center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.PullUps(), Qt::LeftButton, {}, QPoint(5, dialog.PullUps()->height() / 2));
         dialog.Fosc()->selectAll();
         QTest::keyClick(dialog.Fosc(), Qt::Key_Delete);
         QTest::keyClicks(dialog.Fosc(), typed);
@@ -279,22 +280,25 @@ TEST_F(ProcessorDialogOn887, AClockThatIsNoFrequencyBecomesFourMegahertzAndOkSti
 }
 
 // Return in the device list takes the device typed there (in any case) and
-// leaves the dialog open; a name the list lacks changes nothing. Return
-// elsewhere is OK.
+// leaves the dialog open; no device the name passes while it is typed is
+// loaded, and a name the list lacks changes nothing. Return elsewhere is OK.
 TEST_F(ProcessorDialogOn887, ReturnInTheDeviceListChoosesTheTypedDeviceAndKeepsTheDialogOpen)
 {
     TDlgPIC dialog;
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QComboBox* list = dialog.Device();
     struct TRow {
         const char* Typed;
         const char* Chosen;
     };
     for (const TRow& row : {TRow{"pic16f1825", "PIC16F1825"}, TRow{"PIC99X1", "PIC16F1825"}, TRow{"PIC18F4520", "PIC18F4520"}}) {
+        const std::string before = PicDevice.Name;
         list->setFocus();
         list->lineEdit()->selectAll();
         QTest::keyClick(list, Qt::Key_Delete);
         QTest::keyClicks(list, row.Typed);
+        EXPECT_EQ(PicDevice.Name, before) << row.Typed;
         QTest::keyClick(list, Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible()) << row.Typed;
         EXPECT_EQ(PicDevice.Name, row.Chosen) << row.Typed;
