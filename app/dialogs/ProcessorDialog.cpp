@@ -189,6 +189,9 @@ TDlgPIC::TDlgPIC(QWidget* parent)
             TakeTypedDevice();
     });
     connect(device_->lineEdit(), &QLineEdit::editingFinished, this, &TDlgPIC::TakeTypedDevice);
+    // The dialog opens in the device list, and a name typed there replaces the shown one.
+    device_->setFocus();
+    device_->lineEdit()->selectAll();
 }
 
 void TDlgPIC::keyPressEvent(QKeyEvent* event)
