@@ -106,7 +106,9 @@ std::vector<int> DistinctInternalOscItems(const std::vector<std::string>& items,
 {
     std::vector<int> shown;
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        const auto same = std::find_if(shown.begin(), shown.end(), [&](int k) { return items[static_cast<size_t>(k)] == items[static_cast<size_t>(i)]; });
+        const std::string& text = items[static_cast<size_t>(i)];
+        const auto same =
+            std::find_if(shown.begin(), shown.end(), [&](int k) { return items[static_cast<size_t>(k)] == text; });
         if (same == shown.end())
             shown.push_back(i);
         else if (i == chosen)

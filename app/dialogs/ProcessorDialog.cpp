@@ -300,7 +300,8 @@ void TDlgPIC::BuildConfigLists()
     const int rows = (count + columns - 1) / columns;
     for (int k = 0; k < count; ++k) {
         const int item = shown[static_cast<size_t>(k)];
-        auto* button = new QRadioButton(QString::fromStdString(choices_.InternalOscItems[static_cast<size_t>(item)]), oscBox_);
+        const std::string& text = choices_.InternalOscItems[static_cast<size_t>(item)];
+        auto* button = new QRadioButton(QString::fromStdString(text), oscBox_);
         osc_->addButton(button, item);
         oscLayout->addWidget(button, k % rows, k / rows);
     }

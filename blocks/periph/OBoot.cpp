@@ -40,7 +40,8 @@ std::string DefaultPin(std::initializer_list<const char*> preferred, const std::
         if (FreeForBlock(pin, taken))
             return pin;
     const std::vector<std::string> pins = DevicePortPins();
-    const auto free = std::find_if(pins.begin(), pins.end(), [&](const std::string& pin) { return FreeForBlock(pin, taken); });
+    const auto free =
+        std::find_if(pins.begin(), pins.end(), [&](const std::string& pin) { return FreeForBlock(pin, taken); });
     return free != pins.end() ? *free : *preferred.begin();
 }
 
