@@ -51,7 +51,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void SetCaptions();
     // The device named in the list when its text is a whole name of the
     // list, in any case; other text changes nothing and gives way to the
     // name of the device chosen.
