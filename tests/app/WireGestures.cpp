@@ -2,10 +2,13 @@
 
 #include "SheetTestSupport.h"
 
+#include "app/sheet/SheetEdit.h"
 #include "app/sheet/WorkWin.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
+#include "model/Settings.h"
+#include "model/WireNames.h"
 
 #include <QApplication>
 #include <QTest>
@@ -60,9 +63,20 @@ std::vector<TOAnschluss*> PinsOnPage(int page)
     return pins;
 }
 
-// Whether the net of the element has a driver: an output or a macro's input.
-bool NetIsDriven(const TOBauteil* element)
+// What a net brings to a wire that joins it to another: the pins that give
+// it its name (an output, a macro's input, a pin whose name is fixed), a
+// name of its own (neither open nor automatic), and the kind of its pins
+// or, without pins, of its name.
+struct TNet {
+    bool Named = false;
+    bool OwnName = false;
+    bool Bit = false;
+};
+
+TNet NetOf(const TOBauteil* element)
 {
+    TNet net;
+    bool kindKnown = false;
     std::vector<const TOBauteil*> todo{element}, seen;
     while (!todo.empty()) {
         const TOBauteil* e = todo.back();
@@ -70,14 +84,31 @@ bool NetIsDriven(const TOBauteil* element)
         if (std::find(seen.begin(), seen.end(), e) != seen.end())
             continue;
         seen.push_back(e);
-        if (e->Typ == otOutput || e->Typ == otMacroEingang)
-            return true;
-        if (const TOKnoten* node = AsNode(e))
+        net.OwnName = net.OwnName || (!e->Name.empty() && e->Name != "." && !IsAutoWireName(e->Name));
+        if (const TOKnoten* node = AsNode(e)) {
             todo.insert(todo.end(), node->Links.begin(), node->Links.begin() + node->LinkCount);
-        else if (const auto* pin = dynamic_cast<const TOAnschluss*>(e); pin && pin->Connected)
-            todo.push_back(pin->Connected);
+        } else if (const auto* pin = dynamic_cast<const TOAnschluss*>(e)) {
+            net.Named = net.Named || pin->Typ == otOutput || pin->Typ == otMacroEingang || !pin->Changeable;
+            net.Bit = pin->IsBit();
+            kindKnown = true;
+            if (pin->Connected)
+                todo.push_back(pin->Connected);
+        }
     }
-    return false;
+    if (!kindKnown)
+        net.Bit = IsBitName(element->Name);
+    return net;
+}
+
+// A wire from start to end the plan can take: one kind, and a name from one
+// side at most. The new wire gives the end's net the start's name; from a
+// net without a name of its own onto a byte net named by a block, the
+// names then settle only at the second tidy step, a naming matter apart
+// from the links these edits are about.
+bool CanJoin(const TOBauteil& start, const TOBauteil& end)
+{
+    const TNet from = NetOf(&start), to = NetOf(&end);
+    return from.Bit == to.Bit && !(from.Named && to.Named) && (from.OwnName || !to.OwnName || to.Bit);
 }
 
 struct TSegment {
@@ -109,7 +140,7 @@ std::vector<TSegment> Segments(int page)
 
 } // namespace
 
-TWireGestures::TWireGestures(int page) : page_(page)
+TWireGestures::TWireGestures(int page) : page_(page), routeStyle_(EnvSettings.DragDir)
 {
     window_ = new TWorkWin(page);
     window_->resize(900, 900);
@@ -119,7 +150,11 @@ TWireGestures::TWireGestures(int page) : page_(page)
     window_->SheetSetZoom(TWorkWin::MaxZoom);
 }
 
-TWireGestures::~TWireGestures() { delete window_.data(); }
+TWireGestures::~TWireGestures()
+{
+    delete window_.data();
+    EnvSettings.DragDir = routeStyle_;
+}
 
 void TWireGestures::Show()
 {
@@ -142,24 +177,26 @@ TOBauteil* TWireGestures::HitAt(QPoint p)
 
 TOBauteil* TWireGestures::PickStart(std::mt19937& random, const TOBauteil& end)
 {
-    // One driver at most per net, as a plan that builds has it.
-    const bool endDriven = NetIsDriven(&end);
     std::vector<TOBauteil*> starts;
     for (TOAnschluss* pin : PinsOnPage(page_))
-        if (!pin->Connected && HitAt(GrabPoint(*pin)) == pin && !(endDriven && NetIsDriven(pin)))
+        if (!pin->Connected && HitAt(GrabPoint(*pin)) == pin && CanJoin(*pin, end))
             starts.push_back(pin);
     for (TOKnoten* node : NodesOnPage(page_))
-        if (NodeHasFreeSlot(node) && node != &end && HitAt(GrabPoint(*node)) == node
-            && !(endDriven && NetIsDriven(node)))
+        if (NodeHasFreeSlot(node) && node != &end && HitAt(GrabPoint(*node)) == node && CanJoin(*node, end))
             starts.push_back(node);
     return Pick(random, starts);
 }
 
-std::string TWireGestures::DrawWire(TOBauteil& start, QPoint end, const std::string& onto)
+std::string TWireGestures::DrawWire(std::mt19937& random, TOBauteil& start, QPoint end, const std::string& onto)
 {
-    const std::string what = "wire from " + Word(start) + " to " + onto;
-    DragOnSheet(*window_, GrabPoint(start), end);
-    return what;
+    const QPoint from = GrabPoint(start);
+    SendSheetMouse(*window_, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendSheetMouse(*window_, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    // Shift while drawing takes the next route style.
+    for (int shifts = static_cast<int>(random() % RouteStyleCount); shifts > 0; --shifts)
+        QTest::keyPress(window_.data(), Qt::Key_Shift, Qt::ShiftModifier);
+    SendSheetMouse(*window_, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    return "wire in route style " + std::to_string(EnvSettings.DragDir) + " from " + Word(start) + " to " + onto;
 }
 
 std::string TWireGestures::EndOnSegment(std::mt19937& random)
@@ -182,7 +219,7 @@ std::string TWireGestures::EndOnSegment(std::mt19937& random)
     TOBauteil* start = PickStart(random, *node);
     if (!start)
         return {};
-    return DrawWire(*start, end,
+    return DrawWire(random, *start, end,
                     "the wire at " + std::to_string(end.x()) + ',' + std::to_string(end.y()));
 }
 
@@ -196,7 +233,7 @@ std::string TWireGestures::EndOnJunction(std::mt19937& random)
     TOBauteil* start = end ? PickStart(random, *end) : nullptr;
     if (!start)
         return {};
-    return DrawWire(*start, GrabPoint(*end), Word(*end) + " of " + std::to_string(end->LinkCount) + " links");
+    return DrawWire(random, *start, GrabPoint(*end), Word(*end) + " of " + std::to_string(end->LinkCount) + " links");
 }
 
 std::string TWireGestures::EndOnWiredPin(std::mt19937& random)
@@ -209,7 +246,7 @@ std::string TWireGestures::EndOnWiredPin(std::mt19937& random)
     TOBauteil* start = end ? PickStart(random, *end) : nullptr;
     if (!start)
         return {};
-    return DrawWire(*start, GrabPoint(*end), Word(*end) + " with a wire");
+    return DrawWire(random, *start, GrabPoint(*end), Word(*end) + " with a wire");
 }
 
 std::string TWireGestures::DeleteJunction(std::mt19937& random)

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <cstdint>
+
 #include <random>
 #include <string>
 
@@ -41,9 +43,11 @@ private:
     // The element the window's hit test finds at p (as seen).
     TOBauteil* HitAt(QPoint p);
     // Where a wire to end may start: an open pin or another node with a free
-    // slot, on a net with no driver when the end's net has one.
+    // slot, on a net the end's net can take (a plan that builds has one kind
+    // and one name per net).
     TOBauteil* PickStart(std::mt19937& random, const TOBauteil& end);
-    std::string DrawWire(TOBauteil& start, QPoint end, const std::string& onto);
+    // In the route style of the setting, or one Shift while drawing picks.
+    std::string DrawWire(std::mt19937& random, TOBauteil& start, QPoint end, const std::string& onto);
     std::string EndOnSegment(std::mt19937& random);
     std::string EndOnJunction(std::mt19937& random);
     std::string EndOnWiredPin(std::mt19937& random);
@@ -52,6 +56,7 @@ private:
 
     int page_;
     QPointer<TWorkWin> window_;
+    uint8_t routeStyle_; // the setting, given back at the end
 };
 
 // Where a click grabs the element: a pin's middle, a node's centre.
