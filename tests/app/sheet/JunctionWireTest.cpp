@@ -1,6 +1,7 @@
 // Wires ended on a junction through the sheet window of the running main
-// window, as a user draws them: the plan saved afterwards opens again, and
-// Ctrl+Z steps back through the wires, with no message.
+// window, as a user draws them, on plans of several devices and blocks: the
+// plan saved afterwards opens again, and Ctrl+Z steps back through the
+// wires, with no message.
 
 #include "MainFormFixture.h"
 
@@ -12,34 +13,58 @@
 #include "blocks/logic/OKnoten.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
+#include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "support/RandomPlan.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
 
+// The first pin of the type a wire can reach: shown, and a bit pin.
 TOAnschluss* FirstPin(const TOBauteil& block, uint8_t type)
 {
     for (TOBauteil* child = block.FirstChild; child; child = child->NextSibling)
-        if (child->Typ == type)
-            return dynamic_cast<TOAnschluss*>(child);
+        if (auto* pin = dynamic_cast<TOAnschluss*>(child); pin && pin->Typ == type && pin->Visible && pin->IsBit())
+            return pin;
     return nullptr;
 }
 
-// A gate's output and the first inputs of four gates to its right.
-class TJunctionWireTest : public TMainFormTest {
+struct TJunctionPlan {
+    const char* Name;
+    const char* Device;
+    int DriverType;
+    int InputType;
+};
+
+void PrintTo(const TJunctionPlan& plan, std::ostream* out) { *out << plan.Name; }
+
+// A block's output and a bit input of each of four blocks to its right.
+class TJunctionWireTest : public TMainFormTest, public ::testing::WithParamInterface<TJunctionPlan> {
 protected:
     TJunctionWireTest()
     {
+        ProjectSettings.DeviceName = GetParam().Device;
+        LoadProjectDevice();
         OpenSheetWindow(0);
-        output = FirstPin(*AddGate(0, 20, 100), otOutput);
+        output = FirstPin(*Place(GetParam().DriverType, 20, 100), otOutput);
         for (int i = 0; i < 4; ++i)
-            inputs.push_back(FirstPin(*AddGate(0, 250, 160 + 60 * i), otInput));
+            inputs.push_back(FirstPin(*Place(GetParam().InputType, 250, 160 + 80 * i), otInput));
         form->ProjectRefresh();
+    }
+
+    static TOBauteil* Place(int type, int x, int y)
+    {
+        TOBauteil* block = CreateObjectByType(type, x, y);
+        block->Page = 0;
+        block->Layout();
+        return block;
     }
 
     TWorkWin& Sheet() { return *WorkWindows[0]; }
@@ -68,8 +93,9 @@ protected:
     std::vector<TOAnschluss*> inputs;
 };
 
-TEST_F(TJunctionWireTest, FourWiresOnAJunctionSaveOpenAndUndoWithNoMessage)
+TEST_P(TJunctionWireTest, FourWiresOnAJunctionSaveOpenAndUndoWithNoMessage)
 {
+    ASSERT_TRUE(output && inputs[3]);
     const std::vector<std::vector<uint8_t>> before = DrawFourWiresOnTheJunction();
     ASSERT_NE(Junction(), nullptr);
     ASSERT_EQ(Junction()->LinkCount, 4);
@@ -80,6 +106,7 @@ TEST_F(TJunctionWireTest, FourWiresOnAJunctionSaveOpenAndUndoWithNoMessage)
     ProjectFileName = folder.File("plan.pic");
     WriteProjectFile(ProjectFileName);
     ASSERT_TRUE(form->OpenProjectFile());
+    EXPECT_EQ(ProjectSettings.DeviceName, GetParam().Device);
     EXPECT_EQ(SaveComparable(), drawn);
 
     for (int wire = 2; wire >= 0; --wire) {
@@ -91,13 +118,23 @@ TEST_F(TJunctionWireTest, FourWiresOnAJunctionSaveOpenAndUndoWithNoMessage)
     EXPECT_TRUE(sink->Messages.empty());
 }
 
-TEST_F(TJunctionWireTest, AFifthWireOnTheFullJunctionIsRefused)
+TEST_P(TJunctionWireTest, AFifthWireOnTheFullJunctionIsRefused)
 {
+    ASSERT_TRUE(output && inputs[3]);
     DrawFourWiresOnTheJunction();
     const std::vector<uint8_t> full = SaveComparable();
     DrawWire(GrabPoint(*inputs[3]), GrabPoint(*Junction()));
     EXPECT_EQ(inputs[3]->Connected, nullptr);
     EXPECT_EQ(SaveComparable(), full);
 }
+
+const TJunctionPlan junctionPlans[] = {
+    {"GatesOn16F887", "PIC16F887", otGatter, otGatter},
+    {"ClockToLcdTextsOn16F505", "PIC16F505", otTimer, otLCDText},
+    {"ClockToFlipFlopsOn16F887", "PIC16F887", otTimer, otRSFF},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, TJunctionWireTest, ::testing::ValuesIn(junctionPlans),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
