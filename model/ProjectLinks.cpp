@@ -84,20 +84,17 @@ private:
 };
 
 // Links one pair when it is sound: a node first, then a node or a pin, both
-// present and with a free slot. Result: linked.
+// present. Every link between two nodes stands in the table twice, once
+// from each side, and the second pair finds it made already (also at a
+// node with all four slots in use). Result: the two are linked.
 bool LinkPair(const TNumberIndex& index, uint32_t a, uint32_t b)
 {
     TOKnoten* node = AsNode(index.Find(a));
     TOBauteil* other = index.Find(b);
-    if (!node || !other || other == node || !NodeHasFreeSlot(node))
-        return false;
-    TOKnoten* otherNode = AsNode(other);
-    if (!otherNode && !IsLinkablePin(other))
-        return false;
-    if (otherNode && !NodeHasFreeSlot(otherNode))
+    if (!node || !other || other == node || (!AsNode(other) && !IsLinkablePin(other)))
         return false;
     NodeConnect(node, other);
-    return true;
+    return node->HasLink(other);
 }
 
 // Linking fills a node's slots in the order the pairs come, and a pair of

@@ -72,6 +72,13 @@ void ClickSheet(TWorkWin& window, QPoint sheet, Qt::MouseButton button)
     SendSheetMouse(window, QEvent::MouseButtonRelease, sheet, button, Qt::NoButton);
 }
 
+void DragOnSheet(TWorkWin& window, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
+{
+    SendSheetMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+    SendSheetMouse(window, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+    SendSheetMouse(window, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
 void TSheetTest::SendMouse(QEvent::Type type, QPoint sheet, Qt::MouseButton button, Qt::MouseButtons buttons,
                            Qt::KeyboardModifiers modifiers)
 {

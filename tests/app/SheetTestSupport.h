@@ -27,6 +27,8 @@ void SendSheetMouse(TWorkWin& window, QEvent::Type type, QPoint sheet, Qt::Mouse
                     Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {});
 // Press and release of button at a sheet point.
 void ClickSheet(TWorkWin& window, QPoint sheet, Qt::MouseButton button = Qt::LeftButton);
+// Left press at from, move to to, release there.
+void DragOnSheet(TWorkWin& window, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {});
 
 class TRecordingCommands : public TSheetCommands {
 public:

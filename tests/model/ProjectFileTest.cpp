@@ -416,6 +416,58 @@ TEST_F(ProjectFile, BadLinkPairsAreDroppedAndReported)
     EXPECT_EQ(sink.Messages.size(), 1u);
 }
 
+// Each link between two nodes stands twice in the table; at a junction of
+// four wires the second pair finds the node full and the link made already.
+// Only a link the plan cannot hold is reported.
+TEST_F(ProjectFile, AFullJunctionReopensAndOnlyLinksItCannotHoldAreReported)
+{
+    auto* hub = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 100, 100));
+    std::vector<TOKnoten*> spokes;
+    for (int i = 0; i < 4; ++i) {
+        spokes.push_back(static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 200, 100 + 20 * i)));
+        NodeConnect(hub, spokes.back());
+    }
+    auto* spare = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 300, 300));
+    TOBauteil* gate = CreateObjectByType(otGatter, 400, 100);
+    TOBauteil* pin = gate->FirstChild;
+    while (pin->Typ != otInput)
+        pin = pin->NextSibling;
+    NodeConnect(spokes[0], pin);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    const std::vector<uint8_t> good = WriteProjectBytes();
+
+    ClearProject();
+    ASSERT_EQ(ReadProjectBytes(good), prLoaded);
+    EXPECT_TRUE(sink.Messages.empty());
+    EXPECT_EQ(static_cast<TOKnoten*>(ObjList.at(0))->LinkCount, 4);
+    std::vector<uint8_t> again = WriteProjectBytes();
+    std::memcpy(again.data() + 7 + 270, good.data() + 7 + 270, 8);
+    EXPECT_EQ(again, good);
+
+    struct TDamage {
+        const char* What;
+        uint32_t A, B;
+    };
+    const TDamage damages[] = {
+        {"a fifth wire at the junction", spare->Number, hub->Number},
+        {"a pin held by a second node", spare->Number, pin->Number},
+    };
+    for (const TDamage& damage : damages) {
+        std::vector<uint8_t> bytes = good;
+        bytes.resize(bytes.size() - 4);
+        uint8_t p[12] = {};
+        PutLongAt(p, damage.A);
+        PutLongAt(p + 4, damage.B);
+        bytes.insert(bytes.end(), p, p + 12);
+        sink.Messages.clear();
+        ClearProject();
+        ASSERT_EQ(ReadProjectBytes(bytes), prLoaded) << damage.What;
+        EXPECT_EQ(sink.Messages.size(), 1u) << damage.What;
+        EXPECT_EQ(static_cast<TOKnoten*>(ObjList.at(5))->LinkCount, 0) << damage.What;
+    }
+}
+
 // A paste reads the table into the plan as it stands; one that breaks off is
 // refused and must not leave wires between the elements already there.
 TEST_F(ProjectFile, ALinkTableCutShortLinksNothing)

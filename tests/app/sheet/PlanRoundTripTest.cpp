@@ -1,17 +1,20 @@
 // Random plans through every road that writes and reads the plan back: save
 // and open, undo snapshot and restore, copy and paste, and edits each taken
 // back by undo. Every road must give back the plan byte for byte; a
-// violation names the seed and shows the plan.
+// violation names the seed and shows the plan. Wire edits made with the
+// mouse on a sheet window follow one another, each checked on every road.
 
 #include "app/sheet/Clipboard.h"
 #include "app/sheet/UndoRing.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
+#include "model/DFehler.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "SheetTestSupport.h"
+#include "WireGestures.h"
 #include "support/RandomPlan.h"
 
 #include <algorithm>
@@ -84,7 +87,27 @@ protected:
     // The edit, tidied, then undone: the save before it comes back.
     void CheckUndoOf(const char* edit, const std::function<void()>& change);
     void CheckPaste(int page);
-    void ExpectSave(const char* road)
+    // Save and open give back the plan, with no message.
+    void CheckSaveAndOpen(const std::string& road);
+    // Reports shown from here on are seen, as after the open action's reset
+    // (a build aborted before keeps them quiet otherwise).
+    void ListenForMessages()
+    {
+        sink_.Messages.clear();
+        BuildAborted = 0;
+        ErrorCount = 0;
+    }
+    void ExpectNoMessage(const std::string& road)
+    {
+        for (const TRecordedMessage& message : sink_.Messages) {
+            ADD_FAILURE() << "seed " << seed_ << ": " << road << " showed " << message.Heading << ": "
+                          << message.Text << "\n" << plan_;
+            failed_ = true;
+        }
+    }
+    // Wire edits one after another on a page, each through every road.
+    void CheckWireEdits(int page);
+    void ExpectSave(const std::string& road)
     {
         const std::vector<uint8_t> now = SaveComparable();
         if (now != base_) {
@@ -180,11 +203,9 @@ void PlanRoundTrip::CheckSeed(uint32_t seed)
     RefreshLikeTheEditor();
     ExpectSave("a second tidy step");
 
-    const std::vector<uint8_t> file = WriteProjectBytes();
-    ClearProject();
-    ASSERT_EQ(ReadProjectBytes(file), prLoaded);
-    RefreshLikeTheEditor();
-    ExpectSave("save and open");
+    CheckSaveAndOpen("save and open");
+    if (HasFatalFailure())
+        return;
 
     UndoSnapshot();
     ASSERT_TRUE(UndoRestore());
@@ -235,6 +256,57 @@ void PlanRoundTrip::CheckSeed(uint32_t seed)
     if (failed_)
         return;
     CheckPaste(static_cast<int>(seed % RandomPlanPages));
+    if (failed_ || HasFatalFailure())
+        return;
+    CheckWireEdits(static_cast<int>((seed + 1) % RandomPlanPages));
+}
+
+void PlanRoundTrip::CheckSaveAndOpen(const std::string& road)
+{
+    const std::vector<uint8_t> file = WriteProjectBytes();
+    ClearProject();
+    ListenForMessages();
+    ASSERT_EQ(ReadProjectBytes(file), prLoaded) << "seed " << seed_ << ": " << road << "\n" << plan_;
+    ExpectNoMessage(road);
+    RefreshLikeTheEditor();
+    ExpectSave(road);
+}
+
+void PlanRoundTrip::CheckWireEdits(int page)
+{
+    TWireGestures gestures(page);
+    const std::string plan = plan_;
+    // Each kind twice: wires pile up on junctions until they are full.
+    for (int round = 0; round < 2 * WireEditCount && !failed_; ++round) {
+        gestures.Show();
+        base_ = SaveComparable();
+        const std::vector<uint8_t> before = base_;
+        const std::string pageBefore = DescribePage(page);
+        const std::string edit = gestures.Perform(static_cast<TWireEdit>(round % WireEditCount), random_);
+        if (edit.empty())
+            continue;
+        RefreshLikeTheEditor();
+        base_ = SaveComparable();
+        plan_ = edit + " on page " + std::to_string(page) + " of:\n" + pageBefore;
+        const std::vector<uint8_t> edited = WriteProjectBytes();
+        CheckSaveAndOpen(edit + ": save and open");
+        if (HasFatalFailure())
+            return;
+        CheckPaste(page);
+        if (failed_ || HasFatalFailure())
+            return;
+        ListenForMessages();
+        ASSERT_TRUE(UndoRestore()) << "seed " << seed_ << ": " << edit;
+        ExpectNoMessage(edit + ": undo");
+        RefreshLikeTheEditor();
+        base_ = before;
+        ExpectSave(edit + ": undo");
+        // On from the edited plan.
+        ClearProject();
+        ASSERT_EQ(ReadProjectBytes(edited), prLoaded);
+        RefreshLikeTheEditor();
+    }
+    plan_ = plan;
 }
 
 TEST_P(PlanRoundTrip, EveryRoadGivesBackThePlanByteForByte)
