@@ -35,7 +35,8 @@ std::map<uint32_t, TListingLine> ReadListingLines(const std::string& listing)
         std::string field;
         while (fields >> field && field.size() == 4 && IsHex(field))
             line.Words.push_back(static_cast<uint16_t>(std::stoul(field, nullptr, 16)));
-        if (line.Words.empty() || field.size() != 5)
+        // The source line number: 5 digits, 6 from line 100000 on.
+        if (line.Words.empty() || field.size() < 5 || field.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::string source;
         std::getline(fields, source);
