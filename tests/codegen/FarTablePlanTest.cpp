@@ -8,8 +8,6 @@
 // listing run agrees with gpsim there.
 
 #include "ListingJumps.h"
-#include "ListingLines.h"
-#include "Pic18ListingRun.h"
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
@@ -24,6 +22,8 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "support/HD44780Model.h"
+#include "support/ListingLines.h"
+#include "support/Pic18ListingRun.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -182,85 +182,23 @@ std::string BuildAcross(uint32_t line, TAcross across, const std::string& path)
     return CompilePlanSource(path);
 }
 
-uint32_t AccessSplit()
-{
-    for (uint32_t a = 0; a < 0x100; ++a)
-        if (RamMap[a].BankMask != Pic18AccessBank)
-            return a;
-    return 0x100;
-}
-
-// The listing with its lines, and where each reader starts and stops.
-class TListing {
-public:
-    explicit TListing(const TAssembly& assembly) : assembly_(assembly), lines_(ReadListingLines(assembly.Listing)) {}
-
-    uint32_t Symbol(const std::string& name) const { return static_cast<uint32_t>(assembly_.Symbols.at(name)); }
-
-    // The first line from `from` on with this mnemonic whose operand text
-    // starts with `operands` (followed by the end or a comma).
-    std::optional<uint32_t> Find(const std::string& mnemonic, const std::string& operands, uint32_t from = 0) const
-    {
-        for (auto it = lines_.lower_bound(from); it != lines_.end(); ++it) {
-            const TListingLine& line = it->second;
-            if (line.Mnemonic == mnemonic && line.Operands.starts_with(operands) &&
-                (line.Operands.size() == operands.size() || line.Operands[operands.size()] == ','))
-                return it->first;
-        }
-        return std::nullopt;
-    }
-
-    // The address after the line at address.
-    uint32_t After(uint32_t address) const { return address + 2 * static_cast<uint32_t>(lines_.at(address).Words.size()); }
-
-    // The address after the first CALL or RCALL of label from `from` on.
-    std::optional<uint32_t> AfterCall(const std::string& label, uint32_t from) const
-    {
-        const auto call = Find("CALL", label, from);
-        const auto rcall = Find("RCALL", label, from);
-        if (!call && !rcall)
-            return std::nullopt;
-        return After(call && (!rcall || *call < *rcall) ? *call : *rcall);
-    }
-
-private:
-    const TAssembly& assembly_;
-    std::map<uint32_t, TListingLine> lines_;
-};
-
-// What the chip does at each reader, by the listing run; "" when all is as
-// meant, otherwise what is wrong. The tables' readers run for each index.
-struct TReaderRun {
-    std::string Text;                 // the characters handed to the display
-    std::vector<uint8_t> Copied;      // the copy targets
-    std::map<size_t, uint16_t> Read;  // table call k: its output
-};
-
 TPic18RunRequest Request(uint32_t start, uint32_t stop)
 {
     TPic18RunRequest request;
     request.Start = start;
     request.Stop = stop;
-    request.AccessSplit = AccessSplit();
+    request.AccessSplit = Pic18AccessSplit();
     return request;
 }
 
-std::string RunText(const TAssembly& assembly, const TListing& listing, const TGroup& g, std::string& fault)
+std::string RunText(const TAssembly& assembly, const TGroup& g, std::string& fault)
 {
-    const auto start = listing.Find("MOVLW", "LOW " + TextLabel(g));
-    const auto stop = start ? listing.AfterCall("LCD_WRITESTR", *start) : std::nullopt;
-    if (!stop) {
-        fault = "no text output of " + TextLabel(g);
-        return "";
-    }
-    TPic18RunRequest request = Request(*start, *stop);
-    request.OutputRoutines = {listing.Symbol("LCD_WRITE_DDRAM")};
-    const TPic18Run run = RunPic18Listing(assembly, request);
+    const TPic18Run run = RunLcdTextOutput(assembly, "LCD", TextLabel(g));
     fault = run.Fault;
     return std::string(run.Outputs.begin(), run.Outputs.end());
 }
 
-std::vector<uint8_t> RunCopy(const TAssembly& assembly, const TListing& listing, const TGroup& g, std::string& fault)
+std::vector<uint8_t> RunCopy(const TAssembly& assembly, const TListingIndex& listing, const TGroup& g, std::string& fault)
 {
     const size_t count = CopiedBytes(g).size();
     const auto start = listing.Find("MOVLW", "LOW " + CopyName(g));
@@ -280,7 +218,7 @@ std::vector<uint8_t> RunCopy(const TAssembly& assembly, const TListing& listing,
 }
 
 // Table call k with its index variable holding index.
-std::optional<uint16_t> RunTableCall(const TAssembly& assembly, const TListing& listing, const TGroup& g, size_t k,
+std::optional<uint16_t> RunTableCall(const TAssembly& assembly, const TListingIndex& listing, const TGroup& g, size_t k,
                                      uint32_t index, std::string& fault)
 {
     const std::string out = Output(g, k) + (g.Table16 ? "_1" : "");
@@ -309,10 +247,10 @@ std::optional<uint16_t> RunTableCall(const TAssembly& assembly, const TListing& 
 // entries next to the line.
 void ExpectReadersRight(const TAssembly& assembly, const std::string& what)
 {
-    const TListing listing(assembly);
+    const TListingIndex listing(assembly);
     for (const TGroup& g : groups) {
         std::string fault;
-        EXPECT_EQ(RunText(assembly, listing, g, fault), g.Text) << what << " " << TextLabel(g) << " " << fault;
+        EXPECT_EQ(RunText(assembly, g, fault), g.Text) << what << " " << TextLabel(g) << " " << fault;
         EXPECT_EQ(fault, "") << what;
         const std::string bytes = CopiedBytes(g);
         EXPECT_EQ(RunCopy(assembly, listing, g, fault), std::vector<uint8_t>(bytes.begin(), bytes.end()))
@@ -355,7 +293,7 @@ TEST_P(FarTablePlan, ReadersAboveAndAcross64KBReturnTheirEntries)
     const TAssembly assembly = sim.Assemble(source);
     ASSERT_TRUE(assembly.Ok) << assembly.Errors;
 
-    const TListing listing(assembly);
+    const TListingIndex listing(assembly);
     const uint32_t start = listing.Symbol(AcrossLabel(across));
     EXPECT_TRUE(start >= 0x10000 - 4 && start < 0x10000) << device << " " << std::hex << start;
     for (const TGroup& g : groups)
@@ -393,7 +331,7 @@ TEST_P(FarTableRun, DisplayCopiesAndTablesOnBothSidesOfTheLineMatchTheListingRun
     TPicSim sim;
     const TAssembly assembly = sim.Assemble(source);
     ASSERT_TRUE(assembly.Ok) << assembly.Errors;
-    const TListing listing(assembly);
+    const TListingIndex listing(assembly);
     const uint32_t start = listing.Symbol(AcrossLabel(across));
     EXPECT_TRUE(start >= 0x8000 - 4 && start < 0x8000) << std::hex << start;
 

@@ -1,5 +1,5 @@
 #include "ListingJumps.h"
-#include "ListingLines.h"
+#include "support/ListingLines.h"
 
 #include "support/PicSim.h"
 

@@ -1,4 +1,6 @@
-#include "ListingLines.h"
+#include "support/ListingLines.h"
+
+#include "support/PicSim.h"
 
 #include <cctype>
 #include <sstream>
@@ -50,4 +52,39 @@ std::map<uint32_t, TListingLine> ReadListingLines(const std::string& listing)
         lines[static_cast<uint32_t>(std::stoul(address, nullptr, 16))] = std::move(line);
     }
     return lines;
+}
+
+TListingIndex::TListingIndex(const TAssembly& assembly)
+    : assembly_(assembly), lines_(ReadListingLines(assembly.Listing))
+{
+}
+
+uint32_t TListingIndex::Symbol(const std::string& name) const
+{
+    return static_cast<uint32_t>(assembly_.Symbols.at(name));
+}
+
+std::optional<uint32_t> TListingIndex::Find(const std::string& mnemonic, const std::string& operands, uint32_t from) const
+{
+    for (auto it = lines_.lower_bound(from); it != lines_.end(); ++it) {
+        const TListingLine& line = it->second;
+        if (line.Mnemonic == mnemonic && line.Operands.starts_with(operands) &&
+            (line.Operands.size() == operands.size() || line.Operands[operands.size()] == ','))
+            return it->first;
+    }
+    return std::nullopt;
+}
+
+uint32_t TListingIndex::After(uint32_t address) const
+{
+    return address + 2 * static_cast<uint32_t>(lines_.at(address).Words.size());
+}
+
+std::optional<uint32_t> TListingIndex::AfterCall(const std::string& label, uint32_t from) const
+{
+    const auto call = Find("CALL", label, from);
+    const auto rcall = Find("RCALL", label, from);
+    if (!call && !rcall)
+        return std::nullopt;
+    return After(call && (!rcall || *call < *rcall) ? *call : *rcall);
 }

@@ -32,3 +32,11 @@ struct TPic18RunRequest {
 };
 
 TPic18Run RunPic18Listing(const TAssembly& assembly, const TPic18RunRequest& request);
+
+// The access-bank split of the loaded PIC18 device, from its RAM map.
+uint32_t Pic18AccessSplit();
+
+// An LCD text output as the chip runs it, from the load of the text's table
+// address to the return from <module>_WRITESTR: the characters it hands to
+// <module>_WRITE_DDRAM are the run's Outputs.
+TPic18Run RunLcdTextOutput(const TAssembly& assembly, const std::string& module, const std::string& textLabel);

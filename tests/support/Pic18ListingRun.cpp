@@ -1,7 +1,8 @@
-#include "Pic18ListingRun.h"
+#include "support/Pic18ListingRun.h"
 
-#include "ListingLines.h"
+#include "support/ListingLines.h"
 
+#include "model/PicDevice.h"
 #include "support/PicSim.h"
 
 #include <optional>
@@ -247,4 +248,30 @@ private:
 TPic18Run RunPic18Listing(const TAssembly& assembly, const TPic18RunRequest& request)
 {
     return TRunner(assembly, request).Run();
+}
+
+uint32_t Pic18AccessSplit()
+{
+    for (uint32_t a = 0; a < 0x100; ++a)
+        if (RamMap[a].BankMask != Pic18AccessBank)
+            return a;
+    return 0x100;
+}
+
+TPic18Run RunLcdTextOutput(const TAssembly& assembly, const std::string& module, const std::string& textLabel)
+{
+    const TListingIndex listing(assembly);
+    const auto start = listing.Find("MOVLW", "LOW " + textLabel);
+    const auto stop = start ? listing.AfterCall(module + "_WRITESTR", *start) : std::nullopt;
+    if (!stop) {
+        TPic18Run none;
+        none.Fault = "no text output of " + textLabel;
+        return none;
+    }
+    TPic18RunRequest request;
+    request.Start = *start;
+    request.Stop = *stop;
+    request.AccessSplit = Pic18AccessSplit();
+    request.OutputRoutines = {listing.Symbol(module + "_WRITE_DDRAM")};
+    return RunPic18Listing(assembly, request);
 }
