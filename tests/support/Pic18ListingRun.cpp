@@ -66,7 +66,7 @@ private:
         return (op & 0xF000) == 0xC000 || (op & 0xFE00) == 0xEC00 || (op & 0xFF00) == 0xEF00 || (op & 0xFFC0) == 0xEE00;
     }
 
-    uint32_t FileAddress(uint16_t op) const
+    uint32_t FileAddress(uint16_t op)
     {
         const uint32_t f = op & 0xFF;
         if (op & 0x100)
@@ -74,14 +74,16 @@ private:
         return f < request_.AccessSplit ? f : 0xF00 | f;
     }
 
-    uint8_t Read(uint32_t address) const
+    // A byte that neither the request nor the run set is a fault: the code
+    // depends on something earlier code left there.
+    uint8_t Read(uint32_t address)
     {
         const auto it = run_.Ram.find(address);
         if (it != run_.Ram.end())
             return it->second;
         std::ostringstream text;
         text << "reads 0x" << std::hex << address << ", which nothing set";
-        const_cast<TRunner*>(this)->Fail(text.str());
+        Fail(text.str());
         return 0;
     }
 
@@ -92,7 +94,7 @@ private:
             jump_ = (static_cast<uint32_t>(Read(Pclatu) & 0x1F) << 16) | (static_cast<uint32_t>(Read(Pclath)) << 8) | value;
     }
 
-    uint8_t W() const { return Read(Wreg); }
+    uint8_t W() { return Read(Wreg); }
 
     void Flags(unsigned result, bool carry)
     {
