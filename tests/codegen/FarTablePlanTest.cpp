@@ -198,7 +198,8 @@ std::string RunText(const TAssembly& assembly, const TGroup& g, std::string& fau
     return std::string(run.Outputs.begin(), run.Outputs.end());
 }
 
-std::vector<uint8_t> RunCopy(const TAssembly& assembly, const TListingIndex& listing, const TGroup& g, std::string& fault)
+std::vector<uint8_t> RunCopy(const TAssembly& assembly, const TListingIndex& listing, const TGroup& g,
+                             std::string& fault)
 {
     const size_t count = CopiedBytes(g).size();
     const auto start = listing.Find("MOVLW", "LOW " + CopyName(g));

@@ -265,7 +265,8 @@ TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
     const TSimResult result = sim.Run(request);
     ASSERT_TRUE(result.Ran) << result.Log;
     EXPECT_FALSE(result.InvalidAccess) << result.Log;
-    const THD44780Model display = DecodePortWrites(result.Writes, Row().Lines, Row().Characters, Row().Controller == lcKS0073);
+    const THD44780Model display =
+        DecodePortWrites(result.Writes, Row().Lines, Row().Characters, Row().Controller == lcKS0073);
     EXPECT_TRUE(display.FourBitMode());
 
     const std::vector<std::string> simulated = Simulated();

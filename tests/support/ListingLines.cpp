@@ -64,7 +64,8 @@ uint32_t TListingIndex::Symbol(const std::string& name) const
     return static_cast<uint32_t>(assembly_.Symbols.at(name));
 }
 
-std::optional<uint32_t> TListingIndex::Find(const std::string& mnemonic, const std::string& operands, uint32_t from) const
+std::optional<uint32_t> TListingIndex::Find(const std::string& mnemonic, const std::string& operands,
+                                            uint32_t from) const
 {
     for (auto it = lines_.lower_bound(from); it != lines_.end(); ++it) {
         const TListingLine& line = it->second;

@@ -91,7 +91,8 @@ private:
     {
         run_.Ram[address] = value;
         if (address == Pcl)
-            jump_ = (static_cast<uint32_t>(Read(Pclatu) & 0x1F) << 16) | (static_cast<uint32_t>(Read(Pclath)) << 8) | value;
+            jump_ = (static_cast<uint32_t>(Read(Pclatu) & 0x1F) << 16) | (static_cast<uint32_t>(Read(Pclath)) << 8) |
+                    value;
     }
 
     uint8_t W() { return Read(Wreg); }
