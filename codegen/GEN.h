@@ -204,6 +204,10 @@ void GenCopyBit(const std::string& name, uint8_t bit, const std::string& destina
 void GenSetupIndirect(const std::string& address);
 // Stores W through the pointer and advances it.
 void GenIndirectAccess();
+// The program address of a label into SYS_TMP<first> (low byte), the next
+// byte (high) and on PIC18 the one after (upper, so a table above 64 KB is
+// reached).
+void GenLoadRomAddress(const std::string& label, int first);
 // W := the byte at the pointer; the pointer advances.
 void GenIndirectRead();
 // result := a + b over n + 1 bytes (n 0..3); for n < 3 the carry goes to byte n + 1.

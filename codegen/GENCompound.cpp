@@ -70,6 +70,15 @@ void GenSetupIndirect(const std::string& address)
     GenMovwf("FSR0H", 0);
 }
 
+void GenLoadRomAddress(const std::string& label, int first)
+{
+    static const char* const parts[] = {"LOW ", "HIGH ", "UPPER "};
+    for (int k = 0; k < (Core16Bit ? 3 : 2); ++k) {
+        GenMovlwText(parts[k] + label);
+        GenMovwf("SYS_TMP" + std::to_string(first + k), 0);
+    }
+}
+
 void GenIndirectAccess()
 {
     if (Core14BitEnh) {

@@ -61,10 +61,10 @@ void SelectPage(int32_t target)
             GenMovlp((target >> 8) & 0xFF);
         CurPage = page;
     } else if (Core16Bit) {
-        if (page != CurPage) {
-            GenMovlw(static_cast<uint32_t>(target), 2);
-            GenMovwf("PCLATU", 0);
-        }
+        // CALL and GOTO reach all of program memory. Only a write of PCL
+        // reads PCLATU, and each such jump sets it from the full address; a
+        // selection here would also overwrite the W that a called table read
+        // returns.
         CurPage = page;
     } else {
         SelectPageBits(page);

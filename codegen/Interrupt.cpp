@@ -117,8 +117,6 @@ void WritePic18Save()
         GenMovwf("SYS_PSAV", 0);
         GenEmptyLine();
     }
-    CurPage = -1; // the interrupted code may have left PCLATU anywhere
-    GenPageSelect(0);
     if (NeedFsrSave) {
         GenMovff("FSR0L,SYS_FSAV");
         GenMovff("FSR0H,SYS_FSAV_1");

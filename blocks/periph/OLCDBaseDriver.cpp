@@ -301,7 +301,7 @@ private:
     }
 
     // The string is a run of RETLW characters ending in 0 at the program
-    // address SYS_TMP6:SYS_TMP5.
+    // address SYS_TMP6:SYS_TMP5 (SYS_TMP7:SYS_TMP6:SYS_TMP5 on PIC18).
     void WriteString()
     {
         Section("Write String");
@@ -325,6 +325,10 @@ private:
         Goto("WRITESTR");
         GenComment("next page");
         GenIncf(Tmp(6), 0, 1);
+        if (Core16Bit) {
+            GenBtfsc(Zero);
+            GenIncf(Tmp(7), 0, 1);
+        }
         Goto("WRITESTR");
         GenComment("direct jump into the table");
         Label("GETROMCHAR");
@@ -334,6 +338,10 @@ private:
             GenSwapf(Tmp(6), 0);
             GenMovwf("STATUS", 0);
         } else {
+            if (Core16Bit) {
+                GenMovfW(Tmp(7), 0);
+                GenMovwf("PCLATU", 0);
+            }
             GenMovfW(Tmp(6), 0);
             GenMovwf("PCLATH", 0);
         }

@@ -246,10 +246,7 @@ void TOLCDText::GenPosition()
 
 void TOLCDText::GenStringOutput(int line)
 {
-    GenMovlwText("LOW " + TableLabel(line));
-    GenMovwf(Tmp(5), 0);
-    GenMovlwText("HIGH " + TableLabel(line));
-    GenMovwf(Tmp(6), 0);
+    GenLoadRomAddress(TableLabel(line), 5);
     GenModuleCall("WRITESTR");
 }
 

@@ -62,14 +62,7 @@ void TOUniCopy::GenValueCopy()
 // own target, so rows may name any variables in any banks.
 void TOUniCopy::GenTextCopy()
 {
-    GenMovlwText("LOW " + Name);
-    GenMovwf("SYS_TMP1", 0);
-    GenMovlwText("HIGH " + Name);
-    GenMovwf("SYS_TMP2", 0);
-    if (Core16Bit) {
-        GenMovlwText("UPPER " + Name);
-        GenMovwf("SYS_TMP3", 0);
-    }
+    GenLoadRomAddress(Name, 1);
     for (const TCopyEntry& entry : Entries) {
         GenEmptyLine();
         if (Core16Bit) {

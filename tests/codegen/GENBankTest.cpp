@@ -141,19 +141,31 @@ TEST(PageSelection, WritesThePageBitsThatDiffer)
     });
 }
 
+// CALL and GOTO reach all of a PIC18's program memory, and every computed jump
+// sets PCLATU itself: a selection of PCLATU, in front of a call or behind a
+// table read, would only overwrite the W passed or returned.
 TEST(PageSelection, Pic18GotoAndCallNeedNoPageBits)
 {
-    TEmitterDevice device("PIC18F4520", false);
+    TEmitterDevice device("PIC18F8722", false);
     ASSERT_TRUE(device.Loaded());
-    PageSwitching = true; // as on a device with more than one page
-    GenClearLabels();
-    StartEmitterPass();
-    GenMovlw(7, 0);
-    GenCall("SUB");
-    GenGoto("SUB");
-    GenLabel("SUB");
-    EXPECT_EQ(TextLines(), (TLines{"\tMOVLW 7", "\tRCALL SUB", "\tGOTO SUB", "SUB:"}));
-    PageSwitching = false;
+    ASSERT_TRUE(PageSwitching); // two 64 KB pages
+    GenerateUntilSettled([] {
+        GenMovlw(7, 0);
+        GenPageSelect(0x10000);
+        GenCall("FAR");
+        GenGoto("FAR");
+        ProgramCounter = 0x10000;
+        GenLabel("FAR");
+        GenCall("NEAR");
+        GenForgetPage();
+        GenPageSelect(ProgramCounter);
+        GenMovwf("PCLATH", 0);
+        GenGoto("NEAR");
+        ProgramCounter = 0x20;
+        GenLabel("NEAR");
+    });
+    EXPECT_EQ(TextLines(), (TLines{"\tMOVLW 7", "\tCALL FAR", "\tGOTO FAR", "FAR:", "\tCALL NEAR",
+                                   "\tMOVWF PCLATH,A", "\tGOTO NEAR", "NEAR:"}));
 }
 
 TEST(PageStart, FillsUpToThePageAndJumpsOverLongGaps)

@@ -108,6 +108,11 @@ TEST(IncludeTranslator, RebuildsLinesAndCountsWords)
          {"\tINCF FLAGS,F,A", "\tINCF FLAGS", "\tMOVWF FLAGS,A"}, 6},
         {"PIC18: numeric CALL is two words", "PIC18F4520", "", "\tcall 0x100\n", {"\tCALL 0X100"}, 4},
         {"PIC18: branch to a prefixed label", "PIC18F4520", "P_", "L\n\tbra L\n", {"P_L:", "\tBRA P_L"}, 2},
+        // CALL reaches all of program memory: no page selection in front of
+        // the call or behind it, which would overwrite the W passed and returned.
+        {"PIC18 above 64 KB: calls leave W alone", "PIC18F8722", "",
+         "\tmovlw 5\n\tcall SUB\n\tmovwf FLAGS\n\tcall $10100\n\tmovwf FLAGS\nSUB\n",
+         {"\tMOVLW 5", "\tRCALL SUB", "\tMOVWF FLAGS,A", "\tCALL 65792", "\tMOVWF FLAGS,A", "SUB:"}, 12},
     };
     for (const TTranslationRow& row : rows) {
         const TTranslated result = Translate(row.Device, row.Prefix, row.Source);

@@ -244,18 +244,6 @@ protected:
     TTempDir dir_;
 };
 
-// E, RS and the data nibble from the port's writes: a nibble is taken on
-// each falling edge of E, with the levels the port had while E was high.
-THD44780Model Decode(const std::vector<TRamWrite>& writes, const TDisplayRow& row)
-{
-    constexpr uint8_t e = 1 << 5, rs = 1 << 4;
-    THD44780Model model(row.Lines, row.Characters, row.Controller == lcKS0073);
-    for (const TRamWrite& write : writes)
-        if ((write.Was & e) && !(write.Value & e))
-            model.Strobe((write.Was & rs) != 0, write.Was & 0x0F);
-    return model;
-}
-
 } // namespace
 
 TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
@@ -277,7 +265,8 @@ TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
     const TSimResult result = sim.Run(request);
     ASSERT_TRUE(result.Ran) << result.Log;
     EXPECT_FALSE(result.InvalidAccess) << result.Log;
-    const THD44780Model display = Decode(result.Writes, Row());
+    const THD44780Model display =
+        DecodePortWrites(result.Writes, Row().Lines, Row().Characters, Row().Controller == lcKS0073);
     EXPECT_TRUE(display.FourBitMode());
 
     const std::vector<std::string> simulated = Simulated();

@@ -1,4 +1,5 @@
 #include "ListingJumps.h"
+#include "support/ListingLines.h"
 
 #include "support/PicSim.h"
 
@@ -13,46 +14,7 @@ namespace {
 
 constexpr int Unknown = -1;
 
-struct TLine {
-    std::vector<uint16_t> Words;
-    std::string Mnemonic;
-    std::string Operand;
-};
-
-bool IsHex(const std::string& s)
-{
-    return !s.empty() && s.find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
-
-// "0803   2923           00412         GOTO X_END  ; comment" -> address 0x803, words, "GOTO", "X_END".
-std::map<uint32_t, TLine> ReadListing(const std::string& listing)
-{
-    std::map<uint32_t, TLine> lines;
-    std::istringstream in(listing);
-    std::string text;
-    while (std::getline(in, text)) {
-        std::istringstream fields(text);
-        std::string address;
-        fields >> address;
-        if ((address.size() != 4 && address.size() != 6) || !IsHex(address))
-            continue;
-        TLine line;
-        std::string field;
-        while (fields >> field && field.size() == 4 && IsHex(field))
-            line.Words.push_back(static_cast<uint16_t>(std::stoul(field, nullptr, 16)));
-        if (line.Words.empty() || field.size() != 5)
-            continue;
-        std::string source;
-        std::getline(fields, source);
-        source = source.substr(0, source.find(';'));
-        std::istringstream words(source);
-        words >> line.Mnemonic >> line.Operand;
-        for (char& c : line.Mnemonic)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        lines[static_cast<uint32_t>(std::stoul(address, nullptr, 16))] = std::move(line);
-    }
-    return lines;
-}
+using TLine = TListingLine;
 
 // What one instruction does to the flow and to the page bits.
 struct TStep {
@@ -66,7 +28,7 @@ struct TStep {
 class TWalker {
 public:
     TWalker(const TAssembly& assembly, TJumpCore core, uint32_t programWords)
-        : assembly_(assembly), core_(core), programWords_(programWords), lines_(ReadListing(assembly.Listing))
+        : assembly_(assembly), core_(core), programWords_(programWords), lines_(ReadListingLines(assembly.Listing))
     {
         for (const auto& [address, line] : lines_)
             for (size_t k = 0; k < line.Words.size(); ++k)

@@ -44,6 +44,7 @@ const TPagedDevice pagedDevices[] = {
     {"PIC16F1825", TJumpCore::Enhanced, 4, {"RA.0", "porta0"}, {"RC.3", "portc3"}},
     {"PIC16F1788", TJumpCore::Enhanced, 8, {"RB.0", "portb0"}, {"RC.0", "portc0"}},
     {"PIC18F4520", TJumpCore::Pic18, 1, {"RB.0", "portb0"}, {"RD.0", "portd0"}},
+    {"PIC18F8722", TJumpCore::Pic18, 2, {"RB.0", "portb0"}, {"RD.0", "portd0"}},
 };
 
 // Block i of the chain: an AND of the previous link and the input, and

@@ -1,5 +1,7 @@
 #include "support/HD44780Model.h"
 
+#include "support/PicSim.h"
+
 THD44780Model::THD44780Model(int lines, int characters, bool ks0073)
     : lines_(lines), characters_(characters), ks0073_(ks0073)
 {
@@ -79,4 +81,14 @@ std::string THD44780Model::VisibleLine(int y) const
     for (int x = 0; x < characters_; ++x)
         line += static_cast<char>(ram_[static_cast<size_t>(Address(x, y) & 0x7F)]);
     return line;
+}
+
+THD44780Model DecodePortWrites(const std::vector<TRamWrite>& writes, int lines, int characters, bool ks0073)
+{
+    constexpr uint8_t e = 1 << 5, rs = 1 << 4;
+    THD44780Model model(lines, characters, ks0073);
+    for (const TRamWrite& write : writes)
+        if ((write.Was & e) && !(write.Value & e))
+            model.Strobe((write.Was & rs) != 0, write.Was & 0x0F);
+    return model;
 }

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct TRamWrite;
 
 class THD44780Model {
 public:
@@ -32,3 +35,8 @@ private:
     uint8_t counter_ = 0;
     std::array<uint8_t, 128> ram_;
 };
+
+// The display fed from the logged writes of its port: data on bits 0..3, RS
+// on bit 4, E on bit 5; a nibble is taken on each falling edge of E, with the
+// levels the port had while E was high.
+THD44780Model DecodePortWrites(const std::vector<TRamWrite>& writes, int lines, int characters, bool ks0073);

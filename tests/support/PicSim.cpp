@@ -32,21 +32,6 @@ int RunCommand(const std::string& command, std::string& output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::map<std::string, int64_t> ListingSymbols(const std::string& listing)
-{
-    std::map<std::string, int64_t> symbols;
-    const std::regex row(R"(^([A-Za-z_?$][\w?$.]*)\s+([0-9A-F]{8})\s*$)");
-    std::istringstream in(listing);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::smatch m;
-        if (std::regex_match(line, m, row))
-            symbols.emplace(m[1].str(), std::stoll(m[2].str(), nullptr, 16));
-    }
-    return symbols;
-}
-
 std::string Hex(uint64_t value)
 {
     char text[24];
@@ -80,6 +65,21 @@ std::vector<TRamWrite> LoggedWrites(const std::string& log, const std::vector<ui
 }
 
 } // namespace
+
+std::map<std::string, int64_t> ListingSymbols(const std::string& listing)
+{
+    std::map<std::string, int64_t> symbols;
+    const std::regex row(R"(^([A-Za-z_?$][\w?$.]*)\s+([0-9A-F]{8})\s*$)");
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::smatch m;
+        if (std::regex_match(line, m, row))
+            symbols.emplace(m[1].str(), std::stoll(m[2].str(), nullptr, 16));
+    }
+    return symbols;
+}
 
 std::string GpsimProcessor(const std::string& deviceName)
 {

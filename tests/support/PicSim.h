@@ -60,6 +60,9 @@ struct TSimResult {
     std::string Log; // gpsim's output
 };
 
+// The symbol table of a gpasm listing: labels and EQUs with their values.
+std::map<std::string, int64_t> ListingSymbols(const std::string& listing);
+
 // "PIC16F887" -> "p16f887".
 std::string GpsimProcessor(const std::string& deviceName);
 

@@ -18,9 +18,12 @@
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
 #include "blocks/logic/OSPL.h"
+#include "blocks/logic/OTabelle.h"
 #include "blocks/periph/OLCDBase.h"
+#include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
 #include "model/InfFiles.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -30,6 +33,8 @@
 #include "model/SettingsFile.h"
 #include "support/FakeToolRunner.h"
 #include "support/FileText.h"
+#include "support/Pic18ListingRun.h"
+#include "support/PicSim.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -296,6 +301,47 @@ TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
     EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
     EXPECT_EQ(ErrorCount, 0u);
     EXPECT_NE(FileText(Stem() + ".asm").find("ADCON0,GO_NOT_DONE"), std::string::npos);
+}
+
+// F10 on a PIC18F8722 whose LCD text lies above 64 KB, behind tables that
+// fill the first 64 KB: the build makes the HEX file, and the chip's run of
+// the text output, read from the build's listing, hands the whole text to
+// the display.
+TEST_F(BuildActionTest, F10BuildsAnLcdTextAbove64KBThatTheChipPrintsWhole)
+{
+    ProjectSettings.DeviceName = "PIC18F8722";
+    LoadProjectDevice();
+    SetDefaultConfigWords(); // the example's words are a 16F887's
+    for (int n = 0; n < 8; ++n) {
+        auto* filler = static_cast<TOTabelle*>(CreateObjectByType(otTabelle, 600, 100 + 60 * n));
+        filler->SetName("FILL" + std::to_string(n));
+        filler->Length = TOTabelle::MaxLength;
+        filler->Is16Bit = 1;
+    }
+    auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 800, 100));
+    module->SetName("LCD");
+    module->Port = "RD";
+    module->RSPin = "RD.4";
+    module->EPin = "RD.5";
+    auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 800, 300));
+    text->SetName("FAR");
+    text->DisplayName = "LCD";
+    text->Texts = {"Far away", "", "", ""};
+    text->Layout();
+    text->Trigger->SetSignalName("RC.0");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    ASSERT_EQ(PicDevice.Name, "PIC18F8722");
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
+    EXPECT_EQ(ErrorCount, 0u);
+    TAssembly assembly;
+    assembly.Listing = FileText(Stem() + ".lst");
+    assembly.Symbols = ListingSymbols(assembly.Listing);
+    ASSERT_GE(assembly.Symbols["FAR_TEXT1"], 0x10000);
+    const TPic18Run run = RunLcdTextOutput(assembly, "LCD", "FAR_TEXT1");
+    EXPECT_EQ(std::string(run.Outputs.begin(), run.Outputs.end()), "Far away") << run.Fault;
 }
 
 TEST_F(BuildActionTest, AnAssemblerThatEndsWithoutAHexFileIsNoSuccess)
