@@ -5,6 +5,8 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
+#include "blocks/logic/OGatter.h"
+#include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMathe.h"
 #include "blocks/logic/OSRegist.h"
 #include "model/ObjList.h"
@@ -82,3 +84,34 @@ TEST(SourceNameCheck, NetNamedLikeADeviceSymbolIsRefusedBeforeAnySourceIsWritten
     }
 }
 
+
+// The automatic wire names pass over the numbers whose names the device's
+// header already has: on the 18F46J50 "S1" is a bit of SSP1STAT, so the
+// ninth bit wire is named S2.0, not S1.0, and the plan builds clean.
+TEST(SourceNameCheck, AutomaticWireNamesPassOverDeviceSymbols)
+{
+    TSourceProject project("PIC18F46J50");
+    ASSERT_TRUE(project.Loaded());
+    CurrentPage = 0;
+    std::vector<TOGatter*> chain;
+    for (int k = 0; k < 10; ++k) {
+        chain.push_back(static_cast<TOGatter*>(CreateObjectByType(otGatter, 100 + 150 * k, 100)));
+        chain.back()->InputCount = 1;
+        chain.back()->Layout();
+    }
+    chain.front()->Inputs[0]->SetSignalName("RB.0");
+    chain.back()->Output->SetSignalName("RB.1");
+    for (size_t k = 0; k + 1 < chain.size(); ++k) {
+        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 180 + 150 * static_cast<int>(k), 120));
+        NodeConnect(node, chain[k]->Output);
+        NodeConnect(node, chain[k + 1]->Inputs[0]);
+    }
+    TidyProject();
+    EXPECT_EQ(chain[8]->Output->Name, "S2.0");
+    TTempDir dir;
+    const std::string source = CompilePlanSource(dir.File("plan.asm"));
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << m.Heading << ": " << m.Text;
+    const TAssembly assembly = TPicSim().Assemble(source);
+    EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+}
