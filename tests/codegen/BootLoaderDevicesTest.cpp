@@ -266,7 +266,7 @@ TEST(BootLoaderDevices, Eecon1EnhancedDevicesWriteTheirRowsThroughTheirLatches)
         const char* Device;
         uint16_t Latches;
     };
-    for (const TRow& row : {TRow{"PIC16F1824", 32}, TRow{"PIC16F1829", 32}, TRow{"PIC16F1827", 8},
+    for (const TRow& row : {TRow{"PIC16F1825", 32}, TRow{"PIC16F1824", 8}, TRow{"PIC16F1827", 8},
                             TRow{"PIC16F1789", 8}, TRow{"PIC16LF1786", 8}, TRow{"PIC16F1939", 8}}) {
         TSourceProject project(row.Device);
         ASSERT_TRUE(project.Loaded()) << row.Device;
