@@ -670,8 +670,9 @@ TDeviceRow WithDevice(TDeviceRow row, const char* device)
 
 const TEnhancedRow enhancedRows[] = {
     {enhancedPins, 32, 0},
-    // 16K words: the loader and the start codes lie above 0x2000 words; the
-    // loader writes through fewer latches (8) than the chip has (32).
+    // 16K words: the loader and the start codes lie above 0x2000 words. The
+    // loader writes through 8 latches: as many as the chip has, or fewer.
+    {WithDevice(enhancedPins, "PIC16F1788"), 8, 0x2000},
     {WithDevice(enhancedPins, "PIC16F1788"), 32, 0x2000},
 };
 
@@ -759,10 +760,6 @@ struct TEnhancedMemories {
         Bytes[2 * wordAddress + 1] = static_cast<uint8_t>(word >> 8);
     }
 };
-
-} // namespace
-
-namespace {
 
 // What gpsim needs to run the program of a device larger than its model:
 // the HEX file with the words above the model's end repeated alias words
@@ -888,4 +885,7 @@ TEST_P(EnhancedDownload, WritesTheSecondProgramRowByRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, EnhancedDownload, ::testing::ValuesIn(enhancedRows),
-                         [](const auto& info) { return std::string(info.param.Pins.Device); });
+                         [](const auto& info) {
+                             return std::string(info.param.Pins.Device) + "_" + std::to_string(info.param.ChipLatches) +
+                                    "Latches";
+                         });
