@@ -13,10 +13,10 @@ QPushButton* AddHelpButton(QDialogButtonBox& buttons)
     return buttons.addButton(Text(HelpButtonCaption), QDialogButtonBox::HelpRole);
 }
 
-void RefuseInput(int message, const std::string& elementName)
+void RefuseInput(int message, const std::string& elementName, const std::string& refused)
 {
     BuildAborted = 0;
-    ShowError(message, mkError, elementName);
+    ShowError(message, mkError, elementName, refused);
 }
 
 bool NameAccepted(const TOBauteil& element, const std::string& name)

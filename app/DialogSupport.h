@@ -26,9 +26,10 @@ inline constexpr TCaption HelpButtonCaption{" &Hilfe", "&Help", "Ai&uto"};
 // The dialog's Help button: the help system opens the topic of the dialog it sits in.
 QPushButton* AddHelpButton(QDialogButtonBox& buttons);
 
-// Shows the message for a refused input. The dialog stays open, so the
-// message is shown even while an aborted build silences others.
-void RefuseInput(int message, const std::string& elementName);
+// Shows the message for a refused input (with what was refused, when given).
+// The dialog stays open, so the message is shown even while an aborted build
+// silences others.
+void RefuseInput(int message, const std::string& elementName, const std::string& refused = "");
 
 // Whether name may become the element's name; a name the generated source
 // cannot carry is refused with message 14 naming the element.

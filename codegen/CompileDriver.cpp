@@ -5,6 +5,7 @@
 #include "codegen/UQText.h"
 #include "model/DFehler.h"
 #include "model/DeviceLacks.h"
+#include "model/ElementNames.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/ProjectFile.h"
@@ -52,10 +53,12 @@ void CreateSource()
 {
     BuildAborted = 0;
     const uint32_t lacks = DeviceLacksReported();
+    const uint32_t names = SourceNamesRefused();
     CheckAllObjects();
-    // What the device lacks only the assembler would refuse: the build ends
-    // here, as one the checks aborted, and writes nothing.
-    if (DeviceLacksReported() != lacks)
+    // What the device lacks and names the source cannot carry only the
+    // assembler would refuse: the build ends here, as one the checks
+    // aborted, and writes nothing.
+    if (DeviceLacksReported() != lacks || SourceNamesRefused() != names)
         BuildAborted = 1;
     if (BuildAborted)
         return;

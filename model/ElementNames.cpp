@@ -2,6 +2,7 @@
 
 #include "model/DFehler.h"
 #include "model/DeviceSymbols.h"
+#include "model/OAnschluss.h"
 #include "model/OBauteil.h"
 #include "model/PicDevice.h"
 
@@ -81,10 +82,58 @@ bool AcceptableElementName(const TOBauteil& element, const std::string& name)
     return name.empty() || !NameGoesIntoSource(element) || IsNameFor(element, name);
 }
 
+namespace {
+
+bool IsPortName(const std::string& reg)
+{
+    return reg == "GP" || (reg.size() == 2 && reg[0] == 'R' && reg[1] >= 'A' && reg[1] <= 'Z');
+}
+
+// A variable the source declares under this name would clash with the
+// header's symbol; a special register is meant as the register itself.
+bool ClashesInSource(const std::string& variable)
+{
+    return !IsSpecialRegister(variable) && (IsDeviceHeaderSymbol(variable) || IsSourceWriterLabel(variable));
+}
+
+} // namespace
+
+bool IsNetName(const std::string& name, int bytes)
+{
+    const std::string reg = name.substr(0, name.find_first_of(".,"));
+    if (!IsIdentifier(reg) || IsPortName(reg))
+        return true; // numbers, open pins and malformed names are other checks' business
+    if (ClashesInSource(reg))
+        return false;
+    for (int i = 1; i < bytes && reg.size() == name.size(); ++i)
+        if (ClashesInSource(reg + "_" + std::to_string(i)))
+            return false;
+    return true;
+}
+
+namespace {
+
+uint32_t namesRefused = 0;
+
+void RefuseName(const std::string& element, const std::string& net)
+{
+    ++namesRefused;
+    ShowError(InvalidNameMessage, mkError, element, net);
+}
+
+} // namespace
+
 bool CheckSourceName(const TOBauteil& element)
 {
-    if (!NameGoesIntoSource(element) || IsNameFor(element, element.Name))
-        return true;
-    ShowError(InvalidNameMessage, mkError, element.Name);
-    return false;
+    const uint32_t before = namesRefused;
+    if (NameGoesIntoSource(element) && !IsNameFor(element, element.Name))
+        RefuseName(element.Name, "");
+    for (const TOBauteil* child = element.FirstChild; child; child = child->NextSibling) {
+        const auto* pin = dynamic_cast<const TOAnschluss*>(child);
+        if (pin && !IsNetName(pin->Name, pin->ByteWidth()))
+            RefuseName(element.Name, pin->Name);
+    }
+    return namesRefused == before;
 }
+
+uint32_t SourceNamesRefused() { return namesRefused; }

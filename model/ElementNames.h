@@ -2,6 +2,7 @@
 // Element names in the generated source: a block's name is the stem of its
 // labels and variables, so it must be one the assembler can read.
 
+#include <cstdint>
 #include <string>
 
 class TOBauteil;
@@ -22,6 +23,18 @@ bool IsSourceName(const std::string& name);
 // stands for the next automatic name.
 bool AcceptableElementName(const TOBauteil& element, const std::string& name);
 
-// Reports with message 14 an element whose name the source cannot carry, so
-// the build names it before the assembler trips over it. Result: the name is fine.
+// Whether a signal name of a pin can stand in the source: a port bit, a
+// number, or a variable (or register) whose name, and the names of its
+// further bytes, are no symbol of the device's header other than a register
+// and no label of the source writer. bytes: the pin's width.
+bool IsNetName(const std::string& name, int bytes);
+
+// Reports with message 14 an element whose name the source cannot carry, and
+// with message 14, the element and the net, each pin whose net name it
+// cannot carry, so the build names them before the assembler trips over a
+// duplicated label. Result: the names are fine.
 bool CheckSourceName(const TOBauteil& element);
+
+// How many names CheckSourceName refused so far: a build whose checks
+// refused one writes no source, even while errors go to the message window.
+uint32_t SourceNamesRefused();

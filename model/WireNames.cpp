@@ -1,5 +1,7 @@
 #include "model/WireNames.h"
 
+#include "model/DeviceSymbols.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -20,10 +22,26 @@ bool IsAutoWireName(const std::string& name)
     return name[i] == '.' && i + 2 == name.size() && IsDigit(name[i + 1]);
 }
 
-std::string NextByteWireName(uint16_t& byteNumber) { return "S" + std::to_string(byteNumber++); }
+namespace {
+
+void PassOverDeviceSymbols(uint16_t& byteNumber)
+{
+    while (IsDeviceHeaderSymbol("S" + std::to_string(byteNumber)))
+        ++byteNumber;
+}
+
+} // namespace
+
+std::string NextByteWireName(uint16_t& byteNumber)
+{
+    PassOverDeviceSymbols(byteNumber);
+    return "S" + std::to_string(byteNumber++);
+}
 
 std::string NextBitWireName(uint16_t& byteNumber, uint8_t& bitNumber)
 {
+    if (bitNumber == 0)
+        PassOverDeviceSymbols(byteNumber);
     std::string name = "S" + std::to_string(byteNumber) + "." + std::to_string(bitNumber);
     if (++bitNumber == 8) {
         bitNumber = 0;

@@ -11,10 +11,13 @@ bool IsAutoWireName(const std::string& name);
 // A bit connection's name holds "."; any other is a byte connection.
 inline bool IsBitName(const std::string& name) { return name.find('.') != std::string::npos; }
 
-// The next automatic name of a byte connection: "S" + byteNumber; the number goes on.
+// The next automatic name of a byte connection: "S" + byteNumber; the number
+// goes on. A number whose name the device's header has ("S1" on the
+// 18F46J50) is passed over, as the source declares the name.
 std::string NextByteWireName(uint16_t& byteNumber);
 // The next automatic name of a bit connection: "S" + byteNumber + "." +
-// bitNumber, eight bits to a byte; both numbers go on.
+// bitNumber, eight bits to a byte, passing over the same numbers; both
+// numbers go on.
 std::string NextBitWireName(uint16_t& byteNumber, uint8_t& bitNumber);
 // Each list starts its bit connections on a fresh byte.
 void StartBitsOnFreshByte(uint16_t& byteNumber, uint8_t& bitNumber);

@@ -1,6 +1,7 @@
 #include "blocks/logic/DAnschl.h"
 
 #include "app/DialogSupport.h"
+#include "model/ElementNames.h"
 #include "model/OAnschluss.h"
 
 #include <QButtonGroup>
@@ -91,13 +92,18 @@ void TDlgAnschluss::KindChosen(int kind) { Edit1->setText(kind == pkBit ? "." : 
 void TDlgAnschluss::accept()
 {
     const auto kind = static_cast<uint8_t>(RadioGroup1->checkedId());
+    const std::string name = Edit1->text().toStdString();
+    if (!IsNetName(name, kind == pkBit ? 1 : kind)) {
+        RefuseInput(InvalidNameMessage, pin_.Owner ? pin_.Owner->Name : pin_.Name, name);
+        return;
+    }
     pin_.Kind = kind;
     if (macroPin_ && pin_.Paired)
         pin_.Paired->Kind = kind;
     pin_.Prefix = pin_.OpenName();
     pin_.Inverted = CheckBox1->isChecked() ? 1 : 0;
     pin_.Description = CutName(Edit2->text().toStdString());
-    pin_.SetSignalName(Edit1->text().toStdString());
+    pin_.SetSignalName(name);
     QDialog::accept();
 }
 

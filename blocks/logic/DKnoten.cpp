@@ -2,6 +2,7 @@
 
 #include "app/DialogSupport.h"
 #include "blocks/logic/OKnoten.h"
+#include "model/ElementNames.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -51,7 +52,13 @@ TDlgKnoten::TDlgKnoten(TOKnoten& node, QWidget* parent)
 
 void TDlgKnoten::accept()
 {
-    node_.SetSignalName(Edit1->text().left(MaxNetNameLength).toStdString());
+    const std::string name = Edit1->text().left(MaxNetNameLength).toStdString();
+    // The node has no name of its own: the message names it by its number, as the dialog shows it.
+    if (!IsNetName(name, 1)) {
+        RefuseInput(InvalidNameMessage, Label5->text().toStdString(), name);
+        return;
+    }
+    node_.SetSignalName(name);
     QDialog::accept();
 }
 

@@ -39,6 +39,14 @@ std::string Hex(uint32_t value, int digits)
 
 int32_t RoundUp(int32_t value, int32_t unit) { return (value + unit - 1) / unit * unit; }
 
+// The enhanced core writes a row through its write latches, a power of two
+// of at most the row; a device record without them writes the row at once.
+uint16_t EnhancedWriteLatches()
+{
+    const uint16_t w = PicDevice.FlashWriteBlock;
+    return w > 0 && (w & (w - 1)) == 0 && w <= PicDevice.FlashEraseBlock ? w : PicDevice.FlashEraseBlock;
+}
+
 std::string DirectionOf(const std::string& operand)
 {
     return "TRIS" + (operand.size() >= 3 ? operand.substr(operand.size() - 3) : operand);
@@ -49,7 +57,7 @@ TLoaderValues ValuesOf(const TOBoot& block, int32_t address)
     TLoaderValues v;
     v.Address = address;
     v.EraseSize = PicDevice.FlashEraseBlock;
-    v.WriteSize = PicDevice.FlashWriteBlock;
+    v.WriteSize = Core16Bit ? PicDevice.FlashWriteBlock : EnhancedWriteLatches();
     v.Entry = PortRegisterName(block.ActivationPin).Operand;
     v.Led = PortRegisterName(block.LedPin).Operand;
     v.LedDir = DirectionOf(v.Led);
@@ -100,6 +108,7 @@ void WriteDefinitions(TLoaderText& t, const TDialect& d, const TOBoot& block, co
     const uint32_t e = v.EraseSize;
     if (d.Enhanced) {
         t.Line("FlashWords EQU " + Hex(e, 2) + " ; erase size in words");
+        t.Line("FlashLatches EQU " + Hex(v.WriteSize, 2) + " ; write latches in words");
     } else {
         t.Line("FlashEraseSize  EQU " + Hex(e, 2) + (d.Pic18 ? " ; erase size in bytes" : " ; erase size in words"));
         if (d.Pic18)
@@ -300,7 +309,7 @@ void WriteInit(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
         t.Op("CLRF SPBRGH");
         t.Op("MOVLW BLTXSTA");
         t.Op("MOVWF TXSTA");
-        t.Op("CLRF BAUDCON");
+        t.Op("CLRF " + d.BaudControl);
         t.Op("MOVLW BLRCSTA");
         t.Op("MOVWF RCSTA");
         return;

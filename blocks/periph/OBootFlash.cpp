@@ -177,8 +177,6 @@ void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
         if (!d.Enhanced)
             Bank(t, 0);
     }
-    if (d.Enhanced)
-        t.Op("BSF " + d.Control + ",LWLO");
     t.Op("MOVLW BLFlashBuf");
     t.Op(d.Enhanced ? "MOVWF BLDest" : "MOVWF FSR");
     t.Op("MOVLW " + d.Erase);
@@ -189,8 +187,11 @@ void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
         t.Op("MOVWF " + d.DataLow);
         t.Op("MOVIW FSR1++");
         t.Op("MOVWF " + d.DataHigh);
-        t.Line("; the last word writes the row");
-        t.Op("DECF BLTemp,W");
+        t.Line("; the last word of each latch block writes the latches");
+        t.Op("BSF " + d.Control + ",LWLO");
+        t.Op("MOVF " + d.AddrLow + ",W");
+        t.Op("ANDLW FlashLatches-1");
+        t.Op("XORLW FlashLatches-1");
         t.Op("BTFSC STATUS,Z");
         t.Op("BCF " + d.Control + ",LWLO");
         t.Op("CALL BLWriteSecure");

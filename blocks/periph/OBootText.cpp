@@ -51,7 +51,8 @@ TDialect DialectOfDevice()
                 RegisterOf({"EEADRL", "PMADRL"}),
                 RegisterOf({"EEADRH", "PMADRH"}),
                 RegisterOf({"EEDATL", "PMDATL"}),
-                RegisterOf({"EEDATH", "PMDATH"})};
+                RegisterOf({"EEDATH", "PMDATH"}),
+                RegisterOf({"BAUDCON", "BAUD1CON"})};
     return {false,           false,    "CALL",   "GOTO", "FlashEraseSize", "EECON1", "EECON2", "EEADR", "EEADRH",
             RegisterOf({"EEDATA", "EEDAT"}), "EEDATH"};
 }

@@ -118,6 +118,9 @@ struct TDialect {
     std::string AddrHigh;
     std::string DataLow;
     std::string DataHigh;
+    // The enhanced variant's baud control register: BAUDCON, or BAUD1CON on
+    // devices with two UARTs.
+    std::string BaudControl = "BAUDCON";
 
     // Every register the variant's flash access writes is one of the device's.
     bool RegistersPresent() const;
@@ -131,7 +134,7 @@ std::string Named(const TDialect& d, const std::string& midRange, const std::str
 struct TLoaderValues {
     int32_t Address = 0;
     uint16_t EraseSize = 0; // words, PIC18 bytes
-    uint16_t WriteSize = 0; // PIC18 bytes
+    uint16_t WriteSize = 0; // PIC18 bytes; on the enhanced core the write latches in words
     std::string Entry;
     std::string Led;
     std::string LedDir;

@@ -5,6 +5,7 @@
 // device, whatever the block's and the project's settings: a loader already
 // in a chip must match every program downloaded later.
 
+#include "ListingJumps.h"
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
@@ -132,6 +133,7 @@ TEST_P(BootLoaderEveryDevice, AssemblesCleanWhereOfferedAndGivesHint96Elsewhere)
         EXPECT_LE(built.Assembly.Symbols.at("BLBootStartCode") + startCode, size) << device;
     }
     EXPECT_GT(offered, 0);
+    std::printf("loader offered on %d of %zu devices\n", offered, devices.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, BootLoaderEveryDevice, ::testing::Values(cfMidRange, cfEnhanced, cfPic18),
@@ -228,5 +230,62 @@ TEST(BootLoaderDevices, StartAddressDependsOnTheDeviceAloneWhateverTheSettings)
                 << row.Device << ": the loader outgrew its area";
         }
         EXPECT_EQ(starts, std::set<int64_t>{row.Start}) << row.Device;
+    }
+}
+
+// The 16K-word enhanced devices keep the loader above word 0x2000, where a
+// CALL or GOTO needs bits 5 and 6 of PCLATH. gpsim models none of them whole,
+// so the listing is walked with the page bits the code sets: from the reset
+// vector through the loader's entry test and the loader, and, in the
+// download mode where the reset vector starts the program, through the
+// program and its jump into the loader. Every jump lands on its label.
+TEST(BootLoaderDevices, LoaderAboveWord0x2000JumpsWhereItsLabelsStand)
+{
+    for (const char* device : {"PIC16F1788", "PIC16F1789", "PIC16F1939", "PIC16LF1939"}) {
+        for (const bool downloadMode : {false, true}) {
+            TSourceProject project(device);
+            ASSERT_TRUE(project.Loaded()) << device;
+            ASSERT_EQ(PicDevice.ProgramSize, 0x4000u) << device;
+            ASSERT_TRUE(BootLoaderAvailable()) << device;
+            BootManagerActive = downloadMode;
+            AddBootOnReceivePin();
+            const TBuiltLoader built = BuildLoader(project);
+            BootManagerActive = false;
+            ASSERT_EQ(built.Faults, "") << device;
+            EXPECT_GT(built.Assembly.Symbols.at("BLStart"), 0x2000) << device;
+            const TJumpReport report = CheckListingJumps(built.Assembly, TJumpCore::Enhanced, PicDevice.ProgramSize);
+            EXPECT_GT(report.Checked, 60) << device << (downloadMode ? " in the download mode" : "");
+            for (const std::string& fault : report.Faults)
+                ADD_FAILURE() << device << (downloadMode ? " in the download mode: " : ": ") << fault;
+            std::printf("%s%s: %d jumps followed\n", device, downloadMode ? " (download mode)" : "", report.Checked);
+        }
+    }
+}
+
+// The enhanced devices that write their flash through EECON1 get the loader:
+// rows of 32 words written through the latches the device data gives, 8
+// where the datasheet table names none (fewer than a chip has still write
+// its row, one latch block after the other).
+TEST(BootLoaderDevices, Eecon1EnhancedDevicesWriteTheirRowsThroughTheirLatches)
+{
+    struct TRow {
+        const char* Device;
+        uint16_t Latches;
+    };
+    for (const TRow& row : {TRow{"PIC16F1825", 32}, TRow{"PIC16F1824", 8}, TRow{"PIC16F1827", 8},
+                            TRow{"PIC16F1789", 8}, TRow{"PIC16LF1786", 8}, TRow{"PIC16F1939", 8}}) {
+        TSourceProject project(row.Device);
+        ASSERT_TRUE(project.Loaded()) << row.Device;
+        EXPECT_EQ(PicDevice.FlashEraseBlock, 32) << row.Device;
+        EXPECT_EQ(PicDevice.FlashWriteBlock, row.Latches) << row.Device;
+        ASSERT_TRUE(BootLoaderAvailable()) << row.Device;
+        AddBootOnReceivePin();
+        const TBuiltLoader built = BuildLoader(project);
+        EXPECT_EQ(built.Faults, "") << row.Device;
+        auto has = [&](const std::string& line) { return built.Source.find("\n" + line + "\r\n") != std::string::npos; };
+        char latches[64];
+        std::snprintf(latches, sizeof latches, "FlashLatches EQU 0x%02X ; write latches in words", row.Latches);
+        EXPECT_TRUE(has(latches)) << row.Device;
+        EXPECT_TRUE(has("    BSF EECON1,WREN")) << row.Device;
     }
 }

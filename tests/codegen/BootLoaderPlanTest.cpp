@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -644,10 +645,36 @@ TEST(BootLoaderDownload, Pic18WritesTheSecondProgramRowByRow)
 
 namespace {
 
-// The pins of the enhanced device; its receive and transmit pins go unused:
-// gpsim 0.31 gives the 16F1825 no usart.
-const TDeviceRow enhancedRow = {"PIC16F1825", {"RC.3", "portc3"}, {"RC.2", "portc2"}, {"RA.2", "porta2"},
-                                {"RC.0", "portc0"}, {"RC.1", "portc1"}, "portc5", "portc4"};
+// The enhanced devices the download runs on; their receive and transmit
+// pins go unused: gpsim 0.31 gives the 16F1825 no usart, and the test hands
+// the loader its characters on every device alike.
+struct TEnhancedRow {
+    TDeviceRow Pins;
+    // The write latches of the chip the test plays: the loader may write
+    // through fewer, so the test's memory takes what the chip would.
+    uint32_t ChipLatches;
+    // gpsim's 16F1788 holds 8K words only: a CALL or GOTO above 0x1FFF lands
+    // 0x2000 lower, and what the 16K-word device has above 0x1FFF must also
+    // stand there for gpsim to run it. 0: gpsim runs the device whole.
+    uint32_t GpsimAlias;
+};
+
+const TDeviceRow enhancedPins = {"PIC16F1825", {"RC.3", "portc3"}, {"RC.2", "portc2"}, {"RA.2", "porta2"},
+                                 {"RC.0", "portc0"}, {"RC.1", "portc1"}, "portc5", "portc4"};
+
+TDeviceRow WithDevice(TDeviceRow row, const char* device)
+{
+    row.Device = device;
+    return row;
+}
+
+const TEnhancedRow enhancedRows[] = {
+    {enhancedPins, 32, 0},
+    // 16K words: the loader and the start codes lie above 0x2000 words. The
+    // loader writes through 8 latches: as many as the chip has, or fewer.
+    {WithDevice(enhancedPins, "PIC16F1788"), 8, 0x2000},
+    {WithDevice(enhancedPins, "PIC16F1788"), 32, 0x2000},
+};
 
 // EECON1 (PMCON1) bits of the enhanced core.
 constexpr uint32_t Lwlo = 0x20;
@@ -679,7 +706,9 @@ struct TEnhancedMemories {
     std::map<uint32_t, uint8_t> Eeprom;
     bool Failed = false;
 
-    void TakeWrite(TGpsimSession& sim, const TAssembly& assembly, uint32_t rowWords)
+    // Programming only clears bits: latches the loader did not load since the
+    // last write hold 0x3FFF and leave their words as they are.
+    void TakeWrite(TGpsimSession& sim, const TAssembly& assembly, uint32_t rowWords, uint32_t latchWords)
     {
         auto reg = [&](const char* name) {
             const std::optional<uint8_t> value = sim.Ram(static_cast<uint32_t>(assembly.Symbols.at(name)));
@@ -699,12 +728,20 @@ struct TEnhancedMemories {
                 SetWord(row + i, 0x3FFF);
             return;
         }
-        Latches[address - row] = static_cast<uint16_t>(word);
+        Latches[address % latchWords] = static_cast<uint16_t>(word);
         if (eecon1 & Lwlo)
             return;
-        for (uint32_t i = 0; i < rowWords; ++i)
-            SetWord(row + i, Latches.contains(i) ? Latches.at(i) : 0x3FFF);
+        const uint32_t block = address & ~(latchWords - 1);
+        for (uint32_t i = 0; i < latchWords; ++i)
+            SetWord(block + i, Word(block + i) & (Latches.contains(i) ? Latches.at(i) : 0x3FFF));
         Latches.clear();
+    }
+
+    uint16_t Word(uint32_t wordAddress) const
+    {
+        const auto low = Bytes.find(2 * wordAddress), high = Bytes.find(2 * wordAddress + 1);
+        return static_cast<uint16_t>((low == Bytes.end() ? 0xFF : low->second) |
+                                     (high == Bytes.end() ? 0x3F : high->second) << 8);
     }
 
     void TakeRead(TGpsimSession& sim, const TAssembly& assembly)
@@ -712,11 +749,9 @@ struct TEnhancedMemories {
         const auto high = sim.Ram(static_cast<uint32_t>(assembly.Symbols.at("EEADRH")));
         const auto low = sim.Ram(static_cast<uint32_t>(assembly.Symbols.at("EEADRL")));
         Failed |= !high || !low;
-        const uint32_t address = 2 * (high.value_or(0) << 8 | low.value_or(0));
-        const uint8_t byteLow = Bytes.contains(address) ? Bytes.at(address) : 0xFF;
-        const uint8_t byteHigh = Bytes.contains(address + 1) ? Bytes.at(address + 1) : 0x3F;
-        sim.Command("reg(" + Hex(static_cast<uint64_t>(assembly.Symbols.at("EEDATL"))) + ") = " + std::to_string(byteLow));
-        sim.Command("reg(" + Hex(static_cast<uint64_t>(assembly.Symbols.at("EEDATH"))) + ") = " + std::to_string(byteHigh));
+        const uint16_t word = Word(high.value_or(0) << 8 | low.value_or(0));
+        sim.Command("reg(" + Hex(static_cast<uint64_t>(assembly.Symbols.at("EEDATL"))) + ") = " + std::to_string(word & 0xFF));
+        sim.Command("reg(" + Hex(static_cast<uint64_t>(assembly.Symbols.at("EEDATH"))) + ") = " + std::to_string(word >> 8));
     }
 
     void SetWord(uint32_t wordAddress, uint16_t word)
@@ -726,18 +761,49 @@ struct TEnhancedMemories {
     }
 };
 
+// What gpsim needs to run the program of a device larger than its model:
+// the HEX file with the words above the model's end repeated alias words
+// lower, where gpsim's CALL and GOTO land.
+std::string AliasedHexFile(const TBuilt& built, uint32_t alias, uint32_t flashBytes)
+{
+    std::map<uint32_t, uint8_t> bytes = FlashBytes(HexLines(FileText(built.HexFile)), 0x20000);
+    for (uint32_t address = 2 * alias; address < flashBytes; ++address)
+        if (bytes.contains(address) && !bytes.contains(address - 2 * alias))
+            bytes[address - 2 * alias] = bytes.at(address);
+    std::ostringstream hex;
+    uint32_t upper = 0xFFFFFFFF;
+    for (const auto& [address, value] : bytes) {
+        if (address % 2 != 0)
+            continue;
+        if (address >> 16 != upper) {
+            upper = address >> 16;
+            hex << Record(0, 4, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)}) << "\n";
+        }
+        const auto high = bytes.find(address + 1);
+        hex << Record(address & 0xFFFF, 0, {value, high == bytes.end() ? uint8_t{0x3F} : high->second}) << "\n";
+    }
+    hex << ":00000001FF\n";
+    const std::string path = built.HexFile.substr(0, built.HexFile.size() - 4) + "_alias.hex";
+    std::ofstream(path) << hex.str();
+    return path;
+}
+
+class EnhancedDownload : public ::testing::TestWithParam<TEnhancedRow> {};
+
 } // namespace
 
 // The enhanced core's loader takes the same lines as on the 16F887: the test
 // hands it each character where BLGetChar takes one from the receiver (a
 // receive error where the refused line's checksum would come) and reads each
-// reply where BLSendByte sends it.
-TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
+// reply where BLSendByte sends it. On the 16K-word device the loader runs
+// above 0x2000 words and writes its start codes there.
+TEST_P(EnhancedDownload, WritesTheSecondProgramRowByRow)
 {
-    const TTwoPrograms programs(enhancedRow);
+    const TEnhancedRow& row = GetParam();
+    const TTwoPrograms programs(row.Pins);
     ASSERT_TRUE(programs.Ok()) << programs.Errors();
     const TBuilt& loader = programs.Loader;
-    TSourceProject project(enhancedRow.Device);
+    TSourceProject project(row.Pins.Device);
     const uint32_t flashBytes = 2 * PicDevice.ProgramSize;
     const uint32_t rowWords = PicDevice.FlashEraseBlock;
     const std::vector<std::string> userLines = programs.UserLines();
@@ -749,14 +815,20 @@ TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
     const std::optional<uint32_t> writeStart = AddressOfLine(loader.Assembly.Listing, "BSF EECON1,WR");
     const std::optional<uint32_t> readStart = AddressOfLine(loader.Assembly.Listing, "BSF EECON1,RD");
     ASSERT_TRUE(writeStart && readStart);
+    if (row.GpsimAlias)
+        ASSERT_GT(getChar, row.GpsimAlias) << "the loader lies where gpsim runs it whole";
     const uint32_t flags = symbol("BLFlags");
-    TGpsimSession sim(loader.Assembly.CodFile);
-    for (const char* command :
-         {"module library libgpsim_modules", "module load pullup act", "node n_act", "attach n_act act.pin portc3",
-          "act.voltage = 0.0"})
+    TGpsimSession sim(row.GpsimAlias ? Processor(row.Pins) + " " + AliasedHexFile(loader, row.GpsimAlias, flashBytes)
+                                     : loader.Assembly.CodFile);
+    for (const std::string& command :
+         {std::string("module library libgpsim_modules"), std::string("module load pullup act"), std::string("node n_act"),
+          "attach n_act act.pin " + row.Pins.Activation.Pin, std::string("act.voltage = 0.0")})
         sim.Command(command);
-    for (uint32_t address : {getChar, sendByte, *writeStart, *readStart})
+    for (uint32_t address : {getChar, sendByte, *writeStart, *readStart}) {
         sim.Command("break e " + Hex(address));
+        if (row.GpsimAlias)
+            sim.Command("break e " + Hex(address - row.GpsimAlias));
+    }
     TEnhancedMemories memories;
     memories.Bytes = FlashBytes(HexLines(FileText(loader.HexFile)), flashBytes);
     TDownload download;
@@ -765,25 +837,31 @@ TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
         for (int stop = 0; sim.Alive(); ++stop) {
             ASSERT_LT(stop, MaxStopsPerEnhancedLine) << lines[i];
             sim.Command("run");
-            const std::optional<uint32_t> pc = sim.Value("pc");
+            std::optional<uint32_t> pc = sim.Value("pc");
+            // Where gpsim runs the loader's words repeated lower, the test
+            // goes on there: the offset of the stop from its label.
+            const uint32_t alias = pc && row.GpsimAlias && *pc < row.GpsimAlias ? row.GpsimAlias : 0;
+            if (pc)
+                *pc += alias;
+            auto jump = [&](uint32_t address) { sim.Command("pc = " + Hex(address - alias)); };
             if (pc == sendByte) {
                 download.Replies.push_back(sim.Value("W").value_or(0xFFFF));
-                sim.Command("pc = " + Hex(symbol("BLSendByte_Wait") + 3)); // its RETURN
+                jump(symbol("BLSendByte_Wait") + 3); // its RETURN
                 break;
             }
             if (pc == writeStart || pc == readStart) {
                 if (pc == writeStart)
-                    memories.TakeWrite(sim, loader.Assembly, rowWords);
+                    memories.TakeWrite(sim, loader.Assembly, rowWords, row.ChipLatches);
                 else
                     memories.TakeRead(sim, loader.Assembly);
-                sim.Command("pc = " + Hex(*pc + 1));
+                jump(*pc + 1);
                 continue;
             }
             ASSERT_EQ(pc, getChar) << lines[i];
             if (sim.Ram(flags).value_or(0) & 1)
                 continue; // after a receive error BLGetChar returns at once
             if (i == ReceiveErrorLine && pending.size() == 2) {
-                sim.Command("pc = " + Hex(symbol("BLGetChar_Error")));
+                jump(symbol("BLGetChar_Error"));
                 continue;
             }
             ASSERT_FALSE(pending.empty()) << "the loader reads beyond " << lines[i];
@@ -791,7 +869,7 @@ TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
             pending.erase(0, 1);
             sim.Command("W = " + std::to_string(c));
             sim.Command("reg(" + Hex(symbol("BLRecChar")) + ") = " + std::to_string(c));
-            sim.Command("pc = " + Hex(getChar + 1)); // its RETURN
+            jump(getChar + 1); // its RETURN
         }
     }
     ASSERT_FALSE(memories.Failed);
@@ -801,7 +879,13 @@ TEST(BootLoaderDownload, EnhancedCoreWritesTheSecondProgramRowByRow)
     for (const auto& [address, value] : memories.Bytes)
         if (address % 2 == 0 && memories.Bytes.contains(address + 1))
             download.Words[address] = static_cast<uint16_t>(value | memories.Bytes.at(address + 1) << 8);
-    ExpectFlash(enhancedRow, loader, userLines, flashBytes, download.Words);
+    ExpectFlash(row.Pins, loader, userLines, flashBytes, download.Words);
     const auto refused = download.Words.find(ReceiveErrorAddress);
     EXPECT_TRUE(refused == download.Words.end() || refused->second != 0x2211) << "the refused line was written";
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, EnhancedDownload, ::testing::ValuesIn(enhancedRows),
+                         [](const auto& info) {
+                             return std::string(info.param.Pins.Device) + "_" + std::to_string(info.param.ChipLatches) +
+                                    "Latches";
+                         });

@@ -208,7 +208,8 @@ private:
             return {TStep::Goto, Paged(bits, op & 0x7FF, 11), 1, bits};
         if ((op & 0x3800) == 0x2000)
             return {TStep::Call, Paged(bits, op & 0x7FF, 11), 1, bits};
-        if (op == 0x0008 || op == 0x0009 || (op & 0x3C00) == 0x3400)
+        // RETURN, RETFIE, RETLW; the enhanced core's RESET ends a path as well.
+        if (op == 0x0008 || op == 0x0009 || (op & 0x3C00) == 0x3400 || (enhanced && op == 0x0001))
             return {TStep::Return, -1, 1, bits};
         if (enhanced && (op & 0x3E00) == 0x3200) {
             const int n = (op & 0x100) ? (op & 0x1FF) - 0x200 : (op & 0x1FF);

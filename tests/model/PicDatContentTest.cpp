@@ -393,4 +393,35 @@ TEST_F(PicDatContent, NoDeviceOffersRamItsHeaderMarksBad)
     EXPECT_GT(checked, 500u);
 }
 
+// Every enhanced device that writes its flash through latches (the LWLO bit
+// of EECON1 or PMCON1) has its row and latch sizes in the file: the loader
+// is offered wherever the rest of the device can hold it.
+TEST_F(PicDatContent, EveryEnhancedDeviceWritingThroughLatchesHasRowAndLatchSizes)
+{
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    const std::regex control(R"(^(EECON1|PMCON1)\s+EQU)"), latchBit(R"(^LWLO\s+EQU)");
+    size_t checked = 0;
+    for (const std::string& device : devices) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        if (PicDevice.CoreFamily != cfEnhanced)
+            continue;
+        std::ifstream in(HeaderDir + PicDevice.IncludeFile);
+        bool hasControl = false, hasLatchBit = false;
+        for (std::string line; std::getline(in, line);) {
+            hasControl = hasControl || std::regex_search(line, control);
+            hasLatchBit = hasLatchBit || std::regex_search(line, latchBit);
+        }
+        if (!hasControl || !hasLatchBit)
+            continue;
+        ++checked;
+        const uint16_t e = PicDevice.FlashEraseBlock, w = PicDevice.FlashWriteBlock;
+        EXPECT_TRUE(PicDevice.CanSelfWrite) << device;
+        EXPECT_TRUE(e == 16 || e == 32) << device << " rows of " << e;
+        EXPECT_TRUE(w >= 8 && w <= e && (w & (w - 1)) == 0) << device << " " << w << " latches";
+    }
+    EXPECT_GT(checked, 100u);
+}
+
 } // namespace

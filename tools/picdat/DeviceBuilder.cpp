@@ -28,16 +28,20 @@ std::string Hex(uint32_t value)
 }
 
 // The pins of a port as its register's bit names give them: "RA0" .. "RA7",
-// "GP0" .. "GP5"; a bit the header does not name is no pin of the device.
+// "GP0" .. "GP5", on some devices with the register behind them ("RB0_PORTB"
+// on the PIC18 CAN devices); a bit the header does not name is no pin of the
+// device.
 uint8_t PortPins(const THeaderFile& h, const std::string& reg, const std::string& pinPrefix)
 {
     uint8_t pins = 0;
     const auto bits = h.Bits.find(reg);
     if (bits == h.Bits.end())
         return pins;
-    for (const auto& [name, bit] : bits->second)
-        if (bit < 8 && name == pinPrefix + std::to_string(bit))
+    for (const auto& [name, bit] : bits->second) {
+        const std::string pin = pinPrefix + std::to_string(bit);
+        if (bit < 8 && (name == pin || name == pin + "_" + reg))
             pins |= static_cast<uint8_t>(1u << bit);
+    }
     return pins;
 }
 

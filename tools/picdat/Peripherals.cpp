@@ -421,8 +421,10 @@ int ComparatorsOf(const THeaderFile& h)
 }
 
 // Rule for self-write: mid-range EECON1 with EEPGD (rows of 32 words when it
-// has FREE, else 4-word writes); enhanced PMCON1 (32-word rows); PIC18
-// EECON1 with EEPGD (64-byte erase, 32-byte write, 64 on K devices).
+// has FREE, else 4-word writes); enhanced PMCON1, or EECON1 with the latch
+// bit LWLO (32-word rows, written through 8 latches: the fewest of these
+// devices; the table gives more where the datasheet does); PIC18 EECON1 with
+// EEPGD (64-byte erase, 32-byte write, 64 on K devices).
 void AddSelfWrite(const TDeviceSource& s, TPicDevice& d)
 {
     const THeaderFile& h = s.Header;
@@ -433,8 +435,10 @@ void AddSelfWrite(const TDeviceSource& s, TPicDevice& d)
             erase = h.HasBit("EECON1", "FREE") ? 32 : 4;
         break;
     case cfEnhanced:
-        if (h.HasRegister("PMCON1"))
+        if (h.HasRegister("PMCON1") || h.HasBit("EECON1", "LWLO")) {
             erase = 32;
+            write = 8;
+        }
         break;
     case cfPic18:
         if (h.HasBit("EECON1", "EEPGD")) {

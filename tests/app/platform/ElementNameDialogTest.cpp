@@ -3,6 +3,7 @@
 // the element, the dialog stays open and the element keeps its name.
 
 #include "app/platform/QtDialogOpener.h"
+#include "blocks/logic/OGatter.h"
 #include "model/ElementNames.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -98,5 +99,35 @@ TEST_F(ElementNameDialogs, EmptyNameGivesTheAutomaticOne)
         EXPECT_TRUE(EditName(*element, "")) << int(type);
         EXPECT_TRUE(IsSourceName(element->Name)) << int(type) << " " << element->Name;
         DeleteObject(element);
+    }
+}
+
+// A net named in the pin or the node dialog is refused the same way when the
+// source would declare a variable the device's header already has (C1OUT of
+// the 16F887 in any case, also as a bit net's register) or a label of the
+// source writer: message 14 with the block (the node by its number) and the
+// net, the dialog stays open and the net keeps its name.
+TEST_F(ElementNameDialogs, NetNamesTheSourceCannotCarryAreRefusedInThePinAndNodeDialogs)
+{
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 100));
+    auto* node = CreateObjectByType(otKnoten, 300, 100);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    const std::pair<TOBauteil*, std::string> editors[] = {{gate->Output, gate->Name},
+                                                          {node, "#" + std::to_string(node->Number)}};
+    for (const auto& [element, shownAs] : editors) {
+        for (const char* net : {"C1OUT.0", "c1out.1", "SYS_TMP1.0"}) {
+            sink.Messages.clear();
+            const std::string before = element->Name;
+            EXPECT_FALSE(EditName(*element, net)) << shownAs << " " << net;
+            EXPECT_EQ(element->Name, before) << net;
+            ASSERT_EQ(sink.Messages.size(), 1u) << shownAs << " " << net;
+            EXPECT_EQ(sink.Messages[0].Heading, "Fehler 14");
+            EXPECT_EQ(sink.Messages[0].Text, shownAs + ": " + net + " Ungültiger Name!");
+        }
+        sink.Messages.clear();
+        EXPECT_TRUE(EditName(*element, "FLAGS.2")) << shownAs;
+        EXPECT_EQ(element->Name, "FLAGS.2");
+        EXPECT_TRUE(sink.Messages.empty()) << shownAs;
     }
 }
