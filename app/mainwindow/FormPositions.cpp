@@ -47,15 +47,12 @@ bool HasStoredPlace(const QString& name)
 
 void TSavePos::Restore()
 {
+    const QRect place = StoredPlace(QString::fromStdString(name_))
+                            .value_or(QRect(SavePosDefaultLeft, SavePosDefaultTop, SavePosDefaultWidth, SavePosDefaultHeight));
     WithSettingsFile([&](TInfFile& ini) {
-        auto read = [&](const char* suffix, int def) { return ini.IniReadInteger(defaultSection, name_ + suffix, def); };
-        const int top = read("Top", SavePosDefaultTop);
-        const int left = read("Left", SavePosDefaultLeft);
-        const int width = read("Width", SavePosDefaultWidth);
-        const int height = read("Height", SavePosDefaultHeight);
-        const int state = read("State", swsNormal);
-        form_->move(left, top);
-        form_->resize(width, height);
+        const int state = ini.IniReadInteger(defaultSection, name_ + "State", swsNormal);
+        form_->move(place.topLeft());
+        form_->resize(place.size());
         // A child window that changes its state is hidden and shown again on
         // the way; that must neither store nor restore.
         // Only minimized and maximized count: an active child window
@@ -71,18 +68,35 @@ void TSavePos::Restore()
     });
 }
 
-void TSavePos::Store()
+void TSavePos::Store() { StorePlace(*form_, QString::fromStdString(name_)); }
+
+std::optional<QRect> StoredPlace(const QString& name)
 {
+    std::optional<QRect> place;
+    const std::string key = name.toStdString();
     WithSettingsFile([&](TInfFile& ini) {
-        auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, name_ + suffix, value); };
-        const int state = StateOf(*form_);
+        if (!ini.IniKeyExists(defaultSection, key + "Width"))
+            return;
+        auto read = [&](const char* suffix, int def) { return ini.IniReadInteger(defaultSection, key + suffix, def); };
+        place = QRect(read("Left", SavePosDefaultLeft), read("Top", SavePosDefaultTop), read("Width", SavePosDefaultWidth),
+                      read("Height", SavePosDefaultHeight));
+    });
+    return place;
+}
+
+void StorePlace(const QWidget& window, const QString& name)
+{
+    const std::string key = name.toStdString();
+    WithSettingsFile([&](TInfFile& ini) {
+        auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, key + suffix, value); };
+        const int state = StateOf(window);
         write("State", state);
         if (state != swsNormal)
             return;
-        write("Top", form_->y());
-        write("Left", form_->x());
-        write("Width", form_->width());
-        write("Height", form_->height());
+        write("Top", window.y());
+        write("Left", window.x());
+        write("Width", window.width());
+        write("Height", window.height());
     });
 }
 

@@ -1,0 +1,45 @@
+#include "app/platform/ScreenPlaces.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+QMargins MarginsOf(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+} // namespace
+
+bool WhollyOnAScreen(const QRect& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen* screen) { return screen->availableGeometry().contains(frame); });
+}
+
+QMargins FrameMarginsOf(const QWidget& window, const QWidget* like)
+{
+    const QMargins own = MarginsOf(window);
+    if (!own.isNull() || !like)
+        return own;
+    return MarginsOf(*like);
+}
+
+QRect CentredOver(const QWidget* over, QSize frameSize)
+{
+    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QRect usable = screen->availableGeometry();
+    QRect frame(QPoint(), frameSize.boundedTo(usable.size()));
+    frame.moveCenter(over ? over->frameGeometry().center() : usable.center());
+    frame.moveLeft(std::clamp(frame.left(), usable.left(), usable.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), usable.top(), usable.bottom() + 1 - frame.height()));
+    return frame;
+}
