@@ -1,5 +1,6 @@
 #include "app/mainwindow/FormPositions.h"
 
+#include "app/platform/ScreenPlaces.h"
 #include "app/platform/SettingsAccess.h"
 
 #include <QEvent>
@@ -51,16 +52,19 @@ void TSavePos::Restore()
                             .value_or(QRect(SavePosDefaultLeft, SavePosDefaultTop, SavePosDefaultWidth, SavePosDefaultHeight));
     WithSettingsFile([&](TInfFile& ini) {
         const int state = ini.IniReadInteger(defaultSection, name_ + "State", swsNormal);
+        // A child window that comes up maximized because the active one is
+        // keeps filling the area.
+        if (InSizeState(*form_))
+            return;
         form_->move(place.topLeft());
         form_->resize(place.size());
         // A child window that changes its state is hidden and shown again on
         // the way; that must neither store nor restore.
         // Only minimized and maximized count: an active child window
-        // carries one more flag, and setting "normal" on a normal child
-        // window would put back the size it had before.
+        // carries one more flag.
         const Qt::WindowStates sizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
         const Qt::WindowStates wanted = QtState(state);
-        if ((form_->windowState() & sizeStates) != wanted) {
+        if (wanted != Qt::WindowNoState) {
             restoring_ = true;
             form_->setWindowState((form_->windowState() & ~sizeStates) | wanted);
             restoring_ = false;

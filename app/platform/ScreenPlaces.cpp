@@ -33,6 +33,17 @@ QMargins FrameMarginsOf(const QWidget& window, const QWidget* like)
     return MarginsOf(*like);
 }
 
+bool InSizeState(const QWidget& window)
+{
+    return window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+void PlaceWhenNormal(QWidget& window, const QRect& place)
+{
+    if (!InSizeState(window))
+        window.setGeometry(place);
+}
+
 QRect CentredOver(const QWidget* over, QSize frameSize)
 {
     const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();

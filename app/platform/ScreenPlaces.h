@@ -12,6 +12,11 @@ bool WhollyOnAScreen(const QRect& frame);
 // The frame margins window has, or, before it was ever framed, those of the
 // framed window like; none when neither is framed.
 QMargins FrameMarginsOf(const QWidget& window, const QWidget* like);
+// Gives window that place while it is in the normal state. A maximized or
+// minimized window keeps its state and fills the area or stays an icon.
+void PlaceWhenNormal(QWidget& window, const QRect& place);
+// Whether window is maximized or minimized.
+bool InSizeState(const QWidget& window);
 // A frame of that size centred over the frame of over (the primary screen
 // without one), moved and cut down to lie wholly within the usable area of
 // that screen.
