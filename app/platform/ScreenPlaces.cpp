@@ -8,10 +8,14 @@
 
 namespace {
 
+// None while the frame is not known: a window that has just come up can
+// report a frame that does not even hold its inside.
 QMargins MarginsOf(const QWidget& window)
 {
     const QRect frame = window.frameGeometry();
     const QRect inside = window.geometry();
+    if (!frame.contains(inside))
+        return {};
     return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
             frame.bottom() - inside.bottom()};
 }
@@ -49,7 +53,9 @@ QRect CentredOver(const QWidget* over, QSize frameSize)
     const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
     const QRect usable = screen->availableGeometry();
     QRect frame(QPoint(), frameSize.boundedTo(usable.size()));
-    frame.moveCenter(over ? over->frameGeometry().center() : usable.center());
+    // By the inside: the frame of a window that has just come up is not
+    // always known yet.
+    frame.moveCenter(over ? over->geometry().center() : usable.center());
     frame.moveLeft(std::clamp(frame.left(), usable.left(), usable.right() + 1 - frame.width()));
     frame.moveTop(std::clamp(frame.top(), usable.top(), usable.bottom() + 1 - frame.height()));
     return frame;

@@ -17,7 +17,7 @@ QMargins FrameMarginsOf(const QWidget& window, const QWidget* like);
 void PlaceWhenNormal(QWidget& window, const QRect& place);
 // Whether window is maximized or minimized.
 bool InSizeState(const QWidget& window);
-// A frame of that size centred over the frame of over (the primary screen
+// A frame of that size centred over the window over (the primary screen
 // without one), moved and cut down to lie wholly within the usable area of
 // that screen.
 QRect CentredOver(const QWidget* over, QSize frameSize);

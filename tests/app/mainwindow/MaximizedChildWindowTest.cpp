@@ -12,10 +12,12 @@
 #include "app/output/VarWindow.h"
 #include "app/platform/SettingsAccess.h"
 #include "app/sheet/SheetWindows.h"
+#include "model/PlanGlobals.h"
 #include "model/Settings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -127,6 +129,19 @@ TEST_F(MaximizedChildWindow, FillsTheAreaWhenAChildCloses)
         EXPECT_TRUE(Area().activeSubWindow()->isMaximized());
     }
     EXPECT_EQ(Area().activeSubWindow(), sheet);
+}
+
+TEST_F(MaximizedChildWindow, FillsTheAreaThroughANewProjectAndItsBuild)
+{
+    MaximizeSheet(0);
+    ShowFehlerWindow();
+    ProjectUnchanged = 1;
+    ASSERT_TRUE(WithDialog([&] { form->AcNeuExecute(); }, [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }));
+    EXPECT_EQ(Offenders(), "");
+    ASSERT_NE(SheetWindow(0), nullptr);
+    EXPECT_TRUE(FrameOf(SheetWindow(0))->isMaximized());
+    form->Action("AcBuild")->trigger();
+    EXPECT_EQ(Offenders(), "");
 }
 
 TEST_F(MaximizedChildWindow, FillsTheAreaWhenCreatedMaximized)
