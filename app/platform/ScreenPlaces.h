@@ -1,6 +1,7 @@
 #pragma once
-// Where a top-level window may go: wholly on a screen's usable area (less
-// panels and task bars), with its frame.
+// Where a window may go: a top-level one wholly on a screen's usable area
+// (less panels and task bars), with its frame; a child window of the main
+// window's area only while it is not maximized or minimized.
 
 #include <QMargins>
 #include <QRect>
