@@ -2,6 +2,7 @@
 
 #include "app/ChildWindowHost.h"
 #include "app/mainwindow/FormPositions.h"
+#include "app/platform/ScreenPlaces.h"
 #include "app/sheet/SheetWindows.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
@@ -69,11 +70,11 @@ QWidget* OuterOf(QWidget* content)
 void PlaceAtRightEdge(QWidget* content, int width)
 {
     QWidget* outer = OuterOf(content);
-    outer->showNormal();
     if (installedHost)
-        outer->setGeometry(installedHost->MainClientWidth() - width, 0, width, installedHost->MainClientHeight());
+        PlaceWhenNormal(*outer, QRect(installedHost->MainClientWidth() - width, 0, width, installedHost->MainClientHeight()));
     else
         outer->resize(width, outer->height());
+    outer->show();
 }
 
 void ShowAtRememberedPlace(QWidget* content, const std::function<void()>& firstPlacement)

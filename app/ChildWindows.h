@@ -18,8 +18,9 @@ void AddChildWindow(QWidget* content);
 QMdiSubWindow* FrameOf(QWidget* content);
 // The widget that is moved and sized for content: its frame, or itself.
 QWidget* OuterOf(QWidget* content);
-// Normal state, top 0, the given width at the right edge of the main
-// window's client area, its full height.
+// Shows content's window at the right edge of the main window's client area:
+// top 0, the given width, its full height. Over a maximized child it comes
+// up maximized and fills the area.
 void PlaceAtRightEdge(QWidget* content, int width);
 // Shows content's window where the user left it before, or, when no place
 // was stored yet, as firstPlacement puts it; the place is stored again when

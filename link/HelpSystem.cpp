@@ -1,7 +1,9 @@
 #include "link/HelpSystem.h"
 
+#include "app/ChildWindowHost.h"
 #include "app/sheet/WorkWin.h"
 #include "link/HelpLog.h"
+#include "link/HelpWindow.h"
 #include "model/PlanGlobals.h"
 
 #include <QApplication>
@@ -32,41 +34,40 @@ const std::map<QString, int>& ClassContexts()
 
 constexpr int macroSheetContext = 41;
 
-QPointer<QTextBrowser> helpWindow;
+QPointer<THelpWindow> helpWindow;
 
 QString TopicPath(const QString& folder, int context) { return folder + "/" + QString::number(context) + ".html"; }
 
 // A modal dialog blocks every window but its own: while one is open the
-// help window becomes a window of that dialog, in front of it and usable,
-// and goes back to standing alone when the dialog closes.
+// help window belongs to it, and goes back to standing alone when it closes.
 void OwnHelpWindowBy(QWidget* owner)
 {
     if (helpWindow->parentWidget() == owner)
         return;
-    const bool shown = helpWindow->isVisible();
-    const QRect geometry = helpWindow->geometry();
-    helpWindow->setParent(owner, Qt::Window);
-    helpWindow->setGeometry(geometry);
-    helpWindow->setVisible(shown);
+    helpWindow->OwnBy(owner);
     if (auto* dialog = qobject_cast<QDialog*>(owner))
         QObject::connect(dialog, &QDialog::finished, helpWindow,
                          [] { OwnHelpWindowBy(QApplication::activeModalWidget()); });
 }
 
-QTextBrowser& OpenHelpWindow(const QString& folder)
+THelpWindow& OpenHelpWindow(const QString& folder)
 {
-    if (!helpWindow) {
-        helpWindow = new QTextBrowser;
-        helpWindow->setObjectName("HelpWindow");
-        helpWindow->setAttribute(Qt::WA_DeleteOnClose);
-        helpWindow->setOpenLinks(true);
-        helpWindow->resize(640, 560);
-        QObject::connect(helpWindow, &QTextBrowser::sourceChanged, helpWindow,
-                         [] { helpWindow->setWindowTitle(helpWindow->documentTitle()); });
-    }
+    if (!helpWindow)
+        helpWindow = new THelpWindow;
     OwnHelpWindowBy(QApplication::activeModalWidget());
     helpWindow->setSearchPaths({folder});
     return *helpWindow;
+}
+
+// The window a help request comes from.
+const QWidget* AskingWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active != helpWindow)
+        return active;
+    TChildWindowHost* host = ChildWindowHost();
+    return host ? host->MainWindow() : nullptr;
 }
 
 // Pages built into the program are addressed as "qrc:".
@@ -134,16 +135,15 @@ int HHHelpContext(const QString& folder, int context, const QString& windowDefin
     if (!QFile::exists(index)) {
         result = 1;
     } else {
-        QTextBrowser& browser = OpenHelpWindow(folder);
+        const QWidget* asker = AskingWindow();
+        THelpWindow& browser = OpenHelpWindow(folder);
         const bool found = context != 0 && QFile::exists(path);
         browser.setSource(PageUrl(found ? path : index));
         if (context != 0 && !found) {
             QTextCursor top(browser.document());
             top.insertHtml(QStringLiteral("<p><i>No help topic %1 exists; this is the index.</i></p>").arg(context));
         }
-        browser.show();
-        browser.raise();
-        browser.activateWindow();
+        browser.ShowFor(asker);
     }
     HelpLog().Line(LogFormat("  returned - %d", result));
     return result;
@@ -163,6 +163,9 @@ QTextBrowser* HelpBrowser() { return helpWindow.data(); }
 
 void HHCloseAll()
 {
+    if (!helpWindow)
+        return;
+    helpWindow->close(); // keeps its place for the next time
     delete helpWindow.data();
 }
 

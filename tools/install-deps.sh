@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6opengl6-dev
   libjpeg62-turbo-dev
   gputils gpsim
-  xvfb xauth xdotool socat libxml2-utils
+  xvfb xauth xdotool openbox x11-utils socat libxml2-utils
   clang libclang-rt-14-dev
 )
 

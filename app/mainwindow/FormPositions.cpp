@@ -1,5 +1,6 @@
 #include "app/mainwindow/FormPositions.h"
 
+#include "app/platform/ScreenPlaces.h"
 #include "app/platform/SettingsAccess.h"
 
 #include <QEvent>
@@ -47,23 +48,23 @@ bool HasStoredPlace(const QString& name)
 
 void TSavePos::Restore()
 {
+    const QRect place = StoredPlace(QString::fromStdString(name_))
+                            .value_or(QRect(SavePosDefaultLeft, SavePosDefaultTop, SavePosDefaultWidth, SavePosDefaultHeight));
     WithSettingsFile([&](TInfFile& ini) {
-        auto read = [&](const char* suffix, int def) { return ini.IniReadInteger(defaultSection, name_ + suffix, def); };
-        const int top = read("Top", SavePosDefaultTop);
-        const int left = read("Left", SavePosDefaultLeft);
-        const int width = read("Width", SavePosDefaultWidth);
-        const int height = read("Height", SavePosDefaultHeight);
-        const int state = read("State", swsNormal);
-        form_->move(left, top);
-        form_->resize(width, height);
+        const int state = ini.IniReadInteger(defaultSection, name_ + "State", swsNormal);
+        // A child window that comes up maximized because the active one is
+        // keeps filling the area.
+        if (InSizeState(*form_))
+            return;
+        form_->move(place.topLeft());
+        form_->resize(place.size());
         // A child window that changes its state is hidden and shown again on
         // the way; that must neither store nor restore.
         // Only minimized and maximized count: an active child window
-        // carries one more flag, and setting "normal" on a normal child
-        // window would put back the size it had before.
+        // carries one more flag.
         const Qt::WindowStates sizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
         const Qt::WindowStates wanted = QtState(state);
-        if ((form_->windowState() & sizeStates) != wanted) {
+        if (wanted != Qt::WindowNoState) {
             restoring_ = true;
             form_->setWindowState((form_->windowState() & ~sizeStates) | wanted);
             restoring_ = false;
@@ -71,18 +72,35 @@ void TSavePos::Restore()
     });
 }
 
-void TSavePos::Store()
+void TSavePos::Store() { StorePlace(*form_, QString::fromStdString(name_)); }
+
+std::optional<QRect> StoredPlace(const QString& name)
 {
+    std::optional<QRect> place;
+    const std::string key = name.toStdString();
     WithSettingsFile([&](TInfFile& ini) {
-        auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, name_ + suffix, value); };
-        const int state = StateOf(*form_);
+        if (!ini.IniKeyExists(defaultSection, key + "Width"))
+            return;
+        auto read = [&](const char* suffix, int def) { return ini.IniReadInteger(defaultSection, key + suffix, def); };
+        place = QRect(read("Left", SavePosDefaultLeft), read("Top", SavePosDefaultTop), read("Width", SavePosDefaultWidth),
+                      read("Height", SavePosDefaultHeight));
+    });
+    return place;
+}
+
+void StorePlace(const QWidget& window, const QString& name)
+{
+    const std::string key = name.toStdString();
+    WithSettingsFile([&](TInfFile& ini) {
+        auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, key + suffix, value); };
+        const int state = StateOf(window);
         write("State", state);
         if (state != swsNormal)
             return;
-        write("Top", form_->y());
-        write("Left", form_->x());
-        write("Width", form_->width());
-        write("Height", form_->height());
+        write("Top", window.y());
+        write("Left", window.x());
+        write("Width", window.width());
+        write("Height", window.height());
     });
 }
 

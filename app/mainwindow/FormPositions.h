@@ -6,8 +6,10 @@
 // the window is in the normal state.
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -44,3 +46,8 @@ private:
 
 // A place was stored for the window of that name.
 bool HasStoredPlace(const QString& name);
+// The normal place stored for the window of that name (position of its frame,
+// size of its inside); nothing when none was stored.
+std::optional<QRect> StoredPlace(const QString& name);
+// Writes the window's state, and its place while it is in the normal state.
+void StorePlace(const QWidget& window, const QString& name);

@@ -1,6 +1,7 @@
 // The main window's window arrangements.
 
 #include "app/mainwindow/Main.h"
+#include "app/platform/ScreenPlaces.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,10 +31,10 @@ void TMainForm::AcSpecialExecute()
     const int width = MainClientWidth();
     const int height = MainClientHeight();
     if (usedVars)
-        usedVars->setGeometry(width - usedVarsWidth, 0, usedVarsWidth, height);
+        PlaceWhenNormal(*usedVars, QRect(width - usedVarsWidth, 0, usedVarsWidth, height));
     if (source) {
         const int right = usedVars ? usedVarsWidth : 0;
-        source->setGeometry(width - right - sourceViewWidth, 0, sourceViewWidth, height);
+        PlaceWhenNormal(*source, QRect(width - right - sourceViewWidth, 0, sourceViewWidth, height));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/ChildWindowHost.h"
 #include "app/ChildWindows.h"
 #include "app/output/IncludeEditor.h"
+#include "app/platform/ScreenPlaces.h"
 #include "model/Cp1252.h"
 
 #include <QEvent>
@@ -110,8 +111,9 @@ void AsmErrorsShow(const std::string& fileName)
         AddChildWindow(AssErrWindow);
         ShowAtRememberedPlace(AssErrWindow, [] {
             QWidget* outer = OuterOf(AssErrWindow);
-            outer->showNormal();
-            outer->setGeometry(0, 0, (ChildWindowHost() ? ChildWindowHost()->MainWindow()->width() : 800) - WidthLessThanMain, InitialHeight);
+            const int mainWidth = ChildWindowHost() ? ChildWindowHost()->MainWindow()->width() : 800;
+            PlaceWhenNormal(*outer, QRect(0, 0, mainWidth - WidthLessThanMain, InitialHeight));
+            outer->show();
         });
     }
     AssErrWindow->LoadErrorFile(fileName);

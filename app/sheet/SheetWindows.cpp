@@ -1,6 +1,7 @@
 #include "app/sheet/SheetWindows.h"
 
 #include "app/ChildWindowHost.h"
+#include "app/platform/ScreenPlaces.h"
 #include "app/platform/SettingsAccess.h"
 #include "app/sheet/WorkWin.h"
 #include "model/Settings.h"
@@ -29,7 +30,8 @@ void OpenSheetWindow(int page)
     if (!window || !isNew || !host)
         return;
     if (!remembered)
-        window->FrameWidget()->resize(host->MainClientWidth() / 2, host->MainClientHeight());
+        PlaceWhenNormal(*window->FrameWidget(),
+                        QRect(window->FrameWidget()->pos(), QSize(host->MainClientWidth() / 2, host->MainClientHeight())));
     if (EnvSettings.AutoFenster)
         host->ArrangeWindows();
 }

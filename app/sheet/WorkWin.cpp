@@ -1,5 +1,6 @@
 #include "app/sheet/WorkWin.h"
 
+#include "app/platform/ScreenPlaces.h"
 #include "app/platform/SettingsAccess.h"
 #include "app/sheet/QtCanvas.h"
 #include "app/sheet/SheetCommands.h"
@@ -875,10 +876,8 @@ TWorkWin* OpenWorkWindow(int page)
                           ini.IniReadInteger("Windows", "WindowW" + n, 400),
                           ini.IniReadInteger("Windows", "WindowH" + n, 300));
     });
-    if (place && place->width() > 0 && place->height() > 0) {
-        window->FrameWidget()->move(place->topLeft());
-        window->FrameWidget()->resize(place->size());
-    }
+    if (place && place->width() > 0 && place->height() > 0)
+        PlaceWhenNormal(*window->FrameWidget(), *place);
     window->SheetSetZoom(zoom);
     return window;
 }

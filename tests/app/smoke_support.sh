@@ -15,12 +15,26 @@ unset QT_QPA_PLATFORM
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits for a window whose title matches the pattern; prints its id.
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+# Waits for a window whose title matches the pattern; prints its id. A
+# search that meets a window going away fails, so it is asked again.
+window() {
+    local id
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
 
-# Focuses the window and sends it keys.
+# Focuses the window and sends it keys; a window manager is asked to
+# activate it, as a click would.
 keys() {
-    xdotool windowfocus --sync "$1"
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        xdotool windowactivate --sync "$1"
+    else
+        xdotool windowfocus --sync "$1"
+    fi
     xdotool key --clearmodifiers "${@:2}"
 }
 
