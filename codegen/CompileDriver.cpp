@@ -2,6 +2,7 @@
 
 #include "blocks/logic/OMacro.h"
 #include "codegen/GEN.h"
+#include "codegen/RomTables.h"
 #include "codegen/UQText.h"
 #include "model/DFehler.h"
 #include "model/DeviceLacks.h"
@@ -60,6 +61,7 @@ void CreateSource()
     if (BuildAborted)
         return;
     ClearAllCodePages();
+    ClearRomTablePlaces();
     GenClearLabels();
     PassCount = 0;
     for (bool done = false; !done;) {
