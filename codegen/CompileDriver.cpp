@@ -2,7 +2,6 @@
 
 #include "blocks/logic/OMacro.h"
 #include "codegen/GEN.h"
-#include "codegen/RomTables.h"
 #include "codegen/UQText.h"
 #include "model/DFehler.h"
 #include "model/DeviceLacks.h"
@@ -61,7 +60,6 @@ void CreateSource()
     if (BuildAborted)
         return;
     ClearAllCodePages();
-    ClearRomTablePlaces();
     GenClearLabels();
     PassCount = 0;
     for (bool done = false; !done;) {

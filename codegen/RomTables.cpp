@@ -114,10 +114,14 @@ void WriteRomTablesOf(TOBauteil& element)
     }
 }
 
-void WriteProgramStartTables()
+void StartRomTablePass()
 {
     WrittenTables.clear();
     CodeEnd = -1;
+}
+
+void WriteProgramStartTables()
+{
     ProgramStartSlot = ProgramCounter;
     if (!Core12Bit || !HasPageStartTables(0))
         return;

@@ -32,13 +32,15 @@ void GenRomTable(const std::string& what, const std::string& label, int32_t word
 // GenRomTables of the element when it owns tables, as the element's code.
 void WriteRomTablesOf(TOBauteil& element);
 
-// Starts the pass's tables; on the 12-bit core writes the tables placed at
-// the start of page 0, right after the jump at the start of the program.
+// The 12-bit core: the tables placed at the start of page 0, right after
+// the jump at the start of the program.
 void WriteProgramStartTables();
 // Whether tables are placed at the start of the page, and writes them there
 // (pages from 1 on: where the code jumps to the page's start label).
 bool HasPageStartTables(uint32_t page);
 void WritePageStartTables(uint32_t page);
 
-// Every build starts with all tables after the main loop.
+// Every pass writes each table once; every build starts with all tables
+// after the main loop.
+void StartRomTablePass();
 void ClearRomTablePlaces();

@@ -59,19 +59,23 @@ public:
     // Gates as filler code, tables with calls, LCD texts and a copied text.
     void Build(const TBaselineDevice& device, int fillerGates)
     {
-        ObjList.Clear();
-        spans_.clear();
-        CurrentPage = 0;
-        for (const char* name : {"TRIG", "IDX1", "IDX2", "IDX3", "C1", "C2", "C3"})
-            AddElement(name);
+        Start();
         for (int i = 0; i < fillerGates; ++i)
             AddGate(device, i);
         for (int i = Pick(0, 3); i > 0; --i)
             AddTable(i);
         if (Pick(0, 3) > 0)
-            AddLcd(device);
+            AddLcd(device, Pick(1, 3));
         if (Pick(0, 1))
             AddCopyText();
+        TidyProject();
+    }
+
+    // A module with one text.
+    void BuildLcdText(const TBaselineDevice& device)
+    {
+        Start();
+        AddLcd(device, 1);
         TidyProject();
     }
 
@@ -85,6 +89,15 @@ public:
     }
 
 private:
+    void Start()
+    {
+        ObjList.Clear();
+        spans_.clear();
+        CurrentPage = 0;
+        for (const char* name : {"TRIG", "IDX1", "IDX2", "IDX3", "C1", "C2", "C3"})
+            AddElement(name);
+    }
+
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
     std::string Text(int length)
@@ -127,7 +140,7 @@ private:
         call->Out->SetSignalName("OUT" + std::to_string(i));
     }
 
-    void AddLcd(const TBaselineDevice& device)
+    void AddLcd(const TBaselineDevice& device, int texts)
     {
         auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 2000));
         module->SetName("LCD");
@@ -136,7 +149,7 @@ private:
         module->Port = device.LcdPort;
         module->RSPin = std::string(device.LcdPort) + ".4";
         module->EPin = std::string(device.LcdPort) + ".5";
-        for (int i = Pick(1, 3); i > 0; --i) {
+        for (int i = texts; i > 0; --i) {
             auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 300, 2000 + 100 * i));
             text->DisplayName = "LCD";
             text->Mode = lmText;
@@ -163,6 +176,43 @@ private:
     std::vector<std::function<TTableSpan()>> spans_;
 };
 
+// Builds the plan in the list; false when it does not fit the device's
+// program memory or RAM. Any message, a table beyond the first half of its
+// page and a jump or call that misses its label are test failures.
+bool BuildsWithTablesInReach(TSourceProject& project, const std::vector<TTableSpan>& spans,
+                             const std::string& context)
+{
+    TTempDir dir;
+    project.Sink.Messages.clear();
+    const std::string source = CompilePlanSource(dir.File("plan.asm"));
+    if (project.Shown(39) || project.Shown(22))
+        return false;
+    for (const auto& m : project.Sink.Messages)
+        ADD_FAILURE() << context << " " << m.Heading << ": " << m.Text;
+    if (source.empty()) {
+        ADD_FAILURE() << context << ": no source";
+        return true;
+    }
+    const TAssembly assembly = TPicSim().Assemble(source);
+    if (!assembly.Ok) {
+        ADD_FAILURE() << context << "\n" << assembly.Errors;
+        return true;
+    }
+    for (const TTableSpan& span : spans) {
+        const auto label = assembly.Symbols.find(span.Label);
+        if (label == assembly.Symbols.end()) {
+            ADD_FAILURE() << context << ": no table " << span.Label;
+            continue;
+        }
+        EXPECT_LE(label->second % PageWords + span.Words, FirstHalf)
+            << context << " " << span.Label << " at " << label->second;
+    }
+    const TJumpReport report = CheckListingJumps(assembly, TJumpCore::Baseline, PicDevice.ProgramSize);
+    for (const std::string& fault : report.Faults)
+        ADD_FAILURE() << context << ": " << fault;
+    return true;
+}
+
 class BaselineTablePlacement : public ::testing::TestWithParam<int> {};
 
 } // namespace
@@ -173,38 +223,32 @@ TEST_P(BaselineTablePlacement, EveryPlanThatFitsBuildsWithItsTablesInFirstHalves
     TSourceProject project(device.Device);
     ASSERT_TRUE(project.Loaded()) << device.Device;
     ASSERT_TRUE(Core12Bit);
-    TTempDir dir;
-    TPicSim sim;
     const int maxGates = static_cast<int>(PicDevice.ProgramSize) / 7;
     int built = 0;
     int32_t largest = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         TRandomPlan plan(seed);
         plan.Build(device, static_cast<int>(seed * 7919 % static_cast<unsigned>(maxGates)));
-        project.Sink.Messages.clear();
-        const std::string source = CompilePlanSource(dir.File("plan.asm"));
-        if (project.Shown(39) || project.Shown(22))
-            continue; // larger than the program memory or the RAM
-        for (const auto& m : project.Sink.Messages)
-            ADD_FAILURE() << device.Device << " seed " << seed << " " << m.Heading << ": " << m.Text;
-        ASSERT_FALSE(source.empty()) << "seed " << seed;
-        const TAssembly assembly = sim.Assemble(source);
-        ASSERT_TRUE(assembly.Ok) << "seed " << seed << "\n" << assembly.Errors;
+        if (!BuildsWithTablesInReach(project, plan.Spans(), std::string(device.Device) + " seed " + std::to_string(seed)))
+            continue;
         ++built;
         largest = std::max(largest, ProgramCounter);
-        for (const TTableSpan& span : plan.Spans()) {
-            ASSERT_TRUE(assembly.Symbols.contains(span.Label)) << span.Label;
-            const int64_t start = assembly.Symbols.at(span.Label);
-            EXPECT_LE(start % PageWords + span.Words, FirstHalf)
-                << device.Device << " seed " << seed << " " << span.Label << " at " << start;
-        }
-        const TJumpReport report = CheckListingJumps(assembly, TJumpCore::Baseline, PicDevice.ProgramSize);
-        for (const std::string& fault : report.Faults)
-            ADD_FAILURE() << device.Device << " seed " << seed << ": " << fault;
     }
     EXPECT_GE(built, 8) << device.Device;
     // Plans up to most of the memory, not only small ones.
     EXPECT_GT(largest, static_cast<int32_t>(PicDevice.ProgramSize) * 3 / 4) << device.Device;
+}
+
+// One LCD module and one text: behind the main loop its table would lie in
+// the second half of page 0.
+TEST_P(BaselineTablePlacement, SmallestLcdPlanBuilds)
+{
+    const TBaselineDevice& device = devices[GetParam()];
+    TSourceProject project(device.Device);
+    ASSERT_TRUE(project.Loaded()) << device.Device;
+    TRandomPlan plan(1);
+    plan.BuildLcdText(device);
+    EXPECT_TRUE(BuildsWithTablesInReach(project, plan.Spans(), device.Device));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BaselineTablePlacement, ::testing::Range(0, static_cast<int>(std::size(devices))),
