@@ -42,20 +42,25 @@ bool SlotHasRoom(uint32_t page, int32_t words)
     return used + words <= BaselineJumpReach;
 }
 
+bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
+{
+    if (!SlotHasRoom(page, words))
+        return false;
+    SlotTables[label] = {page, words};
+    LabelsMoved = 1;
+    return true;
+}
+
 // A table with no room behind the main loop goes to the start of a page the
 // code runs through: a later one first, where it moves no subroutine, then
 // page 0. Without room anywhere it stays, and the reach check reports it.
 void MoveToPageStart(const std::string& label, int32_t words)
 {
     const int32_t lastCodePage = CodeEnd > 0 ? (CodeEnd - 1) / WordsPerPage() : 0;
-    for (int32_t page = 1; page <= lastCodePage + 1; ++page) {
-        const auto n = static_cast<uint32_t>(page % (lastCodePage + 1));
-        if (SlotHasRoom(n, words)) {
-            SlotTables[label] = {n, words};
-            LabelsMoved = 1;
+    for (int32_t page = 1; page <= lastCodePage; ++page)
+        if (PlaceAtPageStart(label, words, static_cast<uint32_t>(page)))
             return;
-        }
-    }
+    PlaceAtPageStart(label, words, 0);
 }
 
 // The 12-bit core, after the main loop: when the table would reach past the

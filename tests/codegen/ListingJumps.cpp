@@ -212,7 +212,7 @@ private:
     // the device's pages need are all known, the page is.
     int WithPageBit(int bits, int bit, bool set) const
     {
-        const int needed = static_cast<int>(std::min<uint32_t>(programWords_ >> 9, 4)) - 1;
+        const int needed = static_cast<int>(std::clamp<uint32_t>(programWords_ >> 9, 1, 4)) - 1;
         int known = bits == Unknown ? 0 : (bits & PartlyKnown) ? (bits >> 4) & 3 : 3;
         int value = bits == Unknown ? 0 : bits & 3;
         known |= 1 << bit;
