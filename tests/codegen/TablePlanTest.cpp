@@ -2,7 +2,9 @@
 // assembled by gpasm and run in gpsim: after the sequencer has fed a run of
 // indexes, every call's output equals the elements' own simulation. The
 // long tables cross 256-word boundaries, so the carry into the high address
-// byte is taken.
+// byte is taken. On the 12-bit core, whose computed jumps reach the first
+// half of a page, tables too long for the rest of that half behind the main
+// loop lie on the next page or in front of the code.
 
 #include "StepPlan.h"
 
