@@ -2,6 +2,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
+#include "codegen/RomTables.h"
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -65,6 +66,7 @@ bool GenOpenAsmFile()
     EndSkipGuard();
     StartPassJoins();
     ClearCallChecks();
+    StartRomTablePass();
     return true;
 }
 
@@ -143,6 +145,7 @@ void GenClearLabels()
     LabelList.clear();
     ForgetJoins();
     LabelIndex.clear();
+    ClearRomTablePlaces();
     EmitterTempBytes = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
+#include "codegen/RomTables.h"
 #include "model/PicDevice.h"
 
 int32_t CurPage = -1;
@@ -110,13 +111,15 @@ void GenPageStart(uint32_t page)
     // Code runs on into the new page without touching the page bits, so they
     // are set here: by the jump over a gap long enough for it, otherwise in
     // front of the filling (a MOVLP reaches every page of the enhanced core).
+    // Tables at the page's start are always jumped over.
     const int32_t jumpBound = PicDevice.RomPages == 4 ? 4 : 3;
-    if (target - ProgramCounter >= jumpBound)
+    if (HasPageStartTables(page) || target - ProgramCounter >= jumpBound)
         GenGoto(label);
     else
         GenPageSelect(target);
     while (ProgramCounter < target)
         GenNop();
+    WritePageStartTables(page);
     GenEmptyLine();
     GenLabel(label);
     GenUpdatePage(ProgramCounter);

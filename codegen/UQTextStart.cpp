@@ -6,6 +6,7 @@
 #include "codegen/GEN.h"
 #include "codegen/Interrupt.h"
 #include "codegen/MathLib.h"
+#include "codegen/RomTables.h"
 #include "codegen/SysRoutines.h"
 #include "codegen/UQText.h"
 #include "codegen/UQTextInternal.h"
@@ -109,6 +110,7 @@ void WriteProgramStart()
         GenNop();
     }
     WriteStartJump();
+    WriteProgramStartTables();
     if (PicDevice.HasInterrupts) {
         const int32_t vector = Core16Bit ? Pic18InterruptVectorBytes : InterruptVectorWords;
         while (ProgramCounter < vector)

@@ -390,6 +390,11 @@ void TOMacro::GenAfterMain()
     Forward([](TOBauteil& element) { element.GenAfterMain(); });
 }
 
+void TOMacro::GenRomTables()
+{
+    Forward([](TOBauteil& element) { WriteRomTablesOf(element); });
+}
+
 void TOMacro::CollectRequirements(uint16_t& tempBytes)
 {
     Forward([&tempBytes](TOBauteil& element) {

@@ -4,6 +4,7 @@
 // Every operation of the macro runs the same operation over its inner
 // elements while the inner list stands in for ObjList.
 
+#include "codegen/RomTables.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 
@@ -86,7 +87,7 @@ std::unique_ptr<TOBauteil> NewMacro(int x, int y);
 std::unique_ptr<TOBauteil> NewMacroEingang(int x, int y);
 std::unique_ptr<TOBauteil> NewMacroAusgang(int x, int y);
 
-class TOMacro : public TOBauteil {
+class TOMacro : public TOBauteil, public TRomTableOwner {
 public:
     TOMacro(int x, int y);
     ~TOMacro() override;
@@ -110,6 +111,8 @@ public:
     void GenMainStart() override;
     void GenMain() override;
     void GenAfterMain() override;
+    // The tables of the elements inside.
+    void GenRomTables() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
     void SimStep() override;

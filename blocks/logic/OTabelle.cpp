@@ -135,15 +135,20 @@ void TOTabelle::CollectRequirements(uint16_t& tempBytes)
 void TOTabelle::GenAfterMain()
 {
     TOBauteil::GenAfterMain();
-    GenLabel(Name);
-    const auto words = static_cast<int32_t>(Length * (Is16Bit ? 2 : 1));
-    CheckBaselineJumpReach("TABLE " + Name, ProgramCounter, ProgramCounter + words - 1);
-    for (uint32_t i = 0; i < Length; ++i) {
-        const uint16_t value = EntryValue(i);
-        const auto index = static_cast<uint16_t>(i);
-        GenRetlw(value, 0, index);
-        if (Is16Bit)
-            GenRetlw(value, 1, index);
-    }
+    GenRomTables();
     GenEmptyLine();
+}
+
+void TOTabelle::GenRomTables()
+{
+    const auto words = static_cast<int32_t>(Length * (Is16Bit ? 2 : 1));
+    GenRomTable("TABLE " + Name, Name, words, [this] {
+        for (uint32_t i = 0; i < Length; ++i) {
+            const uint16_t value = EntryValue(i);
+            const auto index = static_cast<uint16_t>(i);
+            GenRetlw(value, 0, index);
+            if (Is16Bit)
+                GenRetlw(value, 1, index);
+        }
+    });
 }

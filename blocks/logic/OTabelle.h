@@ -3,12 +3,13 @@
 // run of RETLW instructions behind a label named after the block. Table-call
 // blocks read it by index; it has no pins of its own.
 
+#include "codegen/RomTables.h"
 #include "model/OBauteil.h"
 
 #include <array>
 #include <cstdint>
 
-class TOTabelle : public TOBauteil {
+class TOTabelle : public TOBauteil, public TRomTableOwner {
 public:
     static constexpr uint32_t MaxLength = 2048;
     // Instruction words of one RETLW on the PIC18, where addresses count bytes.
@@ -22,6 +23,7 @@ public:
     void Edit() override;
     void Draw(TCanvas& canvas, int x, int y) override;
     void GenAfterMain() override;
+    void GenRomTables() override;
     void CollectRequirements(uint16_t& tempBytes) override;
 
     // The value an entry has as emitted: its low byte in an 8-bit table.

@@ -388,21 +388,25 @@ void TOLCDText::GenAfterMain()
 {
     TOBauteil::GenAfterMain();
     GenEmptyLine();
+    GenRomTables();
+    GenEmptyLine();
+}
+
+void TOLCDText::GenRomTables()
+{
     auto table = [this](int line) {
-        GenLabel(TableLabel(line));
         const std::string text = ExpandedText(line - 1);
-        CheckBaselineJumpReach("TABLE " + TableLabel(line), ProgramCounter,
-                               ProgramCounter + static_cast<int32_t>(text.size()));
-        for (size_t i = 0; i < text.size(); ++i)
-            GenRetlw(static_cast<uint8_t>(text[i]), 0, static_cast<uint16_t>(i));
-        GenRetlw(0, 0, static_cast<uint16_t>(text.size()));
+        GenRomTable("TABLE " + TableLabel(line), TableLabel(line), static_cast<int32_t>(text.size()) + 1, [&text] {
+            for (size_t i = 0; i < text.size(); ++i)
+                GenRetlw(static_cast<uint8_t>(text[i]), 0, static_cast<uint16_t>(i));
+            GenRetlw(0, 0, static_cast<uint16_t>(text.size()));
+        });
     };
     if (Mode == lmText && !Texts[0].empty())
         table(1);
     if (Mode == lmMultiText)
         for (uint32_t line = 1; line <= std::min<uint32_t>(Lines, TextCount); ++line)
             table(static_cast<int>(line));
-    GenEmptyLine();
 }
 
 std::string TOLCDText::FormatValue(uint8_t mode, uint32_t value, int bytes, bool showZeros, bool fixedLength,

@@ -4,6 +4,7 @@
 // or binary at a position of the LCD module it names, through that module's
 // driver. The simulation writes the same characters into the module's screen.
 
+#include "codegen/RomTables.h"
 #include "model/LCDScreen.h"
 #include "model/OAnschluss.h"
 
@@ -11,7 +12,7 @@
 
 enum TLCDTextMode : uint8_t { lmText = 0, lmDecimal = 1, lmHex = 2, lmBinary = 3, lmMultiText = 4 };
 
-class TOLCDText : public TOBauteil, public TNameListener {
+class TOLCDText : public TOBauteil, public TNameListener, public TRomTableOwner {
 public:
     static constexpr int TextCount = 4;
     static constexpr int MaxDigits = 32;
@@ -29,6 +30,7 @@ public:
     bool FollowedNames(std::vector<std::string>& names) const override;
     void GenMain() override;
     void GenAfterMain() override;
+    void GenRomTables() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void SimStep() override;
     void SimReset() override;

@@ -5,6 +5,7 @@
 // delivers. The copy runs once at the end of the initialisation, on every
 // pass of the main loop, or on the active edge of CLK.
 
+#include "codegen/RomTables.h"
 #include "model/OAnschluss.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct TCopyEntry {
     bool operator==(const TCopyEntry&) const = default;
 };
 
-class TOUniCopy : public TOBauteil, public TNameListener {
+class TOUniCopy : public TOBauteil, public TNameListener, public TRomTableOwner {
 public:
     TOUniCopy(int x, int y);
 
@@ -36,6 +37,7 @@ public:
     void GenInitEnd() override;
     void GenMain() override;
     void GenAfterMain() override;
+    void GenRomTables() override;
     void SimStep() override;
     void SimReset() override;
 
@@ -61,6 +63,8 @@ public:
     bool EndMark = true;
 
 private:
+    // Text mode with rows: the codes lie in a table in program memory.
+    bool HasTextTable() const { return CopyText && !Entries.empty(); }
     void GenCopy();
     void GenValueCopy();
     void GenTextCopy();

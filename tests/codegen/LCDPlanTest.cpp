@@ -135,20 +135,26 @@ const TLcdDevice devices[] = {
     {"PIC16F505", "RC", "PORTC", {"RB.0", "portb0"}},
 };
 
-// A display the 12-bit core holds: texts from tables and values.
-const TDisplayRow baselineRow = {"2x16 12-bit",
-                                 2,
-                                 16,
-                                 lcHD44780,
-                                 {
-                                     {lmMultiText, "Tovira", "", 0, 0, "", "", false, false, 3, {"12-bit"}},
-                                     {lmHex, "", "V8D", 12, 1},
-                                     {lmDecimal, "", "V8", 13, 0},
-                                 },
-                                 {"Tovira         7", "12-bit      3C  "}};
+// Displays the 12-bit core holds: texts from tables and values, and the
+// smallest plan, one text, whose table behind the main loop would lie in the
+// second half of page 0.
+const TDisplayRow baselineRows[] = {
+    {"2x16 12-bit",
+     2,
+     16,
+     lcHD44780,
+     {
+         {lmMultiText, "Tovira", "", 0, 0, "", "", false, false, 3, {"12-bit"}},
+         {lmHex, "", "V8D", 12, 1},
+         {lmDecimal, "", "V8", 13, 0},
+     },
+     {"Tovira         7", "12-bit      3C  "}},
+    {"one text", 2, 16, lcHD44780, {{lmText, "Hello", "", 3, 1}}, {"                ", "   Hello        "}},
+};
 
 constexpr int BaselineDevice = 3;
-constexpr int BaselineRow = -1;
+// Rows below 0 are baselineRows: -1 the first.
+constexpr int BaselineRowCount = static_cast<int>(std::size(baselineRows));
 constexpr uint16_t BaselineConfig = 0x0FF4; // internal RC, RB4 a port pin, watchdog off
 
 constexpr uint64_t RunCycles = 600000; // start-up, the display's initialisation and every output
@@ -172,7 +178,7 @@ protected:
     const TDisplayRow& Row() const
     {
         const int row = std::get<1>(GetParam());
-        return row == BaselineRow ? baselineRow : displayRows[static_cast<size_t>(row)];
+        return row < 0 ? baselineRows[static_cast<size_t>(-row - 1)] : displayRows[static_cast<size_t>(row)];
     }
 
     // Each variable gets its value on every main loop pass, before the
@@ -286,8 +292,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(
                              return name;
                          });
 
-// The 12-bit core: the text tables lie in the first half of a page and the
-// driver's table jump sets the page bits in STATUS.
+// The 12-bit core: the text tables lie in the first half of a page, the
+// smallest plan's on page 1, and the driver's table jump sets the page bits
+// in STATUS.
 INSTANTIATE_TEST_SUITE_P(TwelveBit, LCDPlan, ::testing::Combine(::testing::Values(BaselineDevice),
-                                                                ::testing::Values(BaselineRow)));
+                                                                ::testing::Range(-BaselineRowCount, 0)));
 

@@ -3,6 +3,7 @@
 
 #include "support/PicSim.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr int Unknown = -1;
+// Baseline page bits of which only some are known (the others were left by
+// a computed jump): this flag, the known bits' mask from bit 4, the value.
+constexpr int PartlyKnown = 0x100;
 
 using TLine = TListingLine;
 
@@ -137,7 +141,7 @@ private:
             Fault(address, "names no label");
             return std::nullopt;
         }
-        if (bits == Unknown && target < 0) {
+        if ((bits == Unknown || (bits & PartlyKnown)) && target < 0) {
             Fault(address, "page bits undetermined");
             return static_cast<uint32_t>(*meant);
         }
@@ -151,7 +155,7 @@ private:
 
     int64_t Paged(int bits, uint32_t low, int lowBits) const
     {
-        if (bits == Unknown)
+        if (bits == Unknown || (bits & PartlyKnown))
             return programWords_ > (1u << lowBits) ? -1 : low;
         return ((static_cast<int64_t>(bits) << lowBits) | low) & (programWords_ - 1);
     }
@@ -164,6 +168,18 @@ private:
         case TJumpCore::Pic18: return DecodePic18(address, op, bits);
         default: return DecodeMidRange(address, op, bits, w);
         }
+    }
+
+    // Baseline page bits after BSF/BCF of PA0 (bit 0) or PA1: once the bits
+    // the device's pages need are all known, the page is.
+    int WithPageBit(int bits, int bit, bool set) const
+    {
+        const int needed = static_cast<int>(std::clamp<uint32_t>(programWords_ >> 9, 1, 4)) - 1;
+        int known = bits == Unknown ? 0 : (bits & PartlyKnown) ? (bits >> 4) & 3 : 3;
+        int value = bits == Unknown ? 0 : bits & 3;
+        known |= 1 << bit;
+        value = set ? value | 1 << bit : value & ~(1 << bit);
+        return (known & needed) == needed ? value : PartlyKnown | known << 4 | value;
     }
 
     TStep DecodeBaseline(uint16_t op, int bits, int w) const
@@ -180,10 +196,8 @@ private:
             return {TStep::Return, -1, 1, bits};
         if ((op & 0xE00) == 0x600 || (op & 0xFC0) == 0x2C0 || (op & 0xFC0) == 0x3C0)
             step.Kind = TStep::Skip;
-        else if ((op & 0xE00) == 0x400 && paBit && bits != Unknown)
-            step.Page = (op & 0x100) ? bits | (1 << (b - 5)) : bits & ~(1 << (b - 5));
         else if ((op & 0xE00) == 0x400 && paBit)
-            step.Page = Unknown;
+            step.Page = WithPageBit(bits, b - 5, (op & 0x100) != 0);
         else if ((op & 0xF00) == 0xC00)
             step.W = op & 0xFF;
         else if ((op & 0xFE0) == 0x060 && f == 3)

@@ -6,8 +6,10 @@
 // refuses it with a numbered error before the assembler runs, or the build
 // goes on after a numbered hint (a block that writes no code on the device),
 // or the build stops before the assembler because the program does not fit
-// (messages 39 and 103). An assembler error is always a fault. The devices are shared out to
-// shards, one ctest test each, so the sweep runs in parallel.
+// (messages 39 and 103); on the 12-bit core the LCD and copy plans, whose
+// texts lie in tables, always fit. An assembler error is always a fault. The
+// devices are shared out to shards, one ctest test each, so the sweep runs
+// in parallel.
 //
 // With TOVIRA_SWEEP_REPORT naming a file, every shard appends one line per
 // device and block: block, device, result and message numbers.
@@ -268,13 +270,16 @@ void AdcPlan()
 struct TBlockPlan {
     const char* Name;
     std::function<void()> Add;
+    // Small plans whose texts every 12-bit device with the pins places in
+    // the first half of a page: there they build or Check refuses them.
+    bool FitsTwelveBit = false;
 };
 
 const TBlockPlan blockPlans[] = {
-    {"UART", UartPlan},         {"UART data", UartDataPlan}, {"LCD module + text", LcdPlan},
+    {"UART", UartPlan},         {"UART data", UartDataPlan}, {"LCD module + text", LcdPlan, true},
     {"EEPROM", EepromPlan},     {"I2C base + data", I2cPlan}, {"SPI base + data", SpiPlan},
     {"sleep", SleepPlan},       {"one-shot", ShotPlan},      {"boot loader", BootPlan},
-    {"copy", CopyPlan},         {"clock + mono-flop + delay", TickPlan}, {"pulse input", PulseInputPlan},
+    {"copy", CopyPlan, true},   {"clock + mono-flop + delay", TickPlan}, {"pulse input", PulseInputPlan},
     {"pulse output", PulseOutputPlan}, {"PWM output", PwmPlan}, {"A/D read", AdcPlan},
 };
 
@@ -306,6 +311,8 @@ std::string DeviceFaults(const std::string& device, std::ostream* report)
             *report << std::string(plan.Name) + "\t" + device + "\t" + ResultText(outcome) + "\n" << std::flush;
         if (outcome.Result == brFault)
             faults += std::string(plan.Name) + ":\n" + outcome.Faults;
+        if (outcome.Result == brTooLarge && plan.FitsTwelveBit && Core12Bit)
+            faults += std::string(plan.Name) + " does not fit:\n" + outcome.Faults;
     }
     return faults;
 }

@@ -283,6 +283,31 @@ TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler
     EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
 }
 
+// F10 on a 12-bit device with one LCD module and one text: the text's
+// table, which behind the main loop would lie beyond the first 256 words of
+// page 0, finds a place the driver reaches, and the HEX file is made.
+TEST_F(BuildActionTest, F10BuildsTheSmallestLcdPlanOnATwelveBitDevice)
+{
+    ProjectSettings.DeviceName = "PIC16F57";
+    ObjList.Clear();
+    auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 400, 400));
+    module->SetName("LCD");
+    module->Lines = 2;
+    auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 400, 600));
+    text->DisplayName = "LCD";
+    text->Texts[0] = "Hello";
+    text->Trigger->SetSignalName("RA.0");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    ASSERT_TRUE(Core12Bit);
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err")
+                                                      << (FehlerWindow ? FehlerWindow->Text().toStdString() : "");
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
+    EXPECT_EQ(ErrorCount, 0u);
+}
+
 // The 16F707's header calls the converter's start bit GO_NOT_DONE: F10 on a
 // plan that reads an A/D channel makes the HEX file.
 TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)

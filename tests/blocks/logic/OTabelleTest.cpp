@@ -104,7 +104,10 @@ TEST_F(Table, EightBitTableEmitsOnlyTheLowByte)
     EXPECT_EQ(Count(code, "RETLW"), 2u);
 }
 
-TEST_F(Table, BaselineTablesMustStayInTheFirstHalfOfTheirPage)
+// Behind the main loop a table that would reach past the first half of its
+// page moves to the start of the next page; with no page after it, another
+// pass places it; longer than half a page it fits nowhere.
+TEST_F(Table, BaselineTablesLieInTheFirstHalfOfAPage)
 {
     TEmitterDevice device("PIC12F509", false);
     ASSERT_TRUE(device.Loaded());
@@ -112,9 +115,13 @@ TEST_F(Table, BaselineTablesMustStayInTheFirstHalfOfTheirPage)
         int32_t start;
         uint32_t length;
         bool is16Bit;
+        int32_t placed;
+        bool anotherPass;
         bool refused;
-    } rows[] = {{100, 156, false, false}, {100, 157, false, true}, {100, 78, true, false},
-                {100, 79, true, true},    {300, 1, false, true},   {512, 256, false, false}};
+    } rows[] = {{100, 156, false, 100, false, false}, {100, 157, false, 512, false, false},
+                {100, 78, true, 100, false, false},   {100, 79, true, 512, false, false},
+                {300, 1, false, 512, false, false},   {512, 256, false, 512, false, false},
+                {700, 157, false, 700, true, false},  {0, 257, false, 0, false, true}};
     for (const Row& row : rows) {
         TOTabelle table(0, 0);
         table.Length = row.length;
@@ -126,6 +133,8 @@ TEST_F(Table, BaselineTablesMustStayInTheFirstHalfOfTheirPage)
         StartEmitterPass();
         ProgramCounter = row.start;
         table.GenAfterMain();
+        EXPECT_EQ(GenFindLabel(table.Name), row.placed) << row.start << " " << row.length;
+        EXPECT_EQ(LabelsMoved != 0, row.anotherPass) << row.start << " " << row.length;
         GenCloseAsmFile(); // a settled pass reports the jumps out of reach
         ASSERT_EQ(sink.Messages.size(), row.refused ? 1u : 0u) << row.start << " " << row.length;
         if (row.refused) {

@@ -1,0 +1,46 @@
+#pragma once
+// Constant tables in program memory: runs of RETLW that a computed jump
+// enters (the table jump, the LCD driver's text fetch, the copy block).
+//
+// On the 12-bit core a write to PCL clears address bit 8, so a table must
+// lie whole in the first 256 words of a page. There a table written after
+// the main loop that would reach past that half moves on to the start of the
+// next page. Where no later page has room for it, the next pass writes it at
+// the start of a page the code runs through (the code jumps over it), or
+// else of page 0, in front of all code.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TOBauteil;
+
+// An element that keeps tables in program memory.
+class TRomTableOwner {
+public:
+    virtual ~TRomTableOwner() = default;
+    // Writes each of the element's tables through GenRomTable.
+    virtual void GenRomTables() = 0;
+};
+
+// One table of the given program words: its label, then writeBody's RETLW
+// run. Written only in the section the table is placed in (see above);
+// what names the table in a message that it cannot be reached.
+void GenRomTable(const std::string& what, const std::string& label, int32_t words,
+                 const std::function<void()>& writeBody);
+
+// GenRomTables of the element when it owns tables, as the element's code.
+void WriteRomTablesOf(TOBauteil& element);
+
+// The 12-bit core: the tables placed at the start of page 0, right after
+// the jump at the start of the program.
+void WriteProgramStartTables();
+// Whether tables are placed at the start of the page, and writes them there
+// (pages from 1 on: where the code jumps to the page's start label).
+bool HasPageStartTables(uint32_t page);
+void WritePageStartTables(uint32_t page);
+
+// Every pass writes each table once; every build starts with all tables
+// after the main loop.
+void StartRomTablePass();
+void ClearRomTablePlaces();
