@@ -233,7 +233,9 @@ TEST_F(TSettingsActionsTest, EveryMenuAndToolBarActionDoesSomething)
         {"AcDelete", [&] { selectPage(true); }},
         {"AcSelectAll", [&] { OpenExample(); selectPage(false); }},
         {"AcSpecial", [&] { main.AcCascadeExecute(); }},
-        {"AcArrangeIcon", [&] { main.AcMinimizeExecute(); }},
+        // Minimized windows already come to rest in a row; one dragged away
+        // must go back.
+        {"AcArrangeIcon", [&] { main.AcMinimizeExecute(); main.SheetArea()->subWindowList().first()->move(40, 40); }},
         {"AcNeu", [] { ProjectUnchanged = 1; }},
         {"AcOpen", [] { ProjectUnchanged = 1; }},
         {"AcClose", [] { ProjectUnchanged = 1; }},
