@@ -14,6 +14,7 @@ constexpr int MsgReadOnly = 232;
 constexpr int MsgNotSaved = 233;
 constexpr int MsgTooLarge = 234;
 constexpr int MsgNotAFile = 235;
+constexpr int MsgUnstorableText = 541;
 
 } // namespace
 
@@ -31,6 +32,7 @@ int SaveFailureMessage(int errorNumber)
     case ENOTDIR: return MsgPathMissing;
     case EISDIR:
     case ENODEV: return MsgNotAFile;
+    case UnstorableTextError: return MsgUnstorableText;
     default: return MsgNotSaved;
     }
 }
@@ -39,7 +41,9 @@ void ReportSaveFailure(const std::string& path, const PrjIOError& error)
 {
     const int message = SaveFailureMessage(error.ErrorNumber());
     // The plain failure names the system's own reason, whatever it was.
-    if (message == MsgNotSaved && error.ErrorNumber() != 0)
+    if (message == MsgUnstorableText)
+        ShowActionError(message, path, error.what());
+    else if (message == MsgNotSaved && error.ErrorNumber() != 0)
         ShowActionError(message, path, std::string("(") + std::strerror(error.ErrorNumber()) + ")");
     else
         ShowActionError(message, path);
