@@ -1,6 +1,7 @@
 #include "blocks/logic/DAnschl.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "model/OAnschluss.h"
 
 #include <QButtonGroup>
@@ -90,6 +91,8 @@ void TDlgAnschluss::KindChosen(int kind) { Edit1->setText(kind == pkBit ? "." : 
 
 void TDlgAnschluss::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const auto kind = static_cast<uint8_t>(RadioGroup1->checkedId());
     pin_.Kind = kind;
     if (macroPin_ && pin_.Paired)

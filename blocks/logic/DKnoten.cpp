@@ -1,6 +1,7 @@
 #include "blocks/logic/DKnoten.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/OKnoten.h"
 
 #include <QDialogButtonBox>
@@ -33,6 +34,8 @@ TDlgKnoten::TDlgKnoten(TOKnoten& node, QWidget* parent)
     Edit1->setText(QString::fromStdString(node.Name));
     Label5->setObjectName("Label5");
     Label5->setText("#" + QString::number(node.Number));
+    // The label shows the node's number, not what the field holds.
+    Edit1->setAccessibleName(Text(captionText));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelText));
@@ -51,6 +54,8 @@ TDlgKnoten::TDlgKnoten(TOKnoten& node, QWidget* parent)
 
 void TDlgKnoten::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     node_.SetSignalName(Edit1->text().left(MaxNetNameLength).toStdString());
     QDialog::accept();
 }
