@@ -157,8 +157,11 @@ TEST_F(FieldsFitFileTest, ACharacterOutsideWindows1252IsRefusedNamingFieldAndCha
             SCOPED_TRACE(std::string(field.Caption) + " / " + row.text);
             Sink.Messages.clear();
             EXPECT_EQ(field.Enter(QString::fromUtf8(row.text)), std::nullopt);
-            ASSERT_EQ(Sink.Messages.size(), 1u);
-            EXPECT_TRUE(Shown(UnstorableFieldMessage));
+            EXPECT_EQ(Sink.Messages.size(), 1u);
+            if (!Shown(UnstorableFieldMessage)) {
+                ADD_FAILURE() << "no message 540";
+                continue;
+            }
             EXPECT_NE(Sink.Messages[0].Text.find(std::string(field.Caption) + ": " + row.named), std::string::npos)
                 << Sink.Messages[0].Text;
         }
