@@ -124,8 +124,6 @@ std::string Utf8ToCp1252(std::string_view text)
     return out;
 }
 
-bool FitsCp1252(std::string_view text) { return FirstCharOutsideCp1252(text).empty(); }
-
 std::string FirstCharOutsideCp1252(std::string_view text)
 {
     if (IsAscii(text))

@@ -17,8 +17,6 @@ void Cp1252ToUtf8(std::string_view bytes, std::string& text);
 // Characters that Windows-1252 cannot hold become '?': for generated text
 // (sources, tables) whose user texts were checked where they were typed.
 std::string Utf8ToCp1252(std::string_view text);
-// Whether every character of the text has a Windows-1252 byte.
-bool FitsCp1252(std::string_view text);
 // For a message: the first character Windows-1252 cannot hold, quoted, with
 // its code point ("≤" (U+2264)); empty when the text fits.
 std::string FirstCharOutsideCp1252(std::string_view text);
