@@ -108,4 +108,13 @@ TEST_F(TProjectSwitchTest, APredecessorFileOpensWithTheNewProjectDefaults)
     EXPECT_EQ(ObjList.size(), 2u);
 }
 
+TEST_F(TProjectSwitchTest, ANewProjectWritesNoVersionIntoTheIdLocations)
+{
+    OpenExample();
+    ProjectInfo.VersionAsUserId = 1;
+    ProjectUnchanged = 1;
+    WithDialog([&] { form->AcNeuExecute(); }, AcceptNewProject);
+    EXPECT_EQ(ProjectInfo.VersionAsUserId, 0);
+}
+
 } // namespace
