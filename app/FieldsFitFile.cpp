@@ -101,38 +101,40 @@ QString Caption(const QWidget& field, const QWidget& dialog)
     return {};
 }
 
+// A text the user can type, with what names it: a table column's header, or
+// else the field's caption.
 struct TFieldText {
-    QString Caption;
+    const QWidget* Field;
+    QString Header;
     QString Text;
 };
 
-// What the user may have typed into the widget, with the caption it goes by.
-void TextsOf(const QWidget& widget, const QWidget& dialog, std::vector<TFieldText>& texts)
+void TextsOf(const QWidget& widget, std::vector<TFieldText>& texts)
 {
     if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
         // A combo box's or spin box's own edit is checked through its owner.
         const QWidget* owner = edit->parentWidget();
         if (!edit->isReadOnly() && !qobject_cast<const QComboBox*>(owner) && !qobject_cast<const QAbstractSpinBox*>(owner))
-            texts.push_back({Caption(widget, dialog), edit->text()});
+            texts.push_back({&widget, {}, edit->text()});
     } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
         if (combo->isEditable())
-            texts.push_back({Caption(widget, dialog), combo->currentText()});
+            texts.push_back({&widget, {}, combo->currentText()});
     } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
         if (!plain->isReadOnly())
-            texts.push_back({Caption(widget, dialog), plain->toPlainText()});
+            texts.push_back({&widget, {}, plain->toPlainText()});
     } else if (const auto* rich = qobject_cast<const QTextEdit*>(&widget)) {
         if (!rich->isReadOnly())
-            texts.push_back({Caption(widget, dialog), rich->toPlainText()});
+            texts.push_back({&widget, {}, rich->toPlainText()});
     } else if (const auto* table = qobject_cast<const QTableWidget*>(&widget)) {
         for (int row = 0; row < table->rowCount(); ++row)
             for (int column = 0; column < table->columnCount(); ++column)
                 if (const QTableWidgetItem* cell = table->item(row, column)) {
                     const QTableWidgetItem* header = table->horizontalHeaderItem(column);
-                    texts.push_back({header ? Cleaned(header->text()) : Caption(widget, dialog), cell->text()});
+                    texts.push_back({&widget, header ? Cleaned(header->text()) : QString(), cell->text()});
                 }
     } else if (const auto* list = qobject_cast<const QListWidget*>(&widget)) {
         for (int row = 0; row < list->count(); ++row)
-            texts.push_back({Caption(widget, dialog), list->item(row)->text()});
+            texts.push_back({&widget, {}, list->item(row)->text()});
     }
 }
 
@@ -153,9 +155,9 @@ bool FieldsFitFile(const QWidget& dialog)
 {
     std::vector<TFieldText> texts;
     for (const QWidget* widget : dialog.findChildren<QWidget*>())
-        TextsOf(*widget, dialog, texts);
+        TextsOf(*widget, texts);
     for (const TFieldText& field : texts)
-        if (!FieldFitsFile(field.Caption, field.Text))
-            return false;
+        if (!FirstCharOutsideCp1252(field.Text.toStdString()).empty())
+            return FieldFitsFile(field.Header.isEmpty() ? Caption(*field.Field, dialog) : field.Header, field.Text);
     return true;
 }

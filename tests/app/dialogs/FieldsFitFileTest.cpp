@@ -24,7 +24,16 @@
 #include "support/ScopedDeviceFile.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -175,9 +184,73 @@ TEST_F(FieldsFitFileTest, CharactersOfWindows1252AreStoredAsTyped)
             Sink.Messages.clear();
             const std::optional<QString> held = field.Enter(QString::fromUtf8(text));
             EXPECT_FALSE(Shown(UnstorableFieldMessage));
-            if (field.TakesAnyText)
+            if (field.TakesAnyText) {
                 EXPECT_EQ(held, QString::fromUtf8(text));
+            }
         }
+}
+
+// However a dialog lays out its fields, the message names the one at fault
+// by what the user reads beside it.
+TEST_F(FieldsFitFileTest, TheMessageNamesTheFieldByItsCaption)
+{
+    QDialog dialog;
+    dialog.setWindowTitle("Block info");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    auto* formField = new QLineEdit;
+    form->addRow("&Comment:", formField);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel("Description"));
+    auto* rowField = new QLineEdit;
+    auto* row = new QHBoxLayout;
+    row->addWidget(rowField);
+    layout->addLayout(row);
+    auto* grid = new QGridLayout;
+    auto* gridField = new QPlainTextEdit;
+    grid->addWidget(new QLabel("Commands"), 0, 0);
+    grid->addWidget(gridField, 0, 1);
+    layout->addLayout(grid);
+    auto* group = new QGroupBox("Password");
+    auto* groupField = new QLineEdit(group);
+    (new QVBoxLayout(group))->addWidget(groupField);
+    layout->addWidget(group);
+    auto* table = new QTableWidget(2, 2);
+    table->setHorizontalHeaderLabels({"Target", "Source"});
+    table->setItem(1, 1, new QTableWidgetItem);
+    layout->addWidget(table);
+    auto* list = new QListWidget;
+    list->addItem("RB0");
+    layout->addWidget(list);
+    auto* untitled = new QLineEdit;
+    layout->addWidget(untitled);
+    auto* named = new QLineEdit;
+    named->setAccessibleName("Text 2");
+    layout->addWidget(named);
+    auto* readOnly = new QLineEdit("Насос");
+    readOnly->setReadOnly(true);
+    layout->addWidget(readOnly);
+
+    const std::vector<std::pair<std::function<void(const QString&)>, std::string>> fields = {
+        {[&](const QString& text) { formField->setText(text); }, "Comment"},
+        {[&](const QString& text) { rowField->setText(text); }, "Description"},
+        {[&](const QString& text) { gridField->setPlainText(text); }, "Commands"},
+        {[&](const QString& text) { groupField->setText(text); }, "Password"},
+        {[&](const QString& text) { table->item(1, 1)->setText(text); }, "Source"},
+        {[&](const QString& text) { list->item(0)->setText(text); }, "Block info"},
+        {[&](const QString& text) { untitled->setText(text); }, "Block info"},
+        {[&](const QString& text) { named->setText(text); }, "Text 2"},
+    };
+    for (const auto& [put, caption] : fields) {
+        SCOPED_TRACE(caption);
+        Sink.Messages.clear();
+        EXPECT_TRUE(FieldsFitFile(dialog)) << "the read-only field is not the user's";
+        put("ä ≤ x");
+        EXPECT_FALSE(FieldsFitFile(dialog));
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_NE(Sink.Messages[0].Text.find(caption + ": \"≤\" (U+2264)"), std::string::npos) << Sink.Messages[0].Text;
+        put("ä");
+    }
 }
 
 } // namespace
