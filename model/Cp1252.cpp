@@ -135,7 +135,8 @@ std::string FirstCharOutsideCp1252(std::string_view text)
             continue;
         char number[16];
         std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(cp));
-        // A malformed byte is not shown: it would break the message's own text.
+        // A malformed byte shows as the replacement character: raw, it would
+        // break the message's own text.
         const std::string shown = cp == 0xFFFD ? std::string("\xEF\xBF\xBD") : std::string(text.substr(start, pos - start));
         return "\"" + shown + "\" (" + number + ")";
     }

@@ -40,7 +40,8 @@ int SaveFailureMessage(int errorNumber)
 void ReportSaveFailure(const std::string& path, const PrjIOError& error)
 {
     const int message = SaveFailureMessage(error.ErrorNumber());
-    // The plain failure names the system's own reason, whatever it was.
+    // A text the file cannot hold is named by its character; the plain
+    // failure names the system's own reason, whatever it was.
     if (message == MsgUnstorableText)
         ShowActionError(message, path, error.what());
     else if (message == MsgNotSaved && error.ErrorNumber() != 0)

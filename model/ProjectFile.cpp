@@ -206,8 +206,8 @@ TProjectReadResult ReadV20(TPrjReader& in, bool& linksDamaged)
     const double created = OldDate(in, now);
     const double lastChange = OldDate(in, now);
     in.SkipBytes(1);
-    // The device and clock are not among what this generation stores: the
-    // project takes the new-project defaults.
+    // This generation stores no device or clock: the project keeps the
+    // new-project defaults the reading started from.
     ProjectSettings.Password = password;
     ProjectSettings.Created = created;
     ProjectSettings.LastChange = lastChange;
