@@ -14,7 +14,6 @@ constexpr int MsgReadOnly = 232;
 constexpr int MsgNotSaved = 233;
 constexpr int MsgTooLarge = 234;
 constexpr int MsgNotAFile = 235;
-constexpr int MsgUnstorableText = 541;
 
 } // namespace
 
@@ -32,7 +31,7 @@ int SaveFailureMessage(int errorNumber)
     case ENOTDIR: return MsgPathMissing;
     case EISDIR:
     case ENODEV: return MsgNotAFile;
-    case UnstorableTextError: return MsgUnstorableText;
+    case UnstorableTextError: return UnstorableTextMessage;
     default: return MsgNotSaved;
     }
 }
@@ -42,7 +41,7 @@ void ReportSaveFailure(const std::string& path, const PrjIOError& error)
     const int message = SaveFailureMessage(error.ErrorNumber());
     // A text the file cannot hold is named by its character; the plain
     // failure names the system's own reason, whatever it was.
-    if (message == MsgUnstorableText)
+    if (message == UnstorableTextMessage)
         ShowActionError(message, path, error.what());
     else if (message == MsgNotSaved && error.ErrorNumber() != 0)
         ShowActionError(message, path, std::string("(") + std::strerror(error.ErrorNumber()) + ")");

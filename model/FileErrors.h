@@ -5,6 +5,9 @@
 
 #include <string>
 
+// A text with a character the file cannot hold, named: nothing was saved.
+constexpr int UnstorableTextMessage = 541;
+
 // The message number for a failed save with this errno: disk full, no
 // access, read-only file, missing folder, not a file, a text the file cannot
 // hold, or a plain failure.
