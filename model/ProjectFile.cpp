@@ -3,6 +3,7 @@
 #include "model/ProjectFile.h"
 
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
 #include "model/FileErrors.h"
 #include "model/Dialogs.h"
 #include "blocks/logic/OLegacy.h"
@@ -206,12 +207,14 @@ TProjectReadResult ReadV20(TPrjReader& in, bool& linksDamaged)
     const double created = OldDate(in, now);
     const double lastChange = OldDate(in, now);
     in.SkipBytes(1);
-    // This generation stores no device or clock: the project keeps the
-    // new-project defaults the reading started from.
+    // This generation stores no device, clock or configuration: the project
+    // keeps the new-project defaults the reading started from, with the
+    // device's own configuration, as a new project has it.
     ProjectSettings.Password = password;
     ProjectSettings.Created = created;
     ProjectSettings.LastChange = lastChange;
     LoadProjectDevice();
+    SetDefaultConfigWords();
     in.SkipBytes(6);
     in.ReadShortString();
     if (!PrjReadObjectsOld(in))

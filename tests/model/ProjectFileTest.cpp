@@ -5,6 +5,7 @@
 #include "blocks/logic/OMacro.h"
 #include "blocks/logic/OText.h"
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
 #include "model/FileErrors.h"
 #include "model/Dialogs.h"
 #include "model/ObjList.h"
@@ -585,8 +586,14 @@ TEST_F(ProjectFile, APredecessorFileTakesNewProjectDefaultsNotThePreviousProject
     EXPECT_EQ(ProjectSettings.AutoIncrement, defaults.AutoIncrement);
     EXPECT_EQ(ProjectSettings.Watchdog, 0);
     EXPECT_EQ(ProjectSettings.UserRamStart, 0);
-    EXPECT_EQ(ProjectSettings.ConfigWords, defaults.ConfigWords);
     EXPECT_EQ(ProjectSettings.Password, "alt"); // the file's own, kept for the next save
+    // The device's own configuration, as a new project gets it: not the
+    // previous project's, nor all zeros (code protection on).
+    const std::array<uint16_t, 14> read = ProjectSettings.ConfigWords;
+    EXPECT_NE(read[0], 0);
+    EXPECT_NE(read[0], 0x3F18);
+    SetDefaultConfigWords();
+    EXPECT_EQ(read, ProjectSettings.ConfigWords);
 }
 
 // own pairs are read; the slots still come back in the order they were saved.
