@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -121,6 +122,25 @@ std::string Utf8ToCp1252(std::string_view text)
         out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+std::string FirstCharOutsideCp1252(std::string_view text)
+{
+    if (IsAscii(text))
+        return {};
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t start = pos;
+        const char32_t cp = NextCodePoint(text, pos);
+        if (CodePointToByte(cp) >= 0)
+            continue;
+        char number[16];
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(cp));
+        // A malformed byte shows as the replacement character: raw, it would
+        // break the message's own text.
+        const std::string shown = cp == 0xFFFD ? std::string("\xEF\xBF\xBD") : std::string(text.substr(start, pos - start));
+        return "\"" + shown + "\" (" + number + ")";
+    }
+    return {};
 }
 
 size_t Utf8Length(std::string_view text)

@@ -14,8 +14,12 @@ bool IsAscii(std::string_view text);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // The same into a string of the caller's, whose buffer it reuses.
 void Cp1252ToUtf8(std::string_view bytes, std::string& text);
-// Characters that Windows-1252 cannot hold become '?'.
+// Characters that Windows-1252 cannot hold become '?': for generated text
+// (sources, tables) whose user texts were checked where they were typed.
 std::string Utf8ToCp1252(std::string_view text);
+// For a message: the first character Windows-1252 cannot hold, quoted, with
+// its code point ("≤" (U+2264)); empty when the text fits.
+std::string FirstCharOutsideCp1252(std::string_view text);
 
 // Number of characters (code points) in a UTF-8 text.
 size_t Utf8Length(std::string_view text);

@@ -31,6 +31,7 @@ int SaveFailureMessage(int errorNumber)
     case ENOTDIR: return MsgPathMissing;
     case EISDIR:
     case ENODEV: return MsgNotAFile;
+    case UnstorableTextError: return UnstorableTextMessage;
     default: return MsgNotSaved;
     }
 }
@@ -38,8 +39,11 @@ int SaveFailureMessage(int errorNumber)
 void ReportSaveFailure(const std::string& path, const PrjIOError& error)
 {
     const int message = SaveFailureMessage(error.ErrorNumber());
-    // The plain failure names the system's own reason, whatever it was.
-    if (message == MsgNotSaved && error.ErrorNumber() != 0)
+    // A text the file cannot hold is named by its character; the plain
+    // failure names the system's own reason, whatever it was.
+    if (message == UnstorableTextMessage)
+        ShowActionError(message, path, error.what());
+    else if (message == MsgNotSaved && error.ErrorNumber() != 0)
         ShowActionError(message, path, std::string("(") + std::strerror(error.ErrorNumber()) + ")");
     else
         ShowActionError(message, path);

@@ -5,8 +5,12 @@
 
 #include <string>
 
+// A text with a character the file cannot hold, named: nothing was saved.
+constexpr int UnstorableTextMessage = 541;
+
 // The message number for a failed save with this errno: disk full, no
-// access, read-only file, missing folder, not a file, or a plain failure.
+// access, read-only file, missing folder, not a file, a text the file cannot
+// hold, or a plain failure.
 int SaveFailureMessage(int errorNumber);
 
 // Reports a failed save of path. Every failed save is reported, however many

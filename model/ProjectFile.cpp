@@ -3,6 +3,7 @@
 #include "model/ProjectFile.h"
 
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
 #include "model/FileErrors.h"
 #include "model/Dialogs.h"
 #include "blocks/logic/OLegacy.h"
@@ -164,7 +165,6 @@ TProjectReadResult ReadV4x(TPrjReader& in, size_t headerSize, TProjectSettings (
     if (!PasswordAccepted(settings.Password))
         return prWrongPassword;
     ProjectInfo.Stamp = settings.Stamp;
-    ProjectInfo.VersionAsUserId = 0;
     settings.Stamp = 0;
     ProjectSettings = settings;
     return ReadPlan(in, linksDamaged);
@@ -196,21 +196,27 @@ TProjectReadResult ReadV20(TPrjReader& in, bool& linksDamaged)
     in.SkipBytes(1002);
     const uint16_t stamp = in.ReadWord();
     in.SkipBytes(3);
-    uint8_t password[256] = {};
-    password[0] = in.ReadByte();
-    in.ReadBuffer(password + 1, password[0]);
-    if (!PasswordAccepted(ReadPasswordField(password)))
+    uint8_t passwordField[256] = {};
+    passwordField[0] = in.ReadByte();
+    in.ReadBuffer(passwordField + 1, passwordField[0]);
+    const std::string password = ReadPasswordField(passwordField);
+    if (!PasswordAccepted(password))
         return prWrongPassword;
     in.SkipBytes(4);
     const double now = NowAsDateTime();
     const double created = OldDate(in, now);
     const double lastChange = OldDate(in, now);
     in.SkipBytes(1);
-    LoadProjectDevice();
-    in.SkipBytes(6);
-    in.ReadShortString();
+    // This generation stores no device, clock or configuration: the project
+    // keeps the new-project defaults the reading started from, with the
+    // device's own configuration, as a new project has it.
+    ProjectSettings.Password = password;
     ProjectSettings.Created = created;
     ProjectSettings.LastChange = lastChange;
+    LoadProjectDevice();
+    SetDefaultConfigWords();
+    in.SkipBytes(6);
+    in.ReadShortString();
     if (!PrjReadObjectsOld(in))
         return prNewerObjects;
     linksDamaged = !PrjReadNodeLinksOld(in);
@@ -242,7 +248,10 @@ TProjectReadResult ReadProjectBytes(const std::vector<uint8_t>& bytes, const std
     const TProjectSettings oldSettings = ProjectSettings;
     const TProjectInfo oldInfo = ProjectInfo;
     TObjList oldPlan = std::exchange(ObjList, TObjList{});
-    ClearProjectInfo();
+    // Each generation fills in what it stores; everything else takes the
+    // new-project defaults, never what the project open before had.
+    ProjectSettings = TProjectSettings{};
+    ProjectInfo = TProjectInfo{};
 
     TProjectReadResult result;
     bool linksDamaged = false;

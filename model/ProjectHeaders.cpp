@@ -182,8 +182,8 @@ void SetNewProjectDefaults()
 
 void ClearProjectInfo()
 {
-    // The version-as-user-ID flag is not part of the clearing: the current
-    // reader resets it itself before it reads header 2.
+    // The version-as-user-ID flag is not part of the clearing: it is the
+    // project's choice, which a reader or a new project sets itself.
     const uint8_t versionAsUserId = ProjectInfo.VersionAsUserId;
     ProjectInfo = TProjectInfo{};
     ProjectInfo.VersionAsUserId = versionAsUserId;

@@ -6,6 +6,18 @@
 #include <cstring>
 #include <string_view>
 
+namespace {
+
+// A text the file cannot hold is refused, never stored changed.
+std::string StoredBytes(std::string_view text)
+{
+    if (std::string outside = FirstCharOutsideCp1252(text); !outside.empty())
+        throw PrjIOError(outside, UnstorableTextError);
+    return Utf8ToCp1252(text);
+}
+
+} // namespace
+
 void TPrjWriter::WriteBuffer(const void* data, size_t n)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -16,7 +28,7 @@ void TPrjWriter::WriteShortString(const std::string& text)
 {
     // ASCII needs no conversion.
     const bool ascii = IsAscii(text);
-    const std::string converted = ascii ? std::string() : Utf8ToCp1252(text);
+    const std::string converted = ascii ? std::string() : StoredBytes(text);
     const std::string_view bytes = ascii ? std::string_view(text) : std::string_view(converted);
     const size_t length = std::min<size_t>(bytes.size(), 255);
     WriteByte(static_cast<uint8_t>(length));
@@ -74,7 +86,7 @@ std::string ReadShortStringField(const uint8_t* field, size_t capacity)
 
 void WriteShortStringField(uint8_t* field, size_t capacity, const std::string& text)
 {
-    std::string bytes = Utf8ToCp1252(text);
+    std::string bytes = StoredBytes(text);
     if (bytes.size() > capacity)
         bytes.resize(capacity);
     std::memset(field, 0, capacity + 1);

@@ -3,6 +3,7 @@
 // clipboard and undo file is written and read. Little-endian, no padding,
 // strings as a length byte and Windows-1252 characters.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,7 +14,9 @@
 
 // The one input/output error: a short read, a corrupt count or a failed write.
 // A failed file operation carries its errno, which says why (0: the bytes
-// themselves were at fault).
+// themselves were at fault). A text with a character Windows-1252 cannot hold
+// is refused with UnstorableTextError, its what() naming the character, before
+// anything reaches the file.
 class PrjIOError : public std::runtime_error {
 public:
     explicit PrjIOError(const std::string& what, int errorNumber = 0) : std::runtime_error(what), errorNumber_(errorNumber) {}
@@ -23,10 +26,12 @@ private:
     int errorNumber_;
 };
 
+inline constexpr int UnstorableTextError = EILSEQ;
+
 class TPrjWriter {
 public:
     void WriteBuffer(const void* data, size_t n);
-    void WriteShortString(const std::string& text); // UTF-8 in; cut to 255 characters
+    void WriteShortString(const std::string& text); // UTF-8 in; cut to 255 characters; see PrjIOError
     void WriteBool(bool value) { WriteByte(value ? 1 : 0); }
     // The primitives are inline: saving a big plan writes them a million times.
     void WriteByte(uint8_t value) { bytes_.push_back(value); }

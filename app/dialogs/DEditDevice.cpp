@@ -1,6 +1,7 @@
 #include "app/dialogs/DEditDevice.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "model/DFehler.h"
 #include "model/Paths.h"
@@ -217,6 +218,8 @@ void TDlgEditDevice::SetModified(bool modified)
 
 void TDlgEditDevice::Save()
 {
+    if (!FieldsFitFile(*this))
+        return;
     device_ = ComboBox1->currentText().trimmed().toStdString();
     function_ = ComboBox2->currentText().trimmed().toStdString();
     if (device_.empty())
@@ -367,6 +370,8 @@ TDlgNewDevice::TDlgNewDevice(QWidget* parent) : QDialog(parent)
 
 void TDlgNewDevice::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const std::string name = Edit1->text().trimmed().toStdString();
     if (!name.empty() && !IsStorableDeviceName(name)) {
         RefuseInput(BadDeviceNameMessage, name);

@@ -1,6 +1,7 @@
 #include "app/dialogs/ProjectDialog.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 
@@ -117,6 +118,8 @@ void TDlgProjekt::CheckVersionFields()
 
 void TDlgProjekt::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     std::array<uint8_t, 3> numbers{};
     for (size_t i = 0; i < version_.size(); ++i) {
         bool ok = false;

@@ -340,6 +340,8 @@ bool TMainForm::CloseProject()
     ProjectSettings.Password.clear();
     ProjectSettings.UserRamStart = 0;
     ProjectSettings.UserRamEnd = 0;
+    // The next project writes no version into the ID locations unless it asks to.
+    ProjectInfo.VersionAsUserId = 0;
     ProjectRefresh();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "app/mainwindow/FormPositions.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
+#include "model/FileErrors.h"
 #include "model/ProjectHeaders.h"
 #include "model/Settings.h"
 
@@ -227,9 +228,16 @@ bool TEditorWindow::LoadFile(const std::string& fileName)
 
 bool TEditorWindow::WriteFile(const std::string& fileName)
 {
+    // The assembler reads Windows-1252: a character outside it is refused
+    // before the file is touched, never written as another one.
+    const std::string text = RichEdit1->toPlainText().toStdString();
+    if (const std::string outside = FirstCharOutsideCp1252(text); !outside.empty()) {
+        ShowActionError(UnstorableTextMessage, fileName, outside);
+        return false;
+    }
     QFile file(FromUtf8(fileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
-        || file.write(QByteArray::fromStdString(Utf8ToCp1252(RichEdit1->toPlainText().toStdString()))) < 0 || !file.flush()) {
+        || file.write(QByteArray::fromStdString(Utf8ToCp1252(text))) < 0 || !file.flush()) {
         ShowActionError(5, fileName);
         return false;
     }

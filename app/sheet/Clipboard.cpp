@@ -116,7 +116,15 @@ bool ClipboardCopy()
         TFlagScope paste(PasteMode);
         RenumberCopiedFrom(ClipboardNumberBase);
     }
-    std::vector<uint8_t> bytes = ClipboardBytes();
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ClipboardBytes();
+    } catch (const PrjIOError& error) {
+        // A text the file cannot hold: nothing is copied, the plan keeps its numbers.
+        RenumberFrom(1);
+        ReportSaveFailure(ClipboardFileName(), error);
+        return false;
+    }
     RenumberFrom(1);
     // No scratch folder (reported when it could not be made): no clipboard.
     if (ClipboardFileName().empty())

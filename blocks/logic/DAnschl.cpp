@@ -1,6 +1,7 @@
 #include "blocks/logic/DAnschl.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "model/ElementNames.h"
 #include "model/OAnschluss.h"
 
@@ -91,6 +92,8 @@ void TDlgAnschluss::KindChosen(int kind) { Edit1->setText(kind == pkBit ? "." : 
 
 void TDlgAnschluss::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const auto kind = static_cast<uint8_t>(RadioGroup1->checkedId());
     const std::string name = Edit1->text().toStdString();
     if (!IsNetName(name, kind == pkBit ? 1 : kind)) {

@@ -1,6 +1,7 @@
 #include "blocks/logic/DBv.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OBV.h"
 
@@ -52,6 +53,8 @@ void TDlgBV::ShowCountLabel(int function)
 
 void TDlgBV::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(block_, Edit1->text().toStdString()))
         return;
     const int function = RadioGroup1->checkedId();

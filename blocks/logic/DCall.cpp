@@ -1,6 +1,7 @@
 #include "blocks/logic/DCall.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OCall.h"
 #include "model/ObjList.h"
@@ -31,6 +32,8 @@ TDlgCall::TDlgCall(TOCall& call, QWidget* parent) : QDialog(parent), call_(call)
 
 void TDlgCall::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     call_.Name = CutName(TableList->currentText().toStdString());
     call_.Is16Bit = TypeGroup->checkedId() == 1 ? 1 : 0;
     QDialog::accept();

@@ -1,6 +1,7 @@
 #include "blocks/logic/DData.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OData.h"
 #include "model/RamAlloc.h"
@@ -41,6 +42,8 @@ void TDlgData::TypeChosen(int type)
 
 void TDlgData::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(block_, Edit1->text().toStdString()))
         return;
     const int type = RadioGroup1->checkedId();

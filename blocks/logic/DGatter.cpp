@@ -1,6 +1,7 @@
 #include "blocks/logic/DGatter.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/OGatter.h"
 
 #include <QButtonGroup>
@@ -67,6 +68,8 @@ void TDlgGatter::UpdateXorEnabled() { Edit3->setEnabled(RadioGroup1->checkedId()
 
 void TDlgGatter::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(gate_, Edit1->text().toStdString()))
         return;
     const int function = RadioGroup1->checkedId();

@@ -2,6 +2,7 @@
 
 #include "app/ChildWindows.h"
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "app/output/IncludeEditor.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OINC.h"
@@ -96,6 +97,8 @@ void TDlgInc::SelectFile()
 
 void TDlgInc::EditFile()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!ProjectFolder().empty())
         QDir::setCurrent(QString::fromStdString(ProjectFolder()));
     TEditorWindow* editor = OpenEditorWindow();
@@ -125,6 +128,8 @@ void TDlgInc::StoreFields()
 
 void TDlgInc::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     StoreFields();
     QDialog::accept();
 }

@@ -1,6 +1,7 @@
 #include "blocks/logic/DKnoten.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/ElementNames.h"
 
@@ -34,6 +35,8 @@ TDlgKnoten::TDlgKnoten(TOKnoten& node, QWidget* parent)
     Edit1->setText(QString::fromStdString(node.Name));
     Label5->setObjectName("Label5");
     Label5->setText("#" + QString::number(node.Number));
+    // The label shows the node's number, not what the field holds.
+    Edit1->setAccessibleName(Text(captionText));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelText));
@@ -52,6 +55,8 @@ TDlgKnoten::TDlgKnoten(TOKnoten& node, QWidget* parent)
 
 void TDlgKnoten::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const std::string name = Edit1->text().left(MaxNetNameLength).toStdString();
     // The node has no name of its own: the message names it by its number, as the dialog shows it.
     if (!IsNetName(name, 1)) {

@@ -1,6 +1,7 @@
 #include "blocks/logic/DKomment.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "app/sheet/QtCanvas.h"
 
 #include <QColorDialog>
@@ -66,6 +67,8 @@ TDlgKommentar::TDlgKommentar(TOText& comment, QWidget* parent)
     layout->addWidget(Label1);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
+    // Label1 counts the characters once the text changes.
+    Edit1->setAccessibleName(Text(commentCaption));
     Edit1->setMaxLength(MaxCommentLength);
     Edit1->setText(QString::fromStdString(comment.Text));
     layout->addWidget(Edit1);
@@ -99,6 +102,9 @@ void TDlgKommentar::ChooseFont()
 
 void TDlgKommentar::accept()
 {
+    // A font's family name may be a localised one.
+    if (!FieldsFitFile(*this) || !FieldFitsFile("Font", QString::fromStdString(WorkingFont.Name)))
+        return;
     comment_.SetText(ExpandedLine(Edit1->text()).toStdString());
     comment_.Font = WorkingFont;
     WorkingFont.ToSettings();

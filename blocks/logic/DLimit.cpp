@@ -1,6 +1,7 @@
 #include "blocks/logic/DLimit.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OLimit.h"
 #include "model/DFehler.h"
@@ -73,6 +74,8 @@ void TDlgLimit::ShowRangeLabels(int width)
 // Crossed numeric limits are only warned of: the upper one wins at run time.
 void TDlgLimit::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(block_, Edit1->text().toStdString()))
         return;
     const std::string upper = Edit2->text().trimmed().toStdString();

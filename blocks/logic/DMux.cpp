@@ -1,6 +1,7 @@
 #include "blocks/logic/DMux.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OMux.h"
 
@@ -47,6 +48,8 @@ void TDlgMux::ShowCountLabel()
 
 void TDlgMux::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(block_, Edit1->text().toStdString()))
         return;
     const bool demux = RadioGroup1->checkedId() == mfDemultiplexer;

@@ -1,6 +1,7 @@
 #include "blocks/logic/DPuls.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/OPuls.h"
 #include "model/Utils.h"
 
@@ -94,6 +95,8 @@ void TDlgPuls::ShowFunctionOptions()
 // leaves the element as it was.
 void TDlgPuls::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(puls_, Edit1->text().toStdString()))
         return;
     std::string length = Edit2->text().trimmed().toStdString();

@@ -1,6 +1,7 @@
 #include "blocks/logic/DPulsin.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OPulsin.h"
 #include "model/PicDevice.h"
@@ -38,6 +39,8 @@ TDlgPulsIn::TDlgPulsIn(TOPulsin& block, QWidget* parent) : QDialog(parent), bloc
 
 void TDlgPulsIn::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(block_, Edit1->text().toStdString()))
         return;
     block_.SetName(Edit1->text().toStdString());

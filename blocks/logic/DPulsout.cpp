@@ -1,6 +1,7 @@
 #include "blocks/logic/DPulsout.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OPulsout.h"
 
@@ -55,6 +56,8 @@ TDlgPulsOut::TDlgPulsOut(TOPulsout& block, QWidget* parent) : QDialog(parent), b
 
 void TDlgPulsOut::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(block_, Edit1->text().toStdString()))
         return;
     block_.SetName(Edit1->text().toStdString());

@@ -1,6 +1,7 @@
 #include "blocks/logic/DRSff.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/ORSFF.h"
 
 #include <QButtonGroup>
@@ -47,6 +48,8 @@ TDlgRSFF::TDlgRSFF(TORSFF& flipFlop, QWidget* parent) : QDialog(parent), flipFlo
 
 void TDlgRSFF::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(flipFlop_, Edit1->text().toStdString()))
         return;
     flipFlop_.SetName(Edit1->text().toStdString());

@@ -1,6 +1,7 @@
 #include "blocks/logic/DSPL.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/OSPL.h"
 #include "model/ObjList.h"
 
@@ -79,6 +80,8 @@ void TDlgSPL::ShowRoleControls()
 
 void TDlgSPL::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (RadioGroup1->checkedId() == lrTarget)
         AcceptTarget();
     else

@@ -1,6 +1,7 @@
 #include "blocks/logic/DSRegister.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OSRegist.h"
 
@@ -29,6 +30,8 @@ TDlgSRegister::TDlgSRegister(TOSRegist& shiftRegister, QWidget* parent) : QDialo
 
 void TDlgSRegister::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(register_, Edit1->text().toStdString()))
         return;
     const std::optional<int> outputs = BoundedNumber(Edit2, 1, TOSRegist::MaxOutputs);

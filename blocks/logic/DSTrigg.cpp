@@ -1,6 +1,7 @@
 #include "blocks/logic/DSTrigg.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OStrigg.h"
 
@@ -24,6 +25,8 @@ TDlgSTrigger::TDlgSTrigger(TOStrigg& trigger, QWidget* parent) : QDialog(parent)
 
 void TDlgSTrigger::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(trigger_, Edit1->text().toStdString()))
         return;
     trigger_.SetName(Edit1->text().toStdString());

@@ -1,6 +1,7 @@
 #include "blocks/logic/DTabelle.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "model/DFehler.h"
 #include "model/ElementNames.h"
@@ -219,6 +220,8 @@ bool TDlgTabelle::NameUnique(const std::string& name) const
 
 void TDlgTabelle::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const std::string name = Edit1->text().toUpper().toStdString();
     if (!NameAccepted(table_, name))
         return;

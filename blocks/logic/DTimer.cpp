@@ -1,6 +1,7 @@
 #include "blocks/logic/DTimer.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/OTimer.h"
 #include "model/Utils.h"
 
@@ -44,6 +45,8 @@ TDlgTimer::TDlgTimer(TOTimer& timer, QWidget* parent) : QDialog(parent), timer_(
 
 void TDlgTimer::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(timer_, Edit1->text().toStdString()))
         return;
     timer_.SetName(Edit1->text().toStdString());

@@ -1,6 +1,7 @@
 #include "blocks/logic/DVRZaehl.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OVRZaehl.h"
 
@@ -59,6 +60,8 @@ void TDlgVRZaehler::ShowOutputRange()
 
 void TDlgVRZaehler::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(counter_, Edit1->text().toStdString()))
         return;
     const auto type = static_cast<uint8_t>(RadioGroup1->checkedId());

@@ -1,6 +1,7 @@
 #include "blocks/logic/DZaehler.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/OZaehler.h"
 
 #include <QDialogButtonBox>
@@ -37,6 +38,8 @@ TDlgZaehler::TDlgZaehler(TOZaehler& counter, QWidget* parent) : QDialog(parent),
 
 void TDlgZaehler::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     if (!NameAccepted(counter_, Edit1->text().toStdString()))
         return;
     const std::optional<int> outputs = BoundedNumber(Edit2, 1, TOZaehler::MaxOutputs);

@@ -1,6 +1,7 @@
 #include "blocks/periph/DBoot.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/OBoot.h"
 #include "model/OBauteil.h"
@@ -159,6 +160,8 @@ void TDlgBoot::ShowBaudRate(int index)
 
 void TDlgBoot::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     block_.LedUsed = CheckBox1->isChecked();
     block_.LedPin = CutName(Edit1->text().toStdString());
     block_.ActivationPin = CutName(Edit2->text().toStdString());

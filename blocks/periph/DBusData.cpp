@@ -1,6 +1,7 @@
 #include "blocks/periph/DBusData.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/periph/BusScript.h"
 #include "blocks/periph/DBusFields.h"
 #include "blocks/periph/OBusData.h"
@@ -80,6 +81,8 @@ std::optional<uint8_t> TDlgBusData::AcceptedBusAddress() const
 
 void TDlgBusData::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const std::string name = Edit1->text().toUpper().toStdString();
     if (!NameAccepted(block_, name))
         return;

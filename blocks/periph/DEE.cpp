@@ -1,6 +1,7 @@
 #include "blocks/periph/DEE.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/DVariableLists.h"
 #include "blocks/periph/OEE.h"
@@ -159,6 +160,8 @@ void TDlgEE::RemoveSelected()
 
 void TDlgEE::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const bool external = KindGroup->checkedId() == eeExternal;
     if (external && !BoundedNumber(SizeEdit, 1, MaxExternalSize)) {
         RefuseInput(SizeRangeMessage, block_.Name);

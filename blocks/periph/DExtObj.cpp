@@ -1,6 +1,7 @@
 #include "blocks/periph/DExtObj.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/OExtObj.h"
 #include "model/DFehler.h"
@@ -81,6 +82,8 @@ bool TDlgExtObj::LoadFile(const QString& path)
 
 void TDlgExtObj::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     block_.ObjectName = CutName(Edit1->text().toStdString());
     if (loaded_) {
         block_.FilePath = loadedPath_.toStdString();

@@ -1,6 +1,7 @@
 #include "blocks/periph/DIIBase.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/DBusFields.h"
 #include "blocks/periph/OIIBase.h"
@@ -49,6 +50,8 @@ TDlgIIBase::TDlgIIBase(TOIIBase& block, QWidget* parent) : QDialog(parent), bloc
 
 void TDlgIIBase::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     // Blocks name the bus by this name in their calls, so the source must carry it.
     const std::string name = Edit1->text().toUpper().toStdString();
     if (!NameAccepted(block_, name))

@@ -1,6 +1,7 @@
 #include "blocks/periph/DLCDBase.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/periph/OLCDBase.h"
 #include "model/Utils.h"
 
@@ -93,6 +94,8 @@ void TDlgLCDBase::ShowPinTable()
 
 void TDlgLCDBase::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const std::string name = NameEdit->text().toStdString();
     if (!NameAccepted(module_, name))
         return;

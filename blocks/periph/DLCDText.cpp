@@ -1,6 +1,7 @@
 #include "blocks/periph/DLCDText.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OLCDText.h"
 #include "model/ObjList.h"
@@ -111,6 +112,8 @@ TDlgLCDText::TDlgLCDText(TOLCDText& text, QWidget* parent) : QDialog(parent), te
         TextLabels[i] = new QLabel;
         TextEdits[i] = new QLineEdit(QString::fromStdString(text.Texts[static_cast<size_t>(i)]));
         TextEdits[i]->setMaxLength(255);
+        // The label beside it counts characters; the message names the line.
+        TextEdits[i]->setAccessibleName(QString("Text %1").arg(i + 1));
         connect(TextEdits[i], &QLineEdit::textChanged, this, [this, i] { ShowTextLength(i); });
         texts->addWidget(TextLabels[i], i, 0);
         texts->addWidget(TextEdits[i], i, 1);
@@ -148,6 +151,8 @@ void TDlgLCDText::ShowTextLength(int i)
 
 void TDlgLCDText::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const auto [characters, lines] = ModuleSize();
     uint8_t x = 0, y = 0;
     std::string xVariable, yVariable;

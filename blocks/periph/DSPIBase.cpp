@@ -1,6 +1,7 @@
 #include "blocks/periph/DSPIBase.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/DBusFields.h"
 #include "blocks/periph/OSPIBase.h"
@@ -38,6 +39,8 @@ TDlgSPIBase::TDlgSPIBase(TOSPIBase& block, QWidget* parent) : QDialog(parent), b
 
 void TDlgSPIBase::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     // Blocks name the bus by this name in their calls, so the source must carry it.
     const std::string name = Edit1->text().toUpper().toStdString();
     if (!NameAccepted(block_, name))

@@ -1,6 +1,7 @@
 #include "blocks/periph/DShot.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/periph/OShot.h"
 
 #include <QCheckBox>
@@ -31,6 +32,8 @@ TDlgOShot::TDlgOShot(TOShot& block, QWidget* parent) : QDialog(parent), block_(b
 
 void TDlgOShot::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     const std::string name = NameEdit->text().toStdString();
     if (!NameAccepted(block_, name))
         return;

@@ -1,6 +1,7 @@
 #include "blocks/periph/DUData.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/DVariableLists.h"
 #include "blocks/periph/OUData.h"
@@ -131,6 +132,8 @@ void TDlgUData::MoveSelected(int step)
 
 void TDlgUData::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     block_.ClearItems();
     for (int row = 0; row < DataList->count(); ++row)
         block_.AddItem(DataList->item(row)->text().toStdString());

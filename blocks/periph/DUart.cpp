@@ -1,6 +1,7 @@
 #include "blocks/periph/DUart.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/OUart.h"
 #include "model/PicDevice.h"
@@ -182,6 +183,8 @@ void TDlgUART::ShowBaudRate(int baudIndex)
 // A time-out the receive counter cannot wait for is refused; the dialog stays open.
 void TDlgUART::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     bool isNumber = false;
     const int timeout = TimeoutEdit->text().trimmed().toInt(&isNumber);
     if (!isNumber || timeout < 0 || timeout > MaxUartTimeoutMs()) {

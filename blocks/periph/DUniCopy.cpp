@@ -1,6 +1,7 @@
 #include "blocks/periph/DUniCopy.h"
 
 #include "app/DialogSupport.h"
+#include "app/FieldsFitFile.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/OUniCopy.h"
 #include "model/PicDevice.h"
@@ -77,6 +78,7 @@ TDlgUniCopy::TDlgUniCopy(TOUniCopy& block, QWidget* parent) : QDialog(parent), b
     auto* textLayout = new QHBoxLayout(GroupBox1);
     Edit1 = new QLineEdit(QString::fromStdString(block.Text));
     Edit1->setMaxLength(255);
+    Edit1->setAccessibleName(CheckBox1->text());
     CheckBox2 = new QCheckBox(Text({"mit <CR>", "with <CR>", "con <CR>"}));
     CheckBox3 = new QCheckBox(Text({"mit <LF>", "with <LF>", "con <LF>"}));
     CheckBox4 = new QCheckBox(Text({"Ende-Kennung #0", "End marker #0", "Marcatore di fine #0"}));
@@ -199,6 +201,8 @@ void TDlgUniCopy::CheckText()
 
 void TDlgUniCopy::accept()
 {
+    if (!FieldsFitFile(*this))
+        return;
     // Each row copies one byte: a value it cannot hold is refused, not cut.
     if (!CheckBox1->isChecked())
         for (int row = 0; row < StringGrid1->rowCount(); ++row)

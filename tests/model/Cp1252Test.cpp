@@ -35,6 +35,22 @@ TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_EQ(Utf8ToCp1252("\xFF\xC3"), "??"); // malformed UTF-8
 }
 
+TEST(Cp1252, NamesTheFirstCharacterOutsideTheCodePage)
+{
+    const struct {
+        const char* text;
+        const char* named;
+    } rows[] = {
+        {"Zähler € 5 °C Œ", ""},
+        {"≤ 5 °C", "\"≤\" (U+2264)"},
+        {"Tank Насос", "\"Н\" (U+041D)"},
+        {"a😀", "\"😀\" (U+1F600)"},
+        {"x\xFF", "\"\xEF\xBF\xBD\" (U+FFFD)"}, // malformed UTF-8
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FirstCharOutsideCp1252(row.text), row.named) << row.text;
+}
+
 TEST(Cp1252, CutsByCharactersNotBytes)
 {
     EXPECT_EQ(Utf8Left("ääää", 2), "ää");

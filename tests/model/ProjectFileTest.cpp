@@ -3,7 +3,10 @@
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OLegacy.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OText.h"
 #include "model/DFehler.h"
+#include "model/DeviceConfig.h"
+#include "model/FileErrors.h"
 #include "model/Dialogs.h"
 #include "model/ObjList.h"
 #include "model/OAnschluss.h"
@@ -536,7 +539,115 @@ TEST_F(ProjectFile, AFailedSaveLeavesThePreviousFile)
     EXPECT_EQ(ProjectUnchanged, 0);
 }
 
-// Linking an earlier node's pair takes a slot of the later node before its
+// The file holds Windows-1252: a text outside it refuses the whole save with
+// the character named, and the file stays as it was. Texts inside it come back
+// exactly.
+TEST_F(ProjectFile, ATextTheFileCannotHoldRefusesTheSaveAndKeepsTheFile)
+{
+    TTempDir dir;
+    const std::string path = dir.File("plan.pic");
+    BuildPlan();
+    auto* comment = static_cast<TOText*>(CreateObjectByType(otText, 300, 300));
+    WriteProjectFile(path);
+    const std::vector<uint8_t> before = ReadWholeFile(path);
+
+    enum Field { Comment, Password, NetName, FontName };
+    const struct {
+        Field field;
+        std::string text;
+        std::string named;
+    } refused[] = {
+        {Comment, "Насос включён", "\"Н\" (U+041D)"},
+        {Password, "пароль", "\"п\" (U+043F)"},
+        {NetName, "ポンプ", "\"ポ\" (U+30DD)"},
+        {Comment, "≤ 5 °C", "\"≤\" (U+2264)"},
+        {FontName, "文泉驛", "\"文\" (U+6587)"},
+    };
+    const auto put = [&](Field field, const std::string& text) {
+        comment->Text = field == Comment ? text : "Comment";
+        comment->Font.Name = field == FontName ? text : "Arial";
+        ProjectSettings.Password = field == Password ? text : "";
+        ObjList.at(0)->Name = field == NetName ? text : "MOTOR.1";
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.text);
+        put(row.field, row.text);
+        ProjectUnchanged = 0;
+        try {
+            WriteProjectFile(path);
+            ADD_FAILURE() << "saved";
+        } catch (const PrjIOError& error) {
+            EXPECT_EQ(error.ErrorNumber(), UnstorableTextError);
+            EXPECT_EQ(std::string(error.what()), row.named);
+            TRecordingSink messages;
+            ReportSaveFailure(path, error);
+            ASSERT_EQ(messages.Messages.size(), 1u);
+            EXPECT_TRUE(messages.Shows(541));
+            EXPECT_NE(messages.Messages[0].Text.find(path + ": " + row.named), std::string::npos);
+        }
+        EXPECT_EQ(ReadWholeFile(path), before);
+        EXPECT_EQ(ProjectUnchanged, 0);
+    }
+
+    for (const std::string text : {"5 °C", "€ 12,50", "Zähler größer", "Œuvre ‰ “x”"}) {
+        SCOPED_TRACE(text);
+        for (Field field : {Comment, Password, NetName, FontName}) {
+            put(field, text);
+            WriteProjectFile(path);
+            PasswordAnswer typed(text);
+            SetDialogOpener(&typed);
+            ASSERT_EQ(ReadProjectFile(path), prLoaded);
+            SetDialogOpener(nullptr);
+            comment = static_cast<TOText*>(ObjList.at(3));
+            const std::string back[] = {comment->Text, ProjectSettings.Password, ObjList.at(0)->Name, comment->Font.Name};
+            EXPECT_EQ(back[field], text);
+        }
+    }
+}
+
+// Each generation fills in what it stores; the rest is the new project's, not
+// what the project open before had.
+TEST_F(ProjectFile, APredecessorFileTakesNewProjectDefaultsNotThePreviousProjects)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    BuildPlan();
+    ProjectSettings.DeviceName = "PIC16F628A";
+    ProjectSettings.OscFrequency = 20000000;
+    ProjectSettings.VersionMajor = 4;
+    ProjectSettings.AutoIncrement = 0;
+    ProjectSettings.Watchdog = 1;
+    ProjectSettings.UserRamStart = 0x20;
+    ProjectSettings.ConfigWords[0] = 0x3F18;
+    ProjectInfo.VersionAsUserId = 1;
+    ProjectInfo.InternalOscRegister = "OSCCON";
+    ASSERT_EQ(ReadProjectBytes(WriteProjectBytes()), prLoaded);
+    ASSERT_EQ(ProjectInfo.VersionAsUserId, 1);
+    ASSERT_EQ(PicDevice.Name, "PIC16F628A");
+
+    PasswordAnswer typed("alt");
+    SetDialogOpener(&typed);
+    ASSERT_EQ(ReadProjectBytes(V20File(4712, "alt")), prLoaded);
+    const TProjectSettings defaults;
+    EXPECT_EQ(ProjectInfo.VersionAsUserId, 0);
+    EXPECT_EQ(ProjectInfo.InternalOscRegister, "");
+    EXPECT_EQ(ProjectInfo.Stamp, 4712u);
+    EXPECT_EQ(ProjectSettings.DeviceName, "PIC16F887");
+    EXPECT_EQ(PicDevice.Name, "PIC16F887");
+    EXPECT_EQ(ProjectSettings.OscFrequency, 4000000u);
+    EXPECT_EQ(ProjectSettings.VersionMajor, defaults.VersionMajor);
+    EXPECT_EQ(ProjectSettings.AutoIncrement, defaults.AutoIncrement);
+    EXPECT_EQ(ProjectSettings.Watchdog, 0);
+    EXPECT_EQ(ProjectSettings.UserRamStart, 0);
+    EXPECT_EQ(ProjectSettings.Password, "alt"); // the file's own, kept for the next save
+    // The device's own configuration, as a new project gets it: not the
+    // previous project's, nor all zeros (code protection on).
+    const std::array<uint16_t, 14> read = ProjectSettings.ConfigWords;
+    EXPECT_NE(read[0], 0);
+    EXPECT_NE(read[0], 0x3F18);
+    SetDefaultConfigWords();
+    EXPECT_EQ(read, ProjectSettings.ConfigWords);
+}
+
 // own pairs are read; the slots still come back in the order they were saved.
 TEST_F(ProjectFile, NodeLinkSlotsComeBackInTheirSavedOrder)
 {

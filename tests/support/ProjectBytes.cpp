@@ -105,7 +105,7 @@ std::vector<uint8_t> V41File(const std::vector<uint8_t>& elements, const std::ve
     return OldFile(BannerV41, {555, 553, 256, 283, 297, 287}, elements, links, header);
 }
 
-std::vector<uint8_t> V20File(uint16_t stamp)
+std::vector<uint8_t> V20File(uint16_t stamp, const std::string& password)
 {
     TPrjWriter out;
     out.WriteShortString(BannerV20);
@@ -114,7 +114,9 @@ std::vector<uint8_t> V20File(uint16_t stamp)
     out.WriteWord(stamp);
     for (int i = 0; i < 3; ++i)
         out.WriteByte(0);
-    out.WriteByte(0); // no password
+    out.WriteByte(static_cast<uint8_t>(password.size()));
+    for (char c : password)
+        out.WriteByte(static_cast<uint8_t>(c ^ 0xFF));
     out.WriteBool(false);
     for (int i = 0; i < 3; ++i)
         out.WriteByte(0);

@@ -29,4 +29,4 @@ std::vector<uint8_t> V43File(const std::vector<uint8_t>& elements, const std::ve
 std::vector<uint8_t> V41File(const std::vector<uint8_t>& elements, const std::vector<uint8_t>& links,
                              const TOldHeader& header);
 // A predecessor file with two linked nodes named "CNT_HI" on page byte 11.
-std::vector<uint8_t> V20File(uint16_t stamp);
+std::vector<uint8_t> V20File(uint16_t stamp, const std::string& password = "");

@@ -12,6 +12,7 @@
 #include "app/sheet/WorkWin.h"
 #include "blocks/logic/OINC.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OText.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
@@ -33,6 +34,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -486,6 +488,24 @@ TEST_F(TMainActionsTest, EveryFailedSaveOfAReadOnlyProjectIsReported)
     EXPECT_EQ(std::filesystem::status(plan).permissions() & std::filesystem::perms::mask,
               static_cast<std::filesystem::perms>(0444));
     std::filesystem::permissions(plan, std::filesystem::perms::owner_all);
+}
+
+// A comment font from a hand-edited settings file reaches the plan without
+// a dialog; Save refuses it by its character and the file stays.
+TEST_F(TMainActionsTest, SaveRefusesATextTheFileCannotHoldAndKeepsTheFile)
+{
+    const std::string plan = OpenExample();
+    const std::vector<uint8_t> before = ReadWholeFile(plan);
+    const std::string font = std::exchange(EnvSettings.CommentFont, "文泉驛");
+    CreateObjectByType(otText, 600, 600);
+    EnvSettings.CommentFont = font;
+    ProjectUnchanged = 0;
+    form->AcSaveExecute();
+    ASSERT_EQ(sink->Messages.size(), 1u);
+    EXPECT_EQ(sink->Messages[0].Heading, "Error 541");
+    EXPECT_NE(sink->Messages[0].Text.find(plan + ": \"文\" (U+6587)"), std::string::npos) << sink->Messages[0].Text;
+    EXPECT_EQ(ReadWholeFile(plan), before);
+    EXPECT_EQ(ProjectUnchanged, 0);
 }
 
 TEST_F(TMainActionsTest, MacroSaveAndLoadWithUndoAndAFailedLoadThatChangesNothing)

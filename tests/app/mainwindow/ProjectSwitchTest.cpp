@@ -7,13 +7,17 @@
 #include "app/output/FehlerWindow.h"
 #include "app/sheet/UndoRing.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
+#include "model/ProjectFile.h"
+#include "support/ProjectBytes.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -75,6 +79,42 @@ TEST_F(TProjectSwitchTest, NewAndOpenClearTheMessagesWindow)
     const QString plan = QString::fromStdString(folder.File("gates.pic"));
     WithDialog([&] { form->AcOpenExecute(); }, [&](QWidget* d) { ChooseFile(d, plan); });
     EXPECT_TRUE(!FehlerWindow || FehlerWindow->Text().isEmpty());
+}
+
+// A predecessor file stores neither the device nor the user-ID flag: it takes
+// the new project's, not those of the project open before.
+TEST_F(TProjectSwitchTest, APredecessorFileOpensWithTheNewProjectDefaults)
+{
+    OpenExample();
+    ProjectSettings.DeviceName = "PIC16F628A";
+    ProjectSettings.OscFrequency = 20000000;
+    ProjectInfo.VersionAsUserId = 1;
+    LoadProjectDevice();
+    form->AcSaveExecute();
+    const QString current = QString::fromStdString(ProjectFileName);
+    WithDialog([&] { form->AcOpenExecute(); }, [&](QWidget* d) { ChooseFile(d, current); });
+    ASSERT_EQ(ProjectInfo.VersionAsUserId, 1);
+    ASSERT_EQ(PicDevice.Name, "PIC16F628A");
+
+    const std::string old = folder.File("old.pic");
+    const std::vector<uint8_t> bytes = V20File(4712);
+    std::ofstream(old, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WithDialog([&] { form->AcOpenExecute(); }, [&](QWidget* d) { ChooseFile(d, QString::fromStdString(old)); });
+    EXPECT_EQ(ProjectFileName, old);
+    EXPECT_EQ(ProjectInfo.VersionAsUserId, 0);
+    EXPECT_EQ(ProjectSettings.DeviceName, "PIC16F887");
+    EXPECT_EQ(PicDevice.Name, "PIC16F887");
+    EXPECT_EQ(ProjectSettings.OscFrequency, 4000000u);
+    EXPECT_EQ(ObjList.size(), 2u);
+}
+
+TEST_F(TProjectSwitchTest, ANewProjectWritesNoVersionIntoTheIdLocations)
+{
+    OpenExample();
+    ProjectInfo.VersionAsUserId = 1;
+    ProjectUnchanged = 1;
+    WithDialog([&] { form->AcNeuExecute(); }, AcceptNewProject);
+    EXPECT_EQ(ProjectInfo.VersionAsUserId, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "blocks/logic/OMacro.h"
 #include "blocks/logic/OPuls.h"
 #include "blocks/logic/OSPL.h"
+#include "blocks/logic/OText.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
@@ -78,6 +79,24 @@ TEST_F(ClipboardTest, ACutThatCannotWriteTheClipboardDeletesNothing)
     std::filesystem::remove(ClipboardFileName());
     EXPECT_EQ(ObjList.size(), 1u);
     EXPECT_TRUE(HasError(sink, 235));
+}
+
+// A text the clipboard file cannot hold (a comment font from a hand-edited
+// settings file) keeps the cut from deleting and the plan's numbers as they were.
+TEST_F(ClipboardTest, ACutOfATextTheFileCannotHoldDeletesNothing)
+{
+    auto* comment = static_cast<TOText*>(CreateObjectByType(otText, 100, 100));
+    comment->Font.Name = "文泉驛";
+    comment->Value = 1;
+    TOBauteil* gate = CreateObjectByType(otGatter, 200, 100);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    const uint32_t number = gate->Number;
+    ClipboardCut();
+    EXPECT_EQ(ObjList.size(), 2u);
+    EXPECT_TRUE(HasError(sink, 541));
+    EXPECT_EQ(gate->Number, number);
+    EXPECT_FALSE(std::filesystem::exists(ClipboardFileName()));
 }
 
 TEST_F(ClipboardTest, PasteLandsSelectedBesideTheOriginalWithItsWireAndOnlyOnce)

@@ -108,6 +108,20 @@ TEST_F(MacroFiles, MacroMovesToAnotherProjectAndSavesTheSameBytes)
     EXPECT_EQ(ReadWholeFile(path), first);
 }
 
+// A pin description that came in another way than its dialog (a settings
+// file, an older macro) and that the file cannot hold refuses the save.
+TEST_F(MacroFiles, ATextTheFileCannotHoldRefusesTheSaveAndKeepsTheFile)
+{
+    TOMacro* macro = BuildMacro();
+    const std::string path = dir.File("m.mac");
+    ASSERT_TRUE(SaveMacroFile(path, *macro));
+    const std::vector<uint8_t> before = ReadWholeFile(path);
+    macro->InPins[0]->Description = "Насос";
+    EXPECT_FALSE(SaveMacroFile(path, *macro));
+    EXPECT_TRUE(Shown(541));
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
 TEST_F(MacroFiles, LoadingWhileAMacroIsEditedIsRefused)
 {
     TOMacro* edited = BuildMacro();

@@ -1,0 +1,41 @@
+// The include editor writes Windows-1252, as the assembler reads it: a
+// character outside it is refused, never saved as another one.
+
+#include "MainFormFixture.h"
+
+#include "app/output/IncludeEditor.h"
+#include "model/FileErrors.h"
+#include "model/RecordStream.h"
+
+#include <QPlainTextEdit>
+
+#include <fstream>
+
+namespace {
+
+using TIncludeEditorTest = TMainFormTest;
+
+std::string Bytes(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(TIncludeEditorTest, ACharacterOutsideWindows1252IsRefusedAndTheFileKept)
+{
+    const std::string path = folder.File("limits.inc");
+    std::ofstream(path) << "; old\n";
+    TEditorWindow* editor = OpenEditorWindow();
+    ASSERT_TRUE(editor->LoadFile(path));
+
+    editor->RichEdit()->setPlainText(QString::fromUtf8("; T ≤ 5 °C\n"));
+    EXPECT_FALSE(editor->Save());
+    EXPECT_TRUE(Shown(UnstorableTextMessage));
+    EXPECT_EQ(Bytes(path), "; old\n");
+
+    editor->RichEdit()->setPlainText(QString::fromUtf8("; T < 5 °C\n"));
+    EXPECT_TRUE(editor->Save());
+    EXPECT_EQ(Bytes(path), "; T < 5 \xB0" "C\n");
+}
+
+} // namespace
