@@ -1,9 +1,12 @@
 // Whole project files of every generation from any bytes, opened as the
-// program opens them: each ends in a refusal or a loaded plan that the
-// refresh after opening tidies, gives RAM and lays out. A loaded plan saves
-// into a file that reopens with no message and saves into the same bytes
-// again (less the time of the last change). The writer may refuse a text it
-// cannot store; nothing is saved then.
+// program opens them: each ends in a refusal or a loaded plan, which the
+// refresh after opening tidies, gives RAM, lays out and writes the source of.
+// A loaded plan saves into a file that reopens with no message and saves into
+// the same bytes again (less the time of the last change). The writer may
+// refuse a text it cannot store; nothing is saved then.
+#include "ScratchFile.h"
+#include "codegen/CompileDriver.h"
+#include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/Dialogs.h"
 #include "model/ObjList.h"
@@ -72,13 +75,25 @@ void Check(bool condition, const char* what)
     std::abort();
 }
 
-// What the main window does after every open.
+const std::string& SourceFile()
+{
+    static const TScratchFile file("tovira-fuzz-source");
+    return file.Name();
+}
+
+// What the main window does after every open, with the source window open:
+// the plan is tidied, given RAM and laid out, and its source written quietly.
 void Refresh()
 {
     BuildAborted = 0;
     TidyProject();
     AllocateRam();
     LayoutAllObjects();
+    AsmFileName = SourceFile();
+    SilentBuild = true;
+    CreateSource();
+    SilentBuild = false;
+    BuildAborted = 0;
 }
 
 std::optional<std::vector<uint8_t>> Saved()
