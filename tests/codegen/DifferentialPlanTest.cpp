@@ -333,7 +333,7 @@ struct TFixedPlan {
 const TFixedPlan FixedPlans[] = {
     {"mono-flop of half a pass fed back through its inverted input", 651081, "PIC16F887", {0}},
     {"mono-flop of half a pass fed back through its inverted output", 750041, "PIC16F505", {0}},
-    {"mono-flop of half a pass fed back through its inverted output, on page 2", 852001, "PIC16F887", {8}},
+    {"mono-flop of half a pass fed back through its inverted output, from a larger plan", 852001, "PIC16F887", {8}},
 };
 
 class DifferentialFixedPlan : public ::testing::TestWithParam<std::tuple<int, bool>> {};
