@@ -14,6 +14,7 @@
 #include "StepPlan.h"
 
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OMathe.h"
 
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
@@ -92,21 +93,30 @@ std::vector<std::vector<uint32_t>> InputRows(unsigned seed, size_t passes)
     return rows;
 }
 
+// Every element of the plan, those inside the macros too.
 template <typename Visit>
-void ForEachBlockOutput(Visit visit)
+void ForEachElement(Visit visit)
 {
     for (const auto& element : ObjList) {
         if (element->Typ == otMacro) {
             TMacroScope scope(static_cast<TOMacro&>(*element));
-            ForEachBlockOutput(visit);
-            continue;
+            ForEachElement(visit);
+        } else {
+            visit(*element);
         }
-        if (element->Typ == otSPL || element->Typ == otData)
-            continue;
-        for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
+    }
+}
+
+template <typename Visit>
+void ForEachBlockOutput(Visit visit)
+{
+    ForEachElement([&](TOBauteil& element) {
+        if (element.Typ == otSPL || element.Typ == otData)
+            return;
+        for (TOBauteil* child = element.FirstChild; child; child = child->NextSibling)
             if (auto* pin = dynamic_cast<TOAnschluss*>(child); pin && pin->Typ == otOutput && pin->Visible)
                 visit(*pin);
-    }
+    });
 }
 
 std::vector<TWatched> WatchedNets(const TStepPlan& plan)
@@ -358,3 +368,20 @@ TEST_P(DifferentialFixedPlan, PlansThatOnceDifferedAgreeOnEveryDevice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DifferentialFixedPlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
+
+// A constant divisor of 0 only draws the build's hint; divisions by zero come
+// from the data blocks. Seed 551042 once drew one.
+TEST(DifferentialPlanDrawing, NoDivisionBlockGetsAConstantDivisorOfZero)
+{
+    for (unsigned seed = 551000; seed < 551100; ++seed) {
+        TSourceProject project("PIC16F887");
+        ASSERT_TRUE(project.Loaded());
+        CurrentPage = 0;
+        const TPlanShape shape = ShapeOf("PIC16F887", false, seed);
+        BuildPlan(DrawPlan(seed, shape), shape);
+        ForEachElement([&](TOBauteil& element) {
+            if (auto* arith = dynamic_cast<TOMathe*>(&element); arith && arith->Function == mfDivide)
+                EXPECT_NE(arith->B->Name, "0") << "seed " << seed << ", " << arith->Name;
+        });
+    }
+}
