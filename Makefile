@@ -42,14 +42,15 @@ run: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
 
-# More seeds for the differential test of random plans (screen against gpsim).
-DIFFERENTIAL_SEEDS ?= 150
+# More seeds for the differential test of random plans (screen against gpsim),
+# per shard; DIFFERENTIAL_FIRST_SEED=n runs fresh ones.
+DIFFERENTIAL_SEEDS ?= 500
 
 fuzz: build
 	DIFFERENTIAL_SEEDS=$(DIFFERENTIAL_SEEDS) ctest --test-dir $(BUILD) -R DifferentialPlan -j $(JOBS) --output-on-failure
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTOVIRA_FUZZ=ON -DTOVIRA_UI=OFF -DTOVIRA_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target picdat $(FUZZ_TARGETS)
 	@failed=""; \
 	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  n=$$(basename $$f | sed 's/^fuzz_//'); \

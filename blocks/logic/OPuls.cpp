@@ -247,7 +247,9 @@ void TOPuls::SimStep()
 }
 
 // As on the PIC, the input is read after the pulse's end, so an output fed
-// back into the input is seen at its new level in the same pass.
+// back into the input is seen at its new level in the same pass; and the
+// latch is cleared by a second look at the input after the pulse may have
+// started, so an output fed back inverted lets the next pass start again.
 void TOPuls::SimMonoflop(int64_t lengthMs)
 {
     if (SimRunning) {
@@ -266,7 +268,7 @@ void TOPuls::SimMonoflop(int64_t lengthMs)
             Output->SetValue(1);
         }
     }
-    if (!input)
+    if (Input->GetValue() == 0)
         SimLatch = 0;
 }
 

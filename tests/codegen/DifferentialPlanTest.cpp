@@ -5,13 +5,16 @@
 // of one simulation tick. A
 // difference fails with the seed and the plan shrunk to the blocks that
 // still show it. DIFFERENTIAL_SEEDS=n runs n plans per test instead of the
-// few of the default run, and DIFFERENTIAL_SEED=s only the plan of seed s.
+// few of the default run, DIFFERENTIAL_FIRST_SEED=f starts the first shard's
+// seeds at f instead of 1000 (each shard's seeds lie max(n, 1000) further), and
+// DIFFERENTIAL_SEED=s runs only the plan of seed s, in the first shard.
 
 #include "RandomLogicPlan.h"
 #include "GpsimAnswers.h"
 #include "StepPlan.h"
 
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OMathe.h"
 
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -42,10 +46,23 @@ constexpr int OutOfRamBlockMessage = 22;
 // long enough that a pass of 32-bit arithmetic ends within half of it.
 constexpr int TimedPassMs = 40;
 
-unsigned PlansPerShard()
+unsigned EnvNumber(const char* name, unsigned fallback)
 {
-    const char* seeds = std::getenv("DIFFERENTIAL_SEEDS");
-    return seeds && std::atoi(seeds) > 0 ? static_cast<unsigned>(std::atoi(seeds)) : DefaultPlansPerShard;
+    const char* text = std::getenv(name);
+    return text && std::atol(text) > 0 ? static_cast<unsigned>(std::atol(text)) : fallback;
+}
+
+std::vector<unsigned> ShardSeeds(int shard)
+{
+    if (const unsigned only = EnvNumber("DIFFERENTIAL_SEED", 0))
+        return shard == 0 ? std::vector<unsigned>{only} : std::vector<unsigned>{};
+    const unsigned plans = EnvNumber("DIFFERENTIAL_SEEDS", DefaultPlansPerShard);
+    const unsigned first =
+        EnvNumber("DIFFERENTIAL_FIRST_SEED", 1000) + std::max(plans, 1000u) * static_cast<unsigned>(shard);
+    std::vector<unsigned> seeds;
+    for (unsigned i = 0; i < plans; ++i)
+        seeds.push_back(first + i);
+    return seeds;
 }
 
 // One compared net: a block output with its RAM place on the PIC.
@@ -76,21 +93,30 @@ std::vector<std::vector<uint32_t>> InputRows(unsigned seed, size_t passes)
     return rows;
 }
 
+// Every element of the plan, those inside the macros too.
 template <typename Visit>
-void ForEachBlockOutput(Visit visit)
+void ForEachElement(Visit visit)
 {
     for (const auto& element : ObjList) {
         if (element->Typ == otMacro) {
             TMacroScope scope(static_cast<TOMacro&>(*element));
-            ForEachBlockOutput(visit);
-            continue;
+            ForEachElement(visit);
+        } else {
+            visit(*element);
         }
-        if (element->Typ == otSPL || element->Typ == otData)
-            continue;
-        for (TOBauteil* child = element->FirstChild; child; child = child->NextSibling)
+    }
+}
+
+template <typename Visit>
+void ForEachBlockOutput(Visit visit)
+{
+    ForEachElement([&](TOBauteil& element) {
+        if (element.Typ == otSPL || element.Typ == otData)
+            return;
+        for (TOBauteil* child = element.FirstChild; child; child = child->NextSibling)
             if (auto* pin = dynamic_cast<TOAnschluss*>(child); pin && pin->Typ == otOutput && pin->Visible)
                 visit(*pin);
-    }
+    });
 }
 
 std::vector<TWatched> WatchedNets(const TStepPlan& plan)
@@ -244,6 +270,20 @@ TPlanSpec Shrunk(const std::string& device, bool optimise, TPlanSpec spec, const
     return spec;
 }
 
+TPlanShape ShapeOf(const std::string& device, bool optimise, unsigned seed)
+{
+    TPlanShape shape;
+    shape.BankOptimisation = optimise;
+    // The baseline device has 1024 words of program memory.
+    const bool small = device == "PIC16F505";
+    shape.Blocks = small ? 2 + static_cast<int>(seed % 4) : 4 + static_cast<int>(seed % 9);
+    shape.MacroBlocks = small ? 1 : 3;
+    shape.Wide = seed % 3 == 0;
+    shape.Tables = !small;
+    shape.PassMs = seed % 2 ? TimedPassMs : 0;
+    return shape;
+}
+
 class DifferentialPlan : public ::testing::TestWithParam<std::tuple<int, bool, int>> {};
 
 } // namespace
@@ -254,20 +294,8 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
     const bool optimise = std::get<1>(GetParam());
     const int shard = std::get<2>(GetParam());
     size_t plans = 0, timedPlans = 0, passes = 0, refused = 0;
-    const char* only = std::getenv("DIFFERENTIAL_SEED");
-    for (unsigned i = 0; i < PlansPerShard(); ++i) {
-        const unsigned seed = 1000u * static_cast<unsigned>(shard + 1) + i;
-        if (only && std::to_string(seed) != only)
-            continue;
-        TPlanShape shape;
-        shape.BankOptimisation = optimise;
-        // The baseline device has 1024 words of program memory.
-        const bool small = device == "PIC16F505";
-        shape.Blocks = small ? 2 + static_cast<int>(seed % 4) : 4 + static_cast<int>(seed % 9);
-        shape.MacroBlocks = small ? 1 : 3;
-        shape.Wide = seed % 3 == 0;
-        shape.Tables = !small;
-        shape.PassMs = seed % 2 ? TimedPassMs : 0;
+    for (const unsigned seed : ShardSeeds(shard)) {
+        const TPlanShape shape = ShapeOf(device, optimise, seed);
         const TPlanSpec spec = DrawPlan(seed, shape);
         std::string difference;
         {
@@ -301,3 +329,59 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
 
 INSTANTIATE_TEST_SUITE_P(Devices, DifferentialPlan,
                          ::testing::Combine(::testing::Range(0, 4), ::testing::Bool(), ::testing::Range(0, Shards)));
+
+namespace {
+
+// Smallest plans that once differed, each drawn for one device and run on all.
+struct TFixedPlan {
+    const char* What;
+    unsigned Seed;
+    const char* DrawnFor;
+    std::vector<size_t> Kept;
+};
+
+const TFixedPlan FixedPlans[] = {
+    {"mono-flop of half a pass fed back through its inverted input", 651081, "PIC16F887", {0}},
+    {"mono-flop of half a pass fed back through its inverted output", 750041, "PIC16F505", {0}},
+    {"mono-flop of half a pass fed back through its inverted output, from a larger plan", 852001, "PIC16F887", {8}},
+};
+
+class DifferentialFixedPlan : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+} // namespace
+
+TEST_P(DifferentialFixedPlan, PlansThatOnceDifferedAgreeOnEveryDevice)
+{
+    const std::string device = Devices[std::get<0>(GetParam())];
+    const bool optimise = std::get<1>(GetParam());
+    for (const TFixedPlan& fixed : FixedPlans) {
+        const TPlanShape shape = ShapeOf(fixed.DrawnFor, optimise, fixed.Seed);
+        TPlanSpec spec = DrawPlan(fixed.Seed, shape);
+        spec.Left.assign(spec.Blocks.size(), false);
+        for (size_t b : fixed.Kept)
+            spec.Left[b] = true;
+        size_t passes = 0;
+        EXPECT_EQ(FirstDifference(device, optimise, spec, shape, passes), "")
+            << device << " bank optimisation " << optimise << ": " << fixed.What << "\n" << spec.Text();
+        EXPECT_EQ(passes, PassesOn(device) + 1) << fixed.What;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DifferentialFixedPlan, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
+
+// A constant divisor of 0 only draws the build's hint; divisions by zero come
+// from the data blocks. Seed 551042 once drew one.
+TEST(DifferentialPlanDrawing, NoDivisionBlockGetsAConstantDivisorOfZero)
+{
+    for (unsigned seed = 551000; seed < 551100; ++seed) {
+        TSourceProject project("PIC16F887");
+        ASSERT_TRUE(project.Loaded());
+        CurrentPage = 0;
+        const TPlanShape shape = ShapeOf("PIC16F887", false, seed);
+        BuildPlan(DrawPlan(seed, shape), shape);
+        ForEachElement([&](TOBauteil& element) {
+            if (auto* arith = dynamic_cast<TOMathe*>(&element); arith && arith->Function == mfDivide)
+                EXPECT_NE(arith->B->Name, "0") << "seed " << seed << ", " << arith->Name;
+        });
+    }
+}

@@ -90,48 +90,64 @@ TEST_P(MonoflopOrder, PulseEndIsSeenBeforeTheInputOnThePicAsOnScreen)
 
 INSTANTIATE_TEST_SUITE_P(Devices, MonoflopOrder, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()));
 
-// A pulse of 3.5 passes whose inverted output is its input: at its end the
-// input rises in the same pass and starts the next pulse, so the output stays
-// high from the first pass on.
+// A mono-flop whose output comes back to its input through one inversion, at
+// the input or at the output. At a pulse's end the input rises in the same
+// pass and starts the next pulse; a pulse shorter than a pass ends in every
+// pass and starts again at once, as the PIC looks at its input once more
+// after starting it. So the output stays high from the first pass on.
+struct TFeedbackCase {
+    const char* What;
+    uint16_t LengthMs;
+    bool InvertedOutput; // else the input is inverted; the net shows the output inverted
+};
+
+const TFeedbackCase FeedbackCases[] = {
+    {"pulse of 3.5 passes, inverted input", 35, false},
+    {"pulse of half a pass, inverted input", 5, false},
+    {"pulse of 3.5 passes, inverted output", 35, true},
+    {"pulse of half a pass, inverted output", 5, true},
+};
+
 TEST_P(MonoflopOrder, AnOutputFedBackInvertedStartsTheNextPulseInThePassThePulseEnds)
 {
     const std::string device = Devices[std::get<0>(GetParam())];
     constexpr int PassMs = 10;
     constexpr size_t Passes = 12;
-    for (const bool retrigger : {false, true}) {
-        TSourceProject project(device);
-        ASSERT_TRUE(project.Loaded()) << device;
-        EnvSettings.Optimize = std::get<1>(GetParam());
-        EnvSettings.SimRate = PassMs;
-        CurrentPage = 0;
-        TStepPlan plan({{"IN", 1}}, std::vector<std::vector<uint32_t>>(Passes, {0}));
-        plan.KeepTimeGrid(static_cast<int>(MsToLoops(PassMs, TimerTickCycles)));
-        auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 100, 100));
-        puls->Length = 35;
-        puls->Retrigger = retrigger;
-        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 200, 100));
-        NodeConnect(node, puls->Output);
-        NodeConnect(node, puls->Input);
-        node->SetSignalName("Q.0");
-        puls->Input->Inverted = 1;
-        ASSERT_TRUE(plan.Build(project, device));
+    for (const TFeedbackCase& c : FeedbackCases)
+        for (const bool retrigger : {false, true}) {
+            TSourceProject project(device);
+            ASSERT_TRUE(project.Loaded()) << device;
+            EnvSettings.Optimize = std::get<1>(GetParam());
+            EnvSettings.SimRate = PassMs;
+            CurrentPage = 0;
+            TStepPlan plan({{"IN", 1}}, std::vector<std::vector<uint32_t>>(Passes, {0}));
+            plan.KeepTimeGrid(static_cast<int>(MsToLoops(PassMs, TimerTickCycles)));
+            auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 100, 100));
+            puls->Length = c.LengthMs;
+            puls->Retrigger = retrigger;
+            auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 200, 100));
+            NodeConnect(node, puls->Output);
+            NodeConnect(node, puls->Input);
+            node->SetSignalName("Q.0");
+            (c.InvertedOutput ? puls->Output : puls->Input)->Inverted = 1;
+            ASSERT_TRUE(plan.Build(project, device)) << c.What;
 
-        std::ostringstream script;
-        script << plan.PassByPassScript(2000000) << "echo RESULTS\n";
-        for (size_t pass = 0; pass < Passes; ++pass)
-            script << "run\nreg(" << Hex(plan.Address("Q")) << ")\n";
-        const std::vector<uint32_t> values = GpsimValues(RunGpsim(plan.Assembly().CodFile, script.str()));
-        ASSERT_EQ(values.size(), Passes) << device;
+            std::ostringstream script;
+            script << plan.PassByPassScript(2000000) << "echo RESULTS\n";
+            for (size_t pass = 0; pass < Passes; ++pass)
+                script << "run\nreg(" << Hex(plan.Address("Q")) << ")\n";
+            const std::vector<uint32_t> values = GpsimValues(RunGpsim(plan.Assembly().CodFile, script.str()));
+            ASSERT_EQ(values.size(), Passes) << device << " " << c.What;
 
-        TStepPlan::StartSimulation();
-        const std::string what = device + (retrigger ? " retriggerable" : "") + " bank optimisation " +
-                                 std::to_string(EnvSettings.Optimize) + ", pass ";
-        for (size_t pass = 0; pass < Passes; ++pass) {
-            if (pass > 0)
-                plan.SimulateRow(pass - 1);
-            const int level = pass > 0 ? 1 : 0;
-            EXPECT_EQ(static_cast<int>(values[pass] & 1), level) << what << pass << " on the PIC";
-            EXPECT_EQ(puls->Output->Value, level) << what << pass << " on screen";
+            TStepPlan::StartSimulation();
+            const std::string what = device + " " + c.What + (retrigger ? ", retriggerable" : "") +
+                                     ", bank optimisation " + std::to_string(EnvSettings.Optimize) + ", pass ";
+            for (size_t pass = 0; pass < Passes; ++pass) {
+                if (pass > 0)
+                    plan.SimulateRow(pass - 1);
+                const int level = (pass > 0 ? 1 : 0) ^ (c.InvertedOutput ? 1 : 0);
+                EXPECT_EQ(static_cast<int>(values[pass] & 1), level) << what << pass << " on the PIC";
+                EXPECT_EQ(static_cast<int>(node->Value & 1), level) << what << pass << " on screen";
+            }
         }
-    }
 }

@@ -193,6 +193,12 @@ bool TakesConstants(const TOAnschluss& input)
     return input.Owner && (input.Owner->Typ == otVergl || input.Owner->Typ == otMathe);
 }
 
+bool IsDivisor(const TOAnschluss& input)
+{
+    const auto* arith = dynamic_cast<const TOMathe*>(input.Owner);
+    return arith && arith->Function == mfDivide && arith->B == &input;
+}
+
 class TPlanBuilder {
 public:
     TPlanBuilder(const TPlanSpec& spec, const TPlanShape& shape) : spec_(spec), shape_(shape) {}
@@ -321,7 +327,12 @@ void TPlanBuilder::WireSequenced(TOAnschluss* input, const TSourceSpec& source)
         input->Inverted = source.Inverted ? 1 : 0;
     } else if (source.Kind == TSourceSpec::Constant && TakesConstants(*input)) {
         const uint64_t limit = uint64_t{1} << (8 * std::min<int>(input->ByteWidth(), 4));
-        input->SetSignalName(std::to_string(source.Value % limit));
+        uint64_t value = source.Value % limit;
+        // A constant divisor of 0 draws a hint from the build, which fails the
+        // plan here; the data blocks still bring divisions by zero.
+        if (value == 0 && IsDivisor(*input))
+            value = 1;
+        input->SetSignalName(std::to_string(value));
     } else if (input->Kind <= pk32) {
         input->SetSignalName(bytes[input->Kind]);
     }

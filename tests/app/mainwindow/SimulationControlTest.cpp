@@ -231,22 +231,27 @@ TEST_F(SimulationControlTest, ClickingANodeTogglesItsNetAndAnInvertedOutputToggl
 }
 
 // As on the PIC, the input is read after the pulse's end: the pulse that ends
-// starts the next one in the same tick, and the output never drops.
+// starts the next one in the same tick, and the output never drops; also a
+// pulse shorter than a tick, which ends and starts again in every tick.
 TEST_F(SimulationControlTest, AMonoflopFedItsOwnInvertedOutputStartsItsNextPulseInTheTickItsPulseEnds)
 {
     EnvSettings.SimRate = 10;
     OpenSheetWindow(0);
-    auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 300, 100));
-    puls->Length = 35;
-    auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 450, 200));
-    NodeConnect(node, puls->Output);
-    NodeConnect(node, puls->Input);
-    puls->Input->Inverted = 1;
-    form->ProjectRefresh();
-    form->AcSimExecute();
-    for (int tick = 1; tick <= 12; ++tick) {
-        Tick();
-        EXPECT_EQ(puls->Output->Value, 1) << "tick " << tick;
+    for (const uint16_t length : {35, 5}) {
+        auto* puls = static_cast<TOPuls*>(CreateObjectByType(otPuls, 300, 100));
+        puls->Length = length;
+        auto* node = static_cast<TOKnoten*>(CreateObjectByType(otKnoten, 450, 200));
+        NodeConnect(node, puls->Output);
+        NodeConnect(node, puls->Input);
+        puls->Input->Inverted = 1;
+        form->ProjectRefresh();
+        form->AcSimExecute();
+        for (int tick = 1; tick <= 12; ++tick) {
+            Tick();
+            EXPECT_EQ(puls->Output->Value, 1) << length << " ms, tick " << tick;
+        }
+        form->AcSimExecute();
+        ClearProject();
     }
 }
 
