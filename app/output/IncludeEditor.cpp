@@ -8,6 +8,7 @@
 #include "model/DFehler.h"
 #include "model/FileErrors.h"
 #include "model/ProjectHeaders.h"
+#include "model/RecordStream.h"
 #include "model/Settings.h"
 
 #include <QAction>
@@ -235,9 +236,11 @@ bool TEditorWindow::WriteFile(const std::string& fileName)
         ShowActionError(UnstorableTextMessage, fileName, outside);
         return false;
     }
-    QFile file(FromUtf8(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
-        || file.write(QByteArray::fromStdString(Utf8ToCp1252(text))) < 0 || !file.flush()) {
+    // Through a temporary file, so a failed write keeps the old one.
+    const std::string bytes = Utf8ToCp1252(text);
+    try {
+        WriteFileAtomic(fileName, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    } catch (const PrjIOError&) {
         ShowActionError(5, fileName);
         return false;
     }
