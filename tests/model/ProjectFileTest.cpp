@@ -439,6 +439,8 @@ TEST_F(ProjectFile, AFullJunctionReopensAndOnlyLinksItCannotHoldAreReported)
     RenumberCounter = 1;
     RenumberAll(RenumberCounter);
     const std::vector<uint8_t> good = WriteProjectBytes();
+    // The elements go with the plan: keep their numbers.
+    const uint32_t hubNumber = hub->Number, spareNumber = spare->Number, pinNumber = pin->Number;
 
     ClearProject();
     ASSERT_EQ(ReadProjectBytes(good), prLoaded);
@@ -453,8 +455,8 @@ TEST_F(ProjectFile, AFullJunctionReopensAndOnlyLinksItCannotHoldAreReported)
         uint32_t A, B;
     };
     const TDamage damages[] = {
-        {"a fifth wire at the junction", spare->Number, hub->Number},
-        {"a pin held by a second node", spare->Number, pin->Number},
+        {"a fifth wire at the junction", spareNumber, hubNumber},
+        {"a pin held by a second node", spareNumber, pinNumber},
     };
     for (const TDamage& damage : damages) {
         std::vector<uint8_t> bytes = good;
