@@ -1,5 +1,6 @@
 // The single-instruction writers.
 
+#include "codegen/CallVectors.h"
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
 #include "model/DFehler.h"
@@ -118,12 +119,17 @@ std::vector<TCallCheck> CallsOutOfReach;
 
 void CheckBaselineCallReach(const std::string& label, int32_t target)
 {
-    const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
-    if (Core12Bit && target % page >= BaselineCallReach)
+    if (Core12Bit && BeyondBaselineCallReach(target))
         CallsOutOfReach.push_back({CurrentObjName, "CALL " + label});
 }
 
 } // namespace
+
+bool BeyondBaselineCallReach(int32_t target)
+{
+    const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
+    return target % page >= BaselineCallReach;
+}
 
 void CheckBaselineJumpReach(const std::string& what, int32_t first, int32_t last)
 {
@@ -322,12 +328,18 @@ void GenCall(const std::string& label)
         GenForgetBank();
         return;
     }
-    CheckBaselineCallReach(label, target);
-    GenPageSelect(target);
+    const std::string vector = CallVectorFor(label, target);
+    const std::string called = vector.empty() ? label : vector;
+    const int32_t entry = vector.empty() ? target : GenFindLabel(vector);
+    CheckBaselineCallReach(label, entry);
+    GenPageSelect(entry);
     GenEmptyLine();
-    WriteWithOperand("CALL", label);
+    WriteWithOperand("CALL", called, vector.empty() ? "" : "; " + label);
     GenEmptyLine();
     GenForgetBank();
+    // The vector's GOTO selected the routine's page, which it returns with.
+    if (!vector.empty())
+        GenUpdatePage(target);
     GenPageSelect(ProgramCounter);
 }
 
