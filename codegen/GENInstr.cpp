@@ -333,12 +333,16 @@ void GenCall(const std::string& label)
     const int32_t entry = vector.empty() ? target : GenFindLabel(vector);
     CheckBaselineCallReach(label, entry);
     GenPageSelect(entry);
+    const bool guarded = SkipGuardActive();
     GenEmptyLine();
     WriteWithOperand("CALL", called, vector.empty() ? "" : "; " + label);
     GenEmptyLine();
     GenForgetBank();
-    // The vector's GOTO selected the routine's page, which it returns with.
-    if (!vector.empty())
+    // The vector's GOTO selected the routine's page, which it returns with;
+    // a skipped call left the vector's page selected instead.
+    if (!vector.empty() && guarded)
+        GenForgetPage();
+    else if (!vector.empty())
         GenUpdatePage(target);
     GenPageSelect(ProgramCounter);
 }

@@ -21,6 +21,8 @@ std::string LiteralByte(uint32_t value, uint8_t k);
 int32_t WordsPerPage();
 // Whether a 12-bit CALL misses the target: it lies past the first 256 words of its page.
 bool BeyondBaselineCallReach(int32_t target);
+// The label where code starts on a new page, jumping over the page's tables.
+std::string PageStartLabel(uint32_t page);
 // Whether the label was recorded in this build (in this pass or an earlier one).
 bool GenLabelRecorded(const std::string& name);
 
