@@ -111,6 +111,8 @@ bool InBranchReach(int32_t distance) { return distance >= -1024 && distance <= 1
 // A baseline CALL holds 8 address bits: it reaches only the first half of a page.
 constexpr int32_t BaselineCallReach = 256;
 
+int32_t BaselinePageWords() { return WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach; }
+
 struct TCallCheck {
     std::string ObjName;
     std::string What; // "CALL <label>" or the jump's own text
@@ -125,16 +127,11 @@ void CheckBaselineCallReach(const std::string& label, int32_t target)
 
 } // namespace
 
-bool BeyondBaselineCallReach(int32_t target)
-{
-    const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
-    return target % page >= BaselineCallReach;
-}
+bool BeyondBaselineCallReach(int32_t target) { return target % BaselinePageWords() >= BaselineCallReach; }
 
 void CheckBaselineJumpReach(const std::string& what, int32_t first, int32_t last)
 {
-    const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
-    if (Core12Bit && first % page + (last - first) >= BaselineCallReach)
+    if (Core12Bit && first % BaselinePageWords() + (last - first) >= BaselineCallReach)
         CallsOutOfReach.push_back({CurrentObjName, what});
 }
 
