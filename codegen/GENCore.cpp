@@ -1,5 +1,6 @@
 // The emitter's text, program counter and label table.
 
+#include "codegen/CallVectors.h"
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
 #include "codegen/RomTables.h"
@@ -59,6 +60,8 @@ std::string RegisterText(const std::string& name, uint8_t k)
 std::string LiteralByte(uint32_t value, uint8_t k) { return std::to_string((value >> (8 * (k & 3))) & 0xFF); }
 
 int32_t WordsPerPage() { return static_cast<int32_t>(PicDevice.WordsPerPage); }
+
+bool GenLabelRecorded(const std::string& name) { return StoredLabel(name) != nullptr; }
 
 bool GenOpenAsmFile()
 {
@@ -146,6 +149,7 @@ void GenClearLabels()
     ForgetJoins();
     LabelIndex.clear();
     ClearRomTablePlaces();
+    ClearCallVectors();
     EmitterTempBytes = 0;
 }
 

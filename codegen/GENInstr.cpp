@@ -1,5 +1,6 @@
 // The single-instruction writers.
 
+#include "codegen/CallVectors.h"
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
 #include "model/DFehler.h"
@@ -110,6 +111,8 @@ bool InBranchReach(int32_t distance) { return distance >= -1024 && distance <= 1
 // A baseline CALL holds 8 address bits: it reaches only the first half of a page.
 constexpr int32_t BaselineCallReach = 256;
 
+int32_t BaselinePageWords() { return WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach; }
+
 struct TCallCheck {
     std::string ObjName;
     std::string What; // "CALL <label>" or the jump's own text
@@ -118,17 +121,17 @@ std::vector<TCallCheck> CallsOutOfReach;
 
 void CheckBaselineCallReach(const std::string& label, int32_t target)
 {
-    const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
-    if (Core12Bit && target % page >= BaselineCallReach)
+    if (Core12Bit && BeyondBaselineCallReach(target))
         CallsOutOfReach.push_back({CurrentObjName, "CALL " + label});
 }
 
 } // namespace
 
+bool BeyondBaselineCallReach(int32_t target) { return target % BaselinePageWords() >= BaselineCallReach; }
+
 void CheckBaselineJumpReach(const std::string& what, int32_t first, int32_t last)
 {
-    const int32_t page = WordsPerPage() > 0 ? WordsPerPage() : 2 * BaselineCallReach;
-    if (Core12Bit && first % page + (last - first) >= BaselineCallReach)
+    if (Core12Bit && first % BaselinePageWords() + (last - first) >= BaselineCallReach)
         CallsOutOfReach.push_back({CurrentObjName, what});
 }
 
@@ -322,12 +325,22 @@ void GenCall(const std::string& label)
         GenForgetBank();
         return;
     }
-    CheckBaselineCallReach(label, target);
-    GenPageSelect(target);
+    const std::string vector = CallVectorFor(label, target);
+    const std::string called = vector.empty() ? label : vector;
+    const int32_t entry = vector.empty() ? target : GenFindLabel(vector);
+    CheckBaselineCallReach(label, entry);
+    GenPageSelect(entry);
+    const bool guarded = SkipGuardActive();
     GenEmptyLine();
-    WriteWithOperand("CALL", label);
+    WriteWithOperand("CALL", called, vector.empty() ? "" : "; " + label);
     GenEmptyLine();
     GenForgetBank();
+    // The vector's GOTO selected the routine's page, which it returns with;
+    // a skipped call left the vector's page selected instead.
+    if (!vector.empty() && guarded)
+        GenForgetPage();
+    else if (!vector.empty())
+        GenUpdatePage(target);
     GenPageSelect(ProgramCounter);
 }
 

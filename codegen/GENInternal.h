@@ -19,6 +19,12 @@ std::string LiteralByte(uint32_t value, uint8_t k);
 
 // Code words per ROM page, 0 when the device has none recorded.
 int32_t WordsPerPage();
+// Whether a 12-bit CALL misses the target: it lies past the first 256 words of its page.
+bool BeyondBaselineCallReach(int32_t target);
+// The label where code starts on a new page, jumping over the page's tables.
+std::string PageStartLabel(uint32_t page);
+// Whether the label was recorded in this build (in this pass or an earlier one).
+bool GenLabelRecorded(const std::string& name);
 
 // The skip guard: while the last instruction written is a skip (or a chain of
 // them), nothing may be written between it and the instruction it guards.

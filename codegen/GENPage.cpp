@@ -99,6 +99,8 @@ void GenForgetPage()
     CurPA1 = -1;
 }
 
+std::string PageStartLabel(uint32_t page) { return "START_PAGE_" + std::to_string(page); }
+
 void GenPageStart(uint32_t page)
 {
     // A page the device does not have is never started (it would only fill
@@ -107,7 +109,7 @@ void GenPageStart(uint32_t page)
         return;
     const int32_t n = static_cast<int32_t>(page);
     const int32_t target = n * WordsPerPage();
-    const std::string label = "START_PAGE_" + std::to_string(n);
+    const std::string label = PageStartLabel(page);
     // Code runs on into the new page without touching the page bits, so they
     // are set here: by the jump over a gap long enough for it, otherwise in
     // front of the filling (a MOVLP reaches every page of the enhanced core).

@@ -53,12 +53,15 @@ bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
 
 // A table with no room behind the main loop goes to the start of a page the
 // code runs through: a later one first, where it moves no subroutine, then
-// page 0. Without room anywhere it stays, and the reach check reports it.
+// page 0. A later page only where the code starts it with a jump over its
+// tables; code that merely runs on into the page writes none there. Without
+// room anywhere the table stays, and the reach check reports it.
 void MoveToPageStart(const std::string& label, int32_t words)
 {
     const int32_t lastCodePage = CodeEnd > 0 ? (CodeEnd - 1) / WordsPerPage() : 0;
     for (int32_t page = 1; page <= lastCodePage; ++page)
-        if (PlaceAtPageStart(label, words, static_cast<uint32_t>(page)))
+        if (GenLabelRecorded(PageStartLabel(static_cast<uint32_t>(page))) &&
+            PlaceAtPageStart(label, words, static_cast<uint32_t>(page)))
             return;
     PlaceAtPageStart(label, words, 0);
 }

@@ -6,7 +6,7 @@
 // lie whole in the first 256 words of a page. There a table written after
 // the main loop that would reach past that half moves on to the start of the
 // next page. Where no later page has room for it, the next pass writes it at
-// the start of a page the code runs through (the code jumps over it), or
+// the start of a page the code enters by a jump over the page's tables, or
 // else of page 0, in front of all code.
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // routine and the libraries.
 
 #include "codegen/AdcRead.h"
+#include "codegen/CallVectors.h"
 #include "codegen/GEN.h"
 #include "codegen/Interrupt.h"
 #include "codegen/MathLib.h"
@@ -110,6 +111,7 @@ void WriteProgramStart()
         GenNop();
     }
     WriteStartJump();
+    WriteCallVectors();
     WriteProgramStartTables();
     if (PicDevice.HasInterrupts) {
         const int32_t vector = Core16Bit ? Pic18InterruptVectorBytes : InterruptVectorWords;

@@ -1,11 +1,12 @@
-// Plans with tables, LCD texts and copied texts on the 12-bit core, where a
-// computed jump reaches only the first 256 words of a page: random plans
-// from fixed seeds, of every size up to the whole program memory, on a
-// device of one, two and four pages. Every plan that fits the memory builds
-// without any message, every table lies whole in the first half of a page
-// (read from the gpasm listing) and every jump and call reached from reset
-// lands on its label. gpsim has no 4-page baseline device; the table and LCD
-// plan tests run the same code on the 12F508, 12F509 and 16F505.
+// Plans with tables, LCD texts, copied texts and the arithmetic library on
+// the 12-bit core, where a computed jump and a CALL reach only the first 256
+// words of a page: random plans from fixed seeds, of every size up to the
+// whole program memory, on devices of one, two and four pages. Every plan
+// that fits the memory builds without any message, every table lies whole
+// in the first half of a page (read from the gpasm listing) and every jump
+// and call reached from reset lands on its label. gpsim has no 4-page
+// baseline device; the table and LCD plan tests run the same code on the
+// 12F508, 12F509 and 16F505.
 
 #include "ListingJumps.h"
 #include "PlanCompile.h"
@@ -13,6 +14,7 @@
 
 #include "blocks/logic/OCall.h"
 #include "blocks/logic/OGatter.h"
+#include "blocks/logic/OMathe.h"
 #include "blocks/logic/OTabelle.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OLCDText.h"
@@ -21,13 +23,16 @@
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
+#include "model/RamAlloc.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -36,14 +41,16 @@ constexpr int32_t PageWords = 512;
 
 struct TBaselineDevice {
     const char* Device;
-    const char* LcdPort; // data on bits 0..3, RS on bit 4, E on bit 5
+    const char* LcdPort; // data on bits 0..3, RS on bit 4, E on bit 5; null: no display fits
     const char* Input;
+    int ArithmeticWidth; // the widest arithmetic whose variables the RAM holds: 0..2 = 8..24 bits, -1 none
 };
 
 const TBaselineDevice devices[] = {
-    {"PIC16F57", "RC", "RA.0"},
-    {"PIC16F505", "RC", "RB.0"},
-    {"PIC16F54", "RB", "RA.0"},
+    {"PIC16F57", "RC", "RA.0", 2},
+    {"PIC16F505", "RC", "RB.0", 1},
+    {"PIC16F54", "RB", "RA.0", 0},
+    {"PIC12F509", nullptr, "GP.3", 1},
 };
 
 // A table of the plan: its label and its program words.
@@ -56,7 +63,8 @@ class TRandomPlan {
 public:
     explicit TRandomPlan(unsigned seed) : rng_(seed) {}
 
-    // Gates as filler code, tables with calls, LCD texts and a copied text.
+    // Gates as filler code, tables with calls, multiplications and
+    // divisions, LCD texts and a copied text.
     void Build(const TBaselineDevice& device, int fillerGates)
     {
         Start();
@@ -64,8 +72,13 @@ public:
             AddGate(device, i);
         for (int i = Pick(0, 3); i > 0; --i)
             AddTable(i);
-        if (Pick(0, 3) > 0)
+        for (int i = Pick(0, 5); i > 0; --i)
+            AddArithmetic(i, Pick(0, device.ArithmeticWidth), Pick(0, 1) ? mfMultiply : mfDivide);
+        if (device.LcdPort != nullptr && Pick(0, 3) > 0) {
             AddLcd(device, Pick(1, 3));
+            if (Pick(0, 1))
+                AddLcdValue();
+        }
         if (Pick(0, 1))
             AddCopyText();
         TidyProject();
@@ -78,6 +91,24 @@ public:
         AddLcd(device, 1);
         TidyProject();
     }
+
+    // Every multiplication and division the RAM holds, written ahead of the
+    // display driver with its decimal conversion.
+    void BuildLibraryAheadOfDriver(const TBaselineDevice& device)
+    {
+        Start();
+        int i = 0;
+        for (int width = 0; width <= device.ArithmeticWidth; ++width)
+            for (uint8_t function : {mfMultiply, mfDivide})
+                AddArithmetic(++i, width, function);
+        AddLcd(device, 1);
+        AddLcdValue();
+        TidyProject();
+    }
+
+    // The variables the plan's blocks declare; a plan whose RAM does not
+    // hold them all does not fit the device.
+    const std::vector<std::string>& Variables() const { return variables_; }
 
     // Read after the plan is tidied, which numbers the blocks' names anew.
     std::vector<TTableSpan> Spans() const
@@ -93,6 +124,8 @@ private:
     {
         ObjList.Clear();
         spans_.clear();
+        declaredWidths_.clear();
+        variables_.clear();
         CurrentPage = 0;
         for (const char* name : {"TRIG", "IDX1", "IDX2", "IDX3", "C1", "C2", "C3"})
             AddElement(name);
@@ -140,6 +173,24 @@ private:
         call->Out->SetSignalName("OUT" + std::to_string(i));
     }
 
+    // Each calls a library routine; the routines are written ahead of the
+    // elements' own subroutines and push them on.
+    void AddArithmetic(int i, int width, uint8_t function)
+    {
+        const std::string operand = "OP" + std::to_string(width);
+        if (declaredWidths_.insert(width).second)
+            AddElement(operand, width + 1);
+        variables_.push_back(operand);
+        auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 1200, 100 * i));
+        block->Function = function;
+        block->DataWidth = static_cast<uint8_t>(width);
+        block->Layout();
+        block->A->SetSignalName(operand);
+        block->B->SetSignalName(Pick(0, 1) ? operand : std::to_string(Pick(1, 200)));
+        block->Out->SetSignalName("AR" + std::to_string(i));
+        variables_.push_back("AR" + std::to_string(i));
+    }
+
     void AddLcd(const TBaselineDevice& device, int texts)
     {
         auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 2000));
@@ -162,6 +213,17 @@ private:
         }
     }
 
+    // A value in decimal brings the driver's conversion routines.
+    void AddLcdValue()
+    {
+        auto* value = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 300, 1900));
+        value->DisplayName = "LCD";
+        value->Mode = lmDecimal;
+        value->Layout();
+        value->Trigger->SetSignalName("TRIG.0");
+        value->Val->SetSignalName("C1");
+    }
+
     void AddCopyText()
     {
         auto* copy = static_cast<TOUniCopy*>(CreateObjectByType(otUNICOPY, 300, 3000));
@@ -174,19 +236,24 @@ private:
 
     std::mt19937 rng_;
     std::vector<std::function<TTableSpan()>> spans_;
+    std::set<int> declaredWidths_;
+    std::vector<std::string> variables_;
 };
 
 // Builds the plan in the list; false when it does not fit the device's
 // program memory or RAM. Any message, a table beyond the first half of its
 // page and a jump or call that misses its label are test failures.
-bool BuildsWithTablesInReach(TSourceProject& project, const std::vector<TTableSpan>& spans,
-                             const std::string& context)
+bool BuildsWithTablesInReach(TSourceProject& project, const TRandomPlan& plan, const std::string& context)
 {
     TTempDir dir;
     project.Sink.Messages.clear();
     const std::string source = CompilePlanSource(dir.File("plan.asm"));
     if (project.Shown(39) || project.Shown(22))
         return false;
+    const auto& variables = plan.Variables();
+    if (std::any_of(variables.begin(), variables.end(), [](const std::string& name) { return !IsRegisterName(name); }))
+        return false;
+    const std::vector<TTableSpan> spans = plan.Spans();
     for (const auto& m : project.Sink.Messages)
         ADD_FAILURE() << context << " " << m.Heading << ": " << m.Text;
     if (source.empty()) {
@@ -226,10 +293,10 @@ TEST_P(BaselineTablePlacement, EveryPlanThatFitsBuildsWithItsTablesInFirstHalves
     const int maxGates = static_cast<int>(PicDevice.ProgramSize) / 7;
     int built = 0;
     int32_t largest = 0;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
         TRandomPlan plan(seed);
         plan.Build(device, static_cast<int>(seed * 7919 % static_cast<unsigned>(maxGates)));
-        if (!BuildsWithTablesInReach(project, plan.Spans(), std::string(device.Device) + " seed " + std::to_string(seed)))
+        if (!BuildsWithTablesInReach(project, plan, std::string(device.Device) + " seed " + std::to_string(seed)))
             continue;
         ++built;
         largest = std::max(largest, ProgramCounter);
@@ -244,11 +311,31 @@ TEST_P(BaselineTablePlacement, EveryPlanThatFitsBuildsWithItsTablesInFirstHalves
 TEST_P(BaselineTablePlacement, SmallestLcdPlanBuilds)
 {
     const TBaselineDevice& device = devices[GetParam()];
+    if (device.LcdPort == nullptr)
+        GTEST_SKIP() << device.Device << " has no port for a display";
     TSourceProject project(device.Device);
     ASSERT_TRUE(project.Loaded()) << device.Device;
     TRandomPlan plan(1);
     plan.BuildLcdText(device);
-    EXPECT_TRUE(BuildsWithTablesInReach(project, plan.Spans(), device.Device));
+    EXPECT_TRUE(BuildsWithTablesInReach(project, plan, device.Device));
+}
+
+// The arithmetic library ahead of the display driver pushes the driver's
+// routines into the second half of page 0, where a CALL cannot reach them:
+// the calls go through a vector and the plan builds.
+TEST_P(BaselineTablePlacement, RoutinesPastTheFirstHalfOfAPageAreCalledThroughAVector)
+{
+    const TBaselineDevice& device = devices[GetParam()];
+    // The 16F54's RAM holds the display driver's bytes but not the
+    // arithmetic routines' scratch bytes besides.
+    if (device.LcdPort == nullptr || device.ArithmeticWidth < 1)
+        GTEST_SKIP() << device.Device << " holds no library ahead of a display driver";
+    TSourceProject project(device.Device);
+    ASSERT_TRUE(project.Loaded()) << device.Device;
+    TRandomPlan plan(1);
+    plan.BuildLibraryAheadOfDriver(device);
+    ASSERT_TRUE(BuildsWithTablesInReach(project, plan, device.Device));
+    EXPECT_NE(AsmFile.find("CALL SYSCALL_0"), std::string::npos) << device.Device;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BaselineTablePlacement, ::testing::Range(0, static_cast<int>(std::size(devices))),

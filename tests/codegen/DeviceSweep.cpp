@@ -114,7 +114,7 @@ TBuildOutcome BuildOutcome()
         outcome.Faults += "no source\n";
         return outcome;
     }
-    const auto tooLarge = [](int n) { return n == ProgramTooLargeMessage || n == CallOutOfReachMessage; };
+    const auto tooLarge = [](int n) { return n == ProgramTooLargeMessage; };
     if (!outcome.Messages.empty() && std::all_of(outcome.Messages.begin(), outcome.Messages.end(), tooLarge)) {
         outcome.Result = brTooLarge;
         return outcome;

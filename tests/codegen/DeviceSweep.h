@@ -20,9 +20,9 @@ enum TBuildResult {
     brClean,   // source written and assembled, no message at all
     brRefused, // Check stopped the build with an error before any source was written
     brHinted,  // assembled clean after hints only
-    // The program does not fit: the device's memory (39) or, on the 12-bit
-    // core, the first half of a page that calls and tables need (103). The
-    // build stopped on these numbered errors before the assembler ran.
+    // The program does not fit the device's memory (39): the build stopped
+    // on it before the assembler ran. A 12-bit call or table out of reach
+    // (103) is a fault: the sweeps' plans all have room for every one.
     brTooLarge,
     brFault,   // anything else: assembler errors, errors during generation, no source
 };

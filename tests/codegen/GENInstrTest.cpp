@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "EmitterText.h"
+#include "codegen/CallVectors.h"
 #include "model/PicDevice.h"
 #include "support/EmitterDevice.h"
 #include "support/RecordingSink.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -211,29 +213,92 @@ TEST(InstructionWriters, CallLeavesTheBankUndeterminedAndRestoresThePage)
     EXPECT_EQ(CurPage, 0);
 }
 
-TEST(InstructionWriters, BaselineCallBeyondHalfAPageIsReportedAfterTheSettledPass)
+// A 12-bit CALL reaches only the first 256 words of a page: a routine past
+// them is called through a vector written at the start of page 0, whose
+// GOTO selects the routine's page. Where the vectors themselves lie past the
+// first half, 103 names the routine, after the settled pass.
+TEST(InstructionWriters, BaselineCallBeyondHalfAPageGoesThroughAVector)
 {
     TEmitterDevice device("PIC12F509", true);
     ASSERT_TRUE(device.Loaded());
     TRecordingSink sink;
-    for (const int32_t subAt : {0x0FF, 0x100, 0x2FF, 0x300}) {
+    struct TCase {
+        int32_t SubAt;
+        int32_t VectorsAt;
+        std::vector<std::string> Vector; // the vector's lines; empty: a direct CALL
+        bool Reported;
+    };
+    const TCase cases[] = {
+        {0x0FF, 1, {}, false},
+        {0x100, 1, {"SYSCALL_0:", "\tGOTO SUB"}, false},
+        {0x2FF, 1, {}, false},
+        {0x300, 1, {"SYSCALL_0:", "\tBSF STATUS,PA0\t; Page 1", "\tGOTO SUB"}, false},
+        {0x300, 0x100, {"SYSCALL_0:", "\tBSF STATUS,PA0\t; Page 1", "\tGOTO SUB"}, true},
+    };
+    for (const TCase& c : cases) {
         sink.Messages.clear();
-        GenerateUntilSettled([subAt] {
+        GenerateUntilSettled([&c] {
             GenUpdatePage(0);
+            GenGoto("START");
+            while (ProgramCounter < c.VectorsAt)
+                GenNop();
+            WriteCallVectors();
+            GenLabel("START");
             GenCall("SUB");
-            while (ProgramCounter < subAt)
+            while (ProgramCounter < c.SubAt)
                 GenNop();
             GenLabel("SUB");
             GenReturn();
         });
-        const bool outOfReach = subAt % 512 >= 256;
-        ASSERT_EQ(sink.Messages.size(), outOfReach ? 1u : 0u) << subAt;
-        if (outOfReach) {
+        const TLines lines = TextLines();
+        const auto call = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\tCALL"); });
+        ASSERT_NE(call, lines.end()) << c.SubAt;
+        EXPECT_EQ(*call, c.Vector.empty() ? "\tCALL SUB" : "\tCALL SYSCALL_0\t; SUB") << c.SubAt;
+        if (!c.Vector.empty()) {
+            const auto vector = std::find(lines.begin(), lines.end(), c.Vector.front());
+            ASSERT_NE(vector, lines.end()) << c.SubAt;
+            EXPECT_EQ(TLines(vector, vector + static_cast<std::ptrdiff_t>(c.Vector.size())), c.Vector) << c.SubAt;
+        }
+        // Back on the caller's page after a routine on page 1.
+        if (c.SubAt >= 0x200) {
+            EXPECT_EQ(*(call + 1), "\tBCF STATUS,PA0\t; Page 0") << c.SubAt;
+        }
+        ASSERT_EQ(sink.Messages.size(), c.Reported ? 1u : 0u) << c.SubAt;
+        if (c.Reported) {
             const std::string shown = sink.Messages[0].Heading + sink.Messages[0].Text;
             EXPECT_NE(shown.find("103"), std::string::npos) << shown;
             EXPECT_NE(shown.find("CALL SUB"), std::string::npos) << shown;
         }
     }
+}
+
+// A skipped call through a vector leaves the vector's page selected, a call
+// made the routine's: the caller's page is selected again in full.
+TEST(InstructionWriters, BaselineSkippedCallThroughAVectorSelectsTheCallersPageAgain)
+{
+    TEmitterDevice device("PIC12F509", true);
+    ASSERT_TRUE(device.Loaded());
+    GenerateUntilSettled([] {
+        GenUpdatePage(0);
+        GenGoto("START");
+        WriteCallVectors();
+        while (ProgramCounter < 0x210)
+            GenNop();
+        GenLabel("START");
+        GenUpdatePage(ProgramCounter);
+        GenBtfsc("STATUS,ZERO", 0);
+        GenCall("SUB");
+        GenGoto("START");
+        while (ProgramCounter < 0x300)
+            GenNop();
+        GenLabel("SUB");
+        GenReturn();
+    });
+    const TLines lines = TextLines();
+    const auto call = std::find(lines.begin(), lines.end(), "\tCALL SYSCALL_0\t; SUB");
+    ASSERT_NE(call, lines.end());
+    EXPECT_EQ(*(call - 1), "\tBTFSC STATUS,ZERO");
+    EXPECT_EQ(*(call + 1), "\tBSF STATUS,PA0\t; Page 1");
 }
 
 TEST(InstructionWriters, BaselineWriteToFsrForgetsTheBank)

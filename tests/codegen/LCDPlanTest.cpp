@@ -8,6 +8,7 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
+#include "blocks/logic/OMathe.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
@@ -49,12 +50,21 @@ struct TOutput {
     std::vector<const char*> MoreTexts = {};
 };
 
+// An arithmetic block ahead of the outputs: Out := A op B.
+struct TArithmetic {
+    uint8_t Function, Width;
+    const char* A;
+    const char* B;
+    const char* Out;
+};
+
 struct TDisplayRow {
     const char* Name;
     uint8_t Lines, Characters;
     uint8_t Controller;
     std::vector<TOutput> Outputs;
     std::vector<std::string> Expected; // what the display shows, line by line
+    std::vector<TArithmetic> Arithmetic = {};
 };
 
 const std::vector<TVariable> variables = {
@@ -150,6 +160,25 @@ const TDisplayRow baselineRows[] = {
      },
      {"Tovira         7", "12-bit      3C  "}},
     {"one text", 2, 16, lcHD44780, {{lmText, "Hello", "", 3, 1}}, {"                ", "   Hello        "}},
+    // The arithmetic library ahead of the driver pushes the driver's routines
+    // into the second half of page 0, where a CALL cannot reach them.
+    {"products 12-bit",
+     2,
+     16,
+     lcHD44780,
+     {
+         {lmDecimal, "", "P16", 0, 0},
+         {lmDecimal, "", "Q16", 11, 0},
+         {lmDecimal, "", "P8", 0, 1},
+         {lmDecimal, "", "Q8", 8, 1},
+     },
+     {"      7049   957", " 9900    23     "},
+     {
+         {mfMultiply, 1, "V16B", "7", "P16"},
+         {mfDivide, 1, "V16", "7", "Q16"},
+         {mfMultiply, 0, "V8C", "V8D", "P8"},
+         {mfDivide, 0, "V8C", "V8", "Q8"},
+     }},
 };
 
 constexpr int BaselineDevice = 3;
@@ -194,6 +223,16 @@ protected:
                 }
             };
         }
+        int y = 200;
+        for (const TArithmetic& spec : Row().Arithmetic) {
+            auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 600, y += 100));
+            block->Function = spec.Function;
+            block->DataWidth = spec.Width;
+            block->Layout();
+            block->A->SetSignalName(spec.A);
+            block->B->SetSignalName(spec.B);
+            block->Out->SetSignalName(spec.Out);
+        }
         module_ = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 100));
         module_->SetName("LCD");
         module_->Lines = Row().Lines;
@@ -202,7 +241,6 @@ protected:
         module_->Port = Lcd().Port;
         module_->RSPin = std::string(Lcd().Port) + ".4";
         module_->EPin = std::string(Lcd().Port) + ".5";
-        int y = 200;
         for (const TOutput& spec : Row().Outputs) {
             auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 100, y += 100));
             text->DisplayName = "LCD";

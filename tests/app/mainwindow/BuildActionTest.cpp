@@ -17,6 +17,7 @@
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OMathe.h"
 #include "blocks/logic/OSPL.h"
 #include "blocks/logic/OTabelle.h"
 #include "blocks/periph/OLCDBase.h"
@@ -306,6 +307,52 @@ TEST_F(BuildActionTest, F10BuildsTheSmallestLcdPlanOnATwelveBitDevice)
                                                       << (FehlerWindow ? FehlerWindow->Text().toStdString() : "");
     EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
     EXPECT_EQ(ErrorCount, 0u);
+}
+
+// F10 on a 12-bit device with the arithmetic library ahead of the LCD
+// driver, which pushes the driver's routines past the first 256 words of
+// page 0: the calls go through vectors and the HEX file is made.
+TEST_F(BuildActionTest, F10BuildsAnLcdPlanWhoseRoutinesLiePastTheFirstHalfOfAPage)
+{
+    ProjectSettings.DeviceName = "PIC16F57";
+    ObjList.Clear();
+    int y = 200;
+    for (const auto& [name, bytes] : {std::pair{"A8", 1}, std::pair{"A16", 2}}) {
+        auto* data = static_cast<TOData*>(CreateObjectByType(otData, 100, y += 100));
+        data->DataType = dtUser;
+        data->ByteLength = static_cast<uint8_t>(bytes);
+        data->SetName(name);
+    }
+    int n = 0;
+    for (const auto& [width, operand] : {std::pair{0, "A8"}, std::pair{1, "A16"}})
+        for (const uint8_t function : {mfMultiply, mfDivide}) {
+            auto* block = static_cast<TOMathe*>(CreateObjectByType(otMathe, 400, y += 100));
+            block->Function = function;
+            block->DataWidth = static_cast<uint8_t>(width);
+            block->Layout();
+            block->A->SetSignalName(operand);
+            block->B->SetSignalName("7");
+            block->Out->SetSignalName("R" + std::to_string(++n));
+        }
+    auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 700, 400));
+    module->SetName("LCD");
+    module->Lines = 2;
+    auto* value = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 700, 600));
+    value->DisplayName = "LCD";
+    value->Mode = lmDecimal;
+    value->Layout();
+    value->Trigger->SetSignalName("RA.0");
+    value->Val->SetSignalName("R1");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    ASSERT_TRUE(Core12Bit);
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err")
+                                                      << (FehlerWindow ? FehlerWindow->Text().toStdString() : "");
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
+    EXPECT_EQ(ErrorCount, 0u);
+    EXPECT_NE(FileText(Stem() + ".asm").find("CALL SYSCALL_0"), std::string::npos);
 }
 
 // The 16F707's header calls the converter's start bit GO_NOT_DONE: F10 on a
