@@ -5,8 +5,10 @@
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/WireNames.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -206,6 +208,22 @@ void RouteCorners(TWireRoute& r, int style, bool startsAtPin, bool endsAtPin)
     }
 }
 
+namespace {
+
+// A name the tidy step gives afresh: an open connection's or an automatic one.
+bool IsUnnamed(const std::string& name) { return name.empty() || name == "." || IsAutoWireName(name); }
+
+// The name of the joined net: the start's, unless the start brings none and
+// the end has one. An open input wired onto a named net must not wipe the
+// net's name: a block's fixed output would refuse it, and the net would
+// hold two names until the next tidy step.
+std::string JoinedName(const TOBauteil& from, const TOBauteil* end)
+{
+    return IsUnnamed(from.Name) && end && !IsUnnamed(end->Name) ? end->Name : from.Name;
+}
+
+} // namespace
+
 TOBauteil* TWireStart::Element() const { return Node ? static_cast<TOBauteil*>(Node) : Pin; }
 
 bool FinishWire(const TWireStart& start, const TWireRoute& route, int style, TOBauteil* target, TSheetPoint end)
@@ -232,7 +250,7 @@ bool FinishWire(const TWireStart& start, const TWireRoute& route, int style, TOB
         Link(c1, c2);
         Link(c2, endPin);
         if (c2)
-            c2->SetSignalName(from->Name);
+            c2->SetSignalName(JoinedName(*from, endPin));
         return true;
     }
     if (!endNode)
@@ -254,6 +272,6 @@ bool FinishWire(const TWireStart& start, const TWireRoute& route, int style, TOB
         Link(c1, c2);
         Link(c2, endNode);
     }
-    endNode->SetSignalName(from->Name);
+    endNode->SetSignalName(JoinedName(*from, target));
     return true;
 }

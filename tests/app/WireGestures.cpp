@@ -64,12 +64,10 @@ std::vector<TOAnschluss*> PinsOnPage(int page)
 }
 
 // What a net brings to a wire that joins it to another: the pins that give
-// it its name (an output, a macro's input, a pin whose name is fixed), a
-// name of its own (neither open nor automatic), and the kind of its pins
-// or, without pins, of its name.
+// it its name (an output, a macro's input, a pin whose name is fixed) and
+// the kind of its pins or, without pins, of its name.
 struct TNet {
     bool Named = false;
-    bool OwnName = false;
     bool Bit = false;
 };
 
@@ -84,7 +82,6 @@ TNet NetOf(const TOBauteil* element)
         if (std::find(seen.begin(), seen.end(), e) != seen.end())
             continue;
         seen.push_back(e);
-        net.OwnName = net.OwnName || (!e->Name.empty() && e->Name != "." && !IsAutoWireName(e->Name));
         if (const TOKnoten* node = AsNode(e)) {
             todo.insert(todo.end(), node->Links.begin(), node->Links.begin() + node->LinkCount);
         } else if (const auto* pin = dynamic_cast<const TOAnschluss*>(e)) {
@@ -101,14 +98,11 @@ TNet NetOf(const TOBauteil* element)
 }
 
 // A wire from start to end the plan can take: one kind, and a name from one
-// side at most. The new wire gives the end's net the start's name; from a
-// net without a name of its own onto a byte net named by a block, the
-// names then settle only at the second tidy step, a naming matter apart
-// from the links these edits are about.
+// side at most.
 bool CanJoin(const TOBauteil& start, const TOBauteil& end)
 {
     const TNet from = NetOf(&start), to = NetOf(&end);
-    return from.Bit == to.Bit && !(from.Named && to.Named) && (from.OwnName || !to.OwnName || to.Bit);
+    return from.Bit == to.Bit && !(from.Named && to.Named);
 }
 
 struct TSegment {
