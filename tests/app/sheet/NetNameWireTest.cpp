@@ -1,6 +1,8 @@
-// Wires drawn through the sheet window of the running main window from an
-// open input onto a net a block names: the net keeps the block's name, the
-// new wire takes it at once, and no message comes up.
+// Wires drawn through the sheet window of the running main window onto a
+// net a block names. From an open input the net keeps the block's name, the
+// new wire takes it at once, and no message comes up. A wire joining nets
+// of two kinds, or two nets whose names blocks fix, is refused with a
+// message and changes nothing.
 
 #include "MainFormFixture.h"
 
@@ -8,6 +10,7 @@
 #include "WireGestures.h"
 
 #include "app/sheet/SheetWindows.h"
+#include "app/sheet/WireJoin.h"
 #include "app/sheet/WorkWin.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/OAnschluss.h"
@@ -22,13 +25,16 @@
 
 namespace {
 
-TOAnschluss* FirstBytePin(const TOBauteil& block, uint8_t type)
+TOAnschluss* FirstPin(const TOBauteil& block, uint8_t type, bool bit)
 {
     for (TOBauteil* child = block.FirstChild; child; child = child->NextSibling)
-        if (auto* pin = dynamic_cast<TOAnschluss*>(child); pin && pin->Typ == type && pin->Visible && !pin->IsBit())
-            return pin;
+        if (auto* pin = dynamic_cast<TOAnschluss*>(child))
+            if (pin->Typ == type && pin->Visible && pin->IsBit() == bit)
+                return pin;
     return nullptr;
 }
+
+TOAnschluss* FirstBytePin(const TOBauteil& block, uint8_t type) { return FirstPin(block, type, false); }
 
 // A data block and two multiplexers with open byte inputs.
 class TNetNameWireTest : public TMainFormTest {
@@ -67,19 +73,22 @@ protected:
     // Every node and pin the element's net reaches carries the name.
     static void ExpectNetNamed(const TOBauteil& element, const std::string& name)
     {
-        std::vector<const TOBauteil*> todo{&element}, seen;
-        while (!todo.empty()) {
-            const TOBauteil* e = todo.back();
-            todo.pop_back();
-            if (std::find(seen.begin(), seen.end(), e) != seen.end())
-                continue;
-            seen.push_back(e);
-            EXPECT_EQ(e->Name, name) << "#" << e->Number << '\n' << DescribePlan();
-            if (const TOKnoten* node = AsNode(e))
-                todo.insert(todo.end(), node->Links.begin(), node->Links.begin() + node->LinkCount);
-            else if (const auto* pin = dynamic_cast<const TOAnschluss*>(e); pin && pin->Connected)
-                todo.push_back(pin->Connected);
-        }
+        VisitNet(element, [&name](const TOBauteil& e) {
+            EXPECT_EQ(e.Name, name) << "#" << e.Number << '\n' << DescribePlan();
+        });
+    }
+    // The wire from the start onto the corner of the data block's wire to
+    // the first input is refused with the message; the plan stays as it was.
+    void ExpectRefusedOntoTheBlocksNet(const TOAnschluss& start, int message)
+    {
+        DrawWire(*output, *first);
+        TOKnoten* corner = AsNode(first->Connected);
+        ASSERT_NE(corner, nullptr);
+        const std::vector<uint8_t> before = SaveComparable();
+        DrawWire(start, *corner);
+        EXPECT_EQ(start.Connected, nullptr);
+        EXPECT_EQ(SaveComparable(), before) << DescribePlan();
+        EXPECT_TRUE(sink->Shows(message));
     }
     void ExpectSettled()
     {
@@ -113,6 +122,22 @@ TEST_F(TNetNameWireTest, AWireFromAnOpenInputOntoACornerOfTheBlocksNetTakesTheBl
     DrawWire(*second, *corner);
     ASSERT_NE(second->Connected, nullptr);
     ExpectSettled();
+}
+
+TEST_F(TNetNameWireTest, ABitOutputWiredOntoAByteNetIsRefusedWithMessage1)
+{
+    ASSERT_TRUE(output && first);
+    const TOAnschluss* clock = FirstPin(*Place(otTimer, 20, 200), otOutput, true);
+    ASSERT_NE(clock, nullptr);
+    ExpectRefusedOntoTheBlocksNet(*clock, 1);
+}
+
+TEST_F(TNetNameWireTest, AWireJoiningTwoNetsNamedByBlocksIsRefusedWithHint81)
+{
+    ASSERT_TRUE(output && first);
+    const TOAnschluss* other = FirstBytePin(*Place(otData, 20, 200), otOutput);
+    ASSERT_NE(other, nullptr);
+    ExpectRefusedOntoTheBlocksNet(*other, 81);
 }
 
 } // namespace
