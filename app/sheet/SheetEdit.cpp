@@ -1,5 +1,7 @@
 #include "app/sheet/SheetEdit.h"
 
+#include "app/sheet/WireJoin.h"
+
 #include "blocks/logic/OKnoten.h"
 #include "model/DFehler.h"
 #include "model/OAnschluss.h"
@@ -7,6 +9,7 @@
 #include "model/PlanGlobals.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,12 +96,44 @@ TOBauteil* PinOnRow(const TOKnoten& node, TSheetPoint at, bool beforeAt)
     return nullptr;
 }
 
-TOKnoten* SplitBetweenNodes(int page, TSheetPoint at, TAxis axis, TOKnoten*& before, TOKnoten*& after)
+// Where a split puts its node: in place of the link between Keep and Other.
+struct TSplitPlace {
+    TOKnoten* Keep = nullptr;
+    TOBauteil* Other = nullptr;
+};
+
+TSplitPlace BetweenNodes(TOKnoten* before, TOKnoten* after)
 {
-    NearestNodes(page, at, axis, before, after);
     if (before && after && after->HasLink(before))
-        return InsertNode(at, after, before);
-    return nullptr;
+        return {after, before};
+    return {};
+}
+
+TSplitPlace HorizontalSplitPlace(int page, TSheetPoint at)
+{
+    TOKnoten *left, *right;
+    NearestNodes(page, at, {&TSheetPoint::x, &TSheetPoint::y}, left, right);
+    if (const TSplitPlace place = BetweenNodes(left, right); place.Keep)
+        return place;
+    if (right)
+        if (TOBauteil* pin = PinOnRow(*right, at, true))
+            return {right, pin};
+    if (left)
+        if (TOBauteil* pin = PinOnRow(*left, at, false))
+            return {left, pin};
+    return {};
+}
+
+TSplitPlace VerticalSplitPlace(int page, TSheetPoint at)
+{
+    TOKnoten *above, *below;
+    NearestNodes(page, at, {&TSheetPoint::y, &TSheetPoint::x}, above, below);
+    return BetweenNodes(above, below);
+}
+
+TOKnoten* Split(TSheetPoint at, const TSplitPlace& place)
+{
+    return place.Keep ? InsertNode(at, place.Keep, place.Other) : nullptr;
 }
 
 void Link(TOKnoten* node, TOBauteil* other)
@@ -158,26 +193,14 @@ void MoveElementTo(TOBauteil& element, int x, int y)
     }
 }
 
-TOKnoten* SplitWireHorizontal(int page, int x, int y)
-{
-    const TSheetPoint at{x, y};
-    const TAxis row{&TSheetPoint::x, &TSheetPoint::y};
-    TOKnoten *left, *right;
-    if (TOKnoten* split = SplitBetweenNodes(page, at, row, left, right))
-        return split;
-    if (right)
-        if (TOBauteil* pin = PinOnRow(*right, at, true))
-            return InsertNode(at, right, pin);
-    if (left)
-        if (TOBauteil* pin = PinOnRow(*left, at, false))
-            return InsertNode(at, left, pin);
-    return nullptr;
-}
+TOKnoten* SplitWireHorizontal(int page, int x, int y) { return Split({x, y}, HorizontalSplitPlace(page, {x, y})); }
 
-TOKnoten* SplitWireVertical(int page, int x, int y)
+TOKnoten* SplitWireVertical(int page, int x, int y) { return Split({x, y}, VerticalSplitPlace(page, {x, y})); }
+
+TOKnoten* WireNodeAt(int page, int x, int y)
 {
-    TOKnoten *above, *below;
-    return SplitBetweenNodes(page, {x, y}, {&TSheetPoint::y, &TSheetPoint::x}, above, below);
+    const TSplitPlace row = HorizontalSplitPlace(page, {x, y});
+    return row.Keep ? row.Keep : VerticalSplitPlace(page, {x, y}).Keep;
 }
 
 void RouteCorners(TWireRoute& r, int style, bool startsAtPin, bool endsAtPin)
@@ -208,22 +231,27 @@ void RouteCorners(TWireRoute& r, int style, bool startsAtPin, bool endsAtPin)
 
 TOBauteil* TWireStart::Element() const { return Node ? static_cast<TOBauteil*>(Node) : Pin; }
 
+bool WireCanEndOn(const TWireStart& start, const TOBauteil* target)
+{
+    if (!start.Element())
+        return false;
+    if (!target)
+        return true;
+    if (const auto* node = dynamic_cast<const TOKnoten*>(target))
+        return node != start.Pressed && NodeHasFreeSlot(node);
+    const auto* pin = dynamic_cast<const TOAnschluss*>(target);
+    return pin && IsWirePin(pin) && !pin->Connected && pin != start.Pin;
+}
+
 bool FinishWire(const TWireStart& start, const TWireRoute& route, int style, TOBauteil* target, TSheetPoint end)
 {
-    TOBauteil* from = start.Element();
-    if (!from)
+    if (!WireCanEndOn(start, target))
         return false;
+    TOBauteil* from = start.Element();
     const bool oblique = style == rsOblique;
     auto* endNode = target ? dynamic_cast<TOKnoten*>(target) : nullptr;
     TOBauteil* endPin = target && IsWirePin(target) ? target : nullptr;
-
-    if (target && !endNode && !endPin)
-        return false;
-    if (endNode && (endNode == start.Pressed || !NodeHasFreeSlot(endNode)))
-        return false;
-    auto* pin = dynamic_cast<TOAnschluss*>(endPin);
-    if (endPin && (!pin || pin->Connected || endPin == start.Pin))
-        return false;
+    const std::string name = JoinedNetName(*from, target);
 
     TOKnoten* c1 = NewNode(route.C1);
     TOKnoten* c2 = NewNode(route.C2);
@@ -232,7 +260,7 @@ bool FinishWire(const TWireStart& start, const TWireRoute& route, int style, TOB
         Link(c1, c2);
         Link(c2, endPin);
         if (c2)
-            c2->SetSignalName(from->Name);
+            c2->SetSignalName(name);
         return true;
     }
     if (!endNode)
@@ -254,6 +282,6 @@ bool FinishWire(const TWireStart& start, const TWireRoute& route, int style, TOB
         Link(c1, c2);
         Link(c2, endNode);
     }
-    endNode->SetSignalName(from->Name);
+    endNode->SetSignalName(name);
     return true;
 }

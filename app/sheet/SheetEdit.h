@@ -34,6 +34,9 @@ void MoveElementTo(TOBauteil& element, int x, int y);
 TOKnoten* SplitWireHorizontal(int page, int x, int y);
 // The same on a column, between linked nodes only.
 TOKnoten* SplitWireVertical(int page, int x, int y);
+// A node of the wire a split at (x, y) would cut, as the splits look for it;
+// nil when there is none.
+TOKnoten* WireNodeAt(int page, int x, int y);
 
 // The four route styles of a new wire.
 enum TRouteStyle : uint8_t {
@@ -60,6 +63,11 @@ struct TWireStart {
     TOBauteil* Pressed = nullptr; // the element hit at mouse down
     TOBauteil* Element() const;
 };
+
+// Whether a wire from start may end on target (nil: open sheet): a node
+// other than the pressed one with a free slot, or an open pin other than
+// the start.
+bool WireCanEndOn(const TWireStart& start, const TOBauteil* target);
 
 // Lays the wire from start to target (a node, a pin, or nil for open sheet,
 // where a new end node is made at end). Result: the plan changed.

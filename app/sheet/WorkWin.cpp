@@ -5,6 +5,7 @@
 #include "app/sheet/QtCanvas.h"
 #include "app/sheet/SheetCommands.h"
 #include "app/sheet/UndoRing.h"
+#include "app/sheet/WireJoin.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
 #include "model/Dialogs.h"
@@ -621,6 +622,10 @@ void TWorkWin::FinishWiring(QPoint logical, bool& changed)
     UpdateRoute(logical);
     const TSheetPoint at = ToSheet(lastPoint_);
     TOBauteil* target = ElementAt(logical);
+    // A join the two nets cannot take is refused before a split cuts the wire.
+    const TOBauteil* onNet = target ? target : WireNodeAt(page_, at.x, at.y);
+    if (onNet && WireCanEndOn(wireStart_, target) && !WireMayJoin(*wireStart_.Element(), onNet))
+        return;
     if (!target) {
         target = SplitWireHorizontal(at.x, at.y);
         if (!target)

@@ -3,15 +3,19 @@
 #include "SheetTestSupport.h"
 
 #include "app/sheet/SheetEdit.h"
+#include "app/sheet/WireJoin.h"
 #include "app/sheet/WorkWin.h"
 #include "blocks/logic/OKnoten.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
 #include "model/Settings.h"
 #include "model/WireNames.h"
+#include "support/RandomPlan.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
@@ -63,52 +67,43 @@ std::vector<TOAnschluss*> PinsOnPage(int page)
     return pins;
 }
 
-// What a net brings to a wire that joins it to another: the pins that give
-// it its name (an output, a macro's input, a pin whose name is fixed), a
-// name of its own (neither open nor automatic), and the kind of its pins
-// or, without pins, of its name.
+// What a net brings to a wire that joins it to another: the name a block
+// fixes on it, the kind of its pins or, without pins, of its name, and
+// whether its pins are of both kinds (a random plan's wiring may give it).
 struct TNet {
-    bool Named = false;
-    bool OwnName = false;
+    const TOAnschluss* Fixed = nullptr;
     bool Bit = false;
+    bool Mixed = false;
 };
 
 TNet NetOf(const TOBauteil* element)
 {
     TNet net;
     bool kindKnown = false;
-    std::vector<const TOBauteil*> todo{element}, seen;
-    while (!todo.empty()) {
-        const TOBauteil* e = todo.back();
-        todo.pop_back();
-        if (std::find(seen.begin(), seen.end(), e) != seen.end())
-            continue;
-        seen.push_back(e);
-        net.OwnName = net.OwnName || (!e->Name.empty() && e->Name != "." && !IsAutoWireName(e->Name));
-        if (const TOKnoten* node = AsNode(e)) {
-            todo.insert(todo.end(), node->Links.begin(), node->Links.begin() + node->LinkCount);
-        } else if (const auto* pin = dynamic_cast<const TOAnschluss*>(e)) {
-            net.Named = net.Named || pin->Typ == otOutput || pin->Typ == otMacroEingang || !pin->Changeable;
+    VisitNet(*element, [&](const TOBauteil& e) {
+        if (const auto* pin = dynamic_cast<const TOAnschluss*>(&e)) {
+            if (!pin->Changeable)
+                net.Fixed = pin;
+            net.Mixed = net.Mixed || (kindKnown && net.Bit != pin->IsBit());
             net.Bit = pin->IsBit();
             kindKnown = true;
-            if (pin->Connected)
-                todo.push_back(pin->Connected);
         }
-    }
+    });
     if (!kindKnown)
         net.Bit = IsBitName(element->Name);
     return net;
 }
 
-// A wire from start to end the plan can take: one kind, and a name from one
-// side at most. The new wire gives the end's net the start's name; from a
-// net without a name of its own onto a byte net named by a block, the
-// names then settle only at the second tidy step, a naming matter apart
-// from the links these edits are about.
-bool CanJoin(const TOBauteil& start, const TOBauteil& end)
+// A wire the user can draw onto a plan the editor made: the editor joins
+// no nets of two kinds.
+bool CanJoin(const TOBauteil& start, const TOBauteil& end) { return !NetOf(&start).Mixed && !NetOf(&end).Mixed; }
+
+// The editor refuses a wire whose joined net would have two kinds, or two
+// names blocks fix.
+bool JoinRefused(const TOBauteil& start, const TOBauteil& end)
 {
     const TNet from = NetOf(&start), to = NetOf(&end);
-    return from.Bit == to.Bit && !(from.Named && to.Named) && (from.OwnName || !to.OwnName || to.Bit);
+    return from.Bit != to.Bit || (from.Fixed && to.Fixed && from.Fixed->Name != to.Fixed->Name);
 }
 
 struct TSegment {
@@ -187,8 +182,12 @@ TOBauteil* TWireGestures::PickStart(std::mt19937& random, const TOBauteil& end)
     return Pick(random, starts);
 }
 
-std::string TWireGestures::DrawWire(std::mt19937& random, TOBauteil& start, QPoint end, const std::string& onto)
+std::string TWireGestures::DrawWire(std::mt19937& random, TOBauteil& start, const TOBauteil* onto, QPoint end,
+                                    const std::string& what)
 {
+    const bool refused = onto && JoinRefused(start, *onto);
+    const std::vector<uint8_t> before = refused ? SaveComparable() : std::vector<uint8_t>{};
+    const std::string plan = refused ? DescribePage(page_) : std::string{};
     const QPoint from = GrabPoint(start);
     SendSheetMouse(*window_, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     SendSheetMouse(*window_, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
@@ -196,7 +195,11 @@ std::string TWireGestures::DrawWire(std::mt19937& random, TOBauteil& start, QPoi
     for (int shifts = static_cast<int>(random() % RouteStyleCount); shifts > 0; --shifts)
         QTest::keyPress(window_.data(), Qt::Key_Shift, Qt::ShiftModifier);
     SendSheetMouse(*window_, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
-    return "wire in route style " + std::to_string(EnvSettings.DragDir) + " from " + Word(start) + " to " + onto;
+    const std::string done =
+        "wire in route style " + std::to_string(EnvSettings.DragDir) + " from " + Word(start) + " to " + what;
+    if (refused && SaveComparable() != before)
+        ADD_FAILURE() << done << ": a join of two kinds or two fixed names was not refused\n" << plan;
+    return done;
 }
 
 std::string TWireGestures::EndOnSegment(std::mt19937& random)
@@ -215,11 +218,14 @@ std::string TWireGestures::EndOnSegment(std::mt19937& random)
     }
     if (points.empty())
         return {};
-    const auto [node, end] = points[std::uniform_int_distribution<size_t>(0, points.size() - 1)(random)];
-    TOBauteil* start = PickStart(random, *node);
+    const auto [segment, end] = points[std::uniform_int_distribution<size_t>(0, points.size() - 1)(random)];
+    // The wire the split cuts there: where wires cross, the row's; where
+    // wires overlap, none (the new wire ends on open sheet).
+    const TOKnoten* cut = WireNodeAt(page_, end.x(), end.y());
+    TOBauteil* start = PickStart(random, cut ? *cut : *segment);
     if (!start)
         return {};
-    return DrawWire(random, *start, end,
+    return DrawWire(random, *start, cut, end,
                     "the wire at " + std::to_string(end.x()) + ',' + std::to_string(end.y()));
 }
 
@@ -233,7 +239,8 @@ std::string TWireGestures::EndOnJunction(std::mt19937& random)
     TOBauteil* start = end ? PickStart(random, *end) : nullptr;
     if (!start)
         return {};
-    return DrawWire(random, *start, GrabPoint(*end), Word(*end) + " of " + std::to_string(end->LinkCount) + " links");
+    return DrawWire(random, *start, end, GrabPoint(*end),
+                    Word(*end) + " of " + std::to_string(end->LinkCount) + " links");
 }
 
 std::string TWireGestures::EndOnWiredPin(std::mt19937& random)
@@ -246,7 +253,7 @@ std::string TWireGestures::EndOnWiredPin(std::mt19937& random)
     TOBauteil* start = end ? PickStart(random, *end) : nullptr;
     if (!start)
         return {};
-    return DrawWire(random, *start, GrabPoint(*end), Word(*end) + " with a wire");
+    return DrawWire(random, *start, end, GrabPoint(*end), Word(*end) + " with a wire");
 }
 
 std::string TWireGestures::DeleteJunction(std::mt19937& random)

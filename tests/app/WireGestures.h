@@ -43,11 +43,14 @@ private:
     // The element the window's hit test finds at p (as seen).
     TOBauteil* HitAt(QPoint p);
     // Where a wire to end may start: an open pin or another node with a free
-    // slot, on a net the end's net can take (a plan that builds has one kind
-    // and one name per net).
+    // slot, where neither net mixes kinds (a random plan's wiring may mix
+    // them; the editor never does).
     TOBauteil* PickStart(std::mt19937& random, const TOBauteil& end);
-    // In the route style of the setting, or one Shift while drawing picks.
-    std::string DrawWire(std::mt19937& random, TOBauteil& start, QPoint end, const std::string& onto);
+    // In the route style of the setting, or one Shift while drawing picks;
+    // onto is an element of the net the wire ends on (nil: open sheet). A
+    // wire the editor refuses must leave the plan as it was.
+    std::string DrawWire(std::mt19937& random, TOBauteil& start, const TOBauteil* onto, QPoint end,
+                         const std::string& what);
     std::string EndOnSegment(std::mt19937& random);
     std::string EndOnJunction(std::mt19937& random);
     std::string EndOnWiredPin(std::mt19937& random);

@@ -321,4 +321,12 @@ TEST_P(PlanRoundTrip, EveryRoadGivesBackThePlanByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PlanRoundTrip, ::testing::Range<uint32_t>(0, SeedBlocks));
 
+// Seeds that showed a fault, kept however the sweep changes: an open input
+// wired onto a net a block names (99, 288).
+using PlanRoundTripFixedSeed = PlanRoundTrip;
+
+TEST_P(PlanRoundTripFixedSeed, EveryRoadGivesBackThePlanByteForByte) { CheckSeed(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PlanRoundTripFixedSeed, ::testing::Values(99u, 288u));
+
 } // namespace
