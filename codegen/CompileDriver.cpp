@@ -8,6 +8,7 @@
 #include "model/ElementNames.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
+#include "model/RamAlloc.h"
 #include "model/ProjectFile.h"
 #include "model/Version.h"
 
@@ -52,6 +53,14 @@ bool WritePass()
 void CreateSource()
 {
     BuildAborted = 0;
+    // A plan beyond the device's RAM is told so, and not by the checks as
+    // the unknown variables it leaves behind.
+    const uint32_t refused = RamRequestsRefused();
+    AllocateRam();
+    if (RamRequestsRefused() != refused) {
+        BuildAborted = 1;
+        return;
+    }
     const uint32_t lacks = DeviceLacksReported();
     const uint32_t names = SourceNamesRefused();
     CheckAllObjects();

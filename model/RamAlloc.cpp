@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int NoMemoryMessage = 22; // "No adequately large memory block free!"
 constexpr size_t MidRangeBankSize = 128;
 constexpr const char* WSaveName = "SYS_WSAV";
 
@@ -80,7 +79,7 @@ void ReserveInterruptWSave()
         ReserveWSaveMirrors(offset, offset);
         return;
     }
-    ShowError(NoMemoryMessage, mkError, WSaveName);
+    ReportNoMemory(WSaveName);
 }
 
 void ReserveContextRegisters()

@@ -88,6 +88,10 @@ private:
     int refusedBytes_ = 0; // the smallest refused request; 0: none yet
     TRamFillScope* outer_;
 };
+// Error 22 for a request the RAM map cannot hold, counted.
+void ReportNoMemory(const std::string& name);
+// How many requests the RAM map has refused since the program started.
+uint32_t RamRequestsRefused();
 // Puts a variable at a fixed address; a byte that already has other names
 // gets this one as an alias. Error 22 when the bytes lie outside the RAM map.
 void PlaceVariable(const std::string& name, int bytes, int address);

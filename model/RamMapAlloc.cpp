@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int NoMemoryMessage = 22; // "No adequately large memory block free!"
+uint32_t ramRefusals = 0;
 constexpr const char* TempName = "SYS_TMP";
 
 std::string ByteName(const std::string& name, int i)
@@ -106,7 +107,7 @@ void AllocateVariable(const std::string& rawName, int bytes)
         return;
     if (activeFillScope)
         activeFillScope->NoteRefused(bytes);
-    ShowError(NoMemoryMessage, mkError, name);
+    ReportNoMemory(name);
 }
 
 void PlaceVariable(const std::string& rawName, int bytes, int address)
@@ -115,7 +116,7 @@ void PlaceVariable(const std::string& rawName, int bytes, int address)
     if (bytes <= 0)
         return;
     if (address < 0 || static_cast<size_t>(address) + static_cast<size_t>(bytes) > RamMapSize) {
-        ShowError(NoMemoryMessage, mkError, name);
+        ReportNoMemory(name);
         return;
     }
     for (int i = 0; i < bytes; ++i)
@@ -152,3 +153,11 @@ bool IsRegisterName(const std::string& name)
 bool IsRegisterName1(const std::string& name) { return RegisterWithSuffix(name, "_1"); }
 bool IsRegisterName2(const std::string& name) { return RegisterWithSuffix(name, "_2"); }
 bool IsRegisterName3(const std::string& name) { return RegisterWithSuffix(name, "_3"); }
+
+void ReportNoMemory(const std::string& name)
+{
+    ++ramRefusals;
+    ShowError(NoMemoryMessage, mkError, name);
+}
+
+uint32_t RamRequestsRefused() { return ramRefusals; }

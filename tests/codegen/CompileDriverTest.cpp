@@ -4,6 +4,7 @@
 
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OMacro.h"
+#include "blocks/logic/OMathe.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
@@ -121,6 +122,32 @@ TEST(CompileDriver, FailedChecksWriteNoFile)
     AsmFileName = dir.File("none.asm");
     CreateSource();
     EXPECT_TRUE(BuildAborted);
+    EXPECT_FALSE(std::ifstream(AsmFileName).good());
+}
+
+// A plan whose variables the RAM cannot hold is told so by the build, and
+// the blocks that read the variables left out are not reported as reading
+// unknown ones.
+TEST(CompileDriver, APlanBeyondTheRamIsReportedAsSuchAndWritesNoFile)
+{
+    TSourceProject project("PIC16F54");
+    ASSERT_TRUE(project.Loaded());
+    for (int i = 0; i < 9; ++i)
+        AddElement("BIG" + std::to_string(i), 4);
+    auto* sum = static_cast<TOMathe*>(CreateObjectByType(otMathe, 300, 100));
+    sum->DataWidth = 3;
+    sum->Layout();
+    sum->A->SetSignalName("BIG8");
+    sum->B->SetSignalName("1");
+    sum->Out->SetSignalName("BIG7");
+    TidyProject();
+    TTempDir dir;
+    AsmFileName = dir.File("none.asm");
+    project.Sink.Messages.clear();
+    CreateSource();
+    EXPECT_TRUE(BuildAborted);
+    EXPECT_TRUE(project.Shown(22));
+    EXPECT_FALSE(project.Shown(68));
     EXPECT_FALSE(std::ifstream(AsmFileName).good());
 }
 

@@ -284,6 +284,35 @@ TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler
     EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
 }
 
+// F10 on a plan whose variables the RAM cannot hold: the build says so and
+// does not call the block that reads a variable left out an unknown one.
+TEST_F(BuildActionTest, APlanBeyondTheRamIsReportedAsSuchBeforeTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F54";
+    for (int i = 0; i < 9; ++i) {
+        auto* data = static_cast<TOData*>(CreateObjectByType(otData, 100, 100 * (i + 1)));
+        data->DataType = dtUser;
+        data->ByteLength = 4;
+        data->SetName("BIG" + std::to_string(i));
+    }
+    auto* sum = static_cast<TOMathe*>(CreateObjectByType(otMathe, 400, 400));
+    sum->DataWidth = 3;
+    sum->Layout();
+    sum->A->SetSignalName("BIG8");
+    sum->B->SetSignalName("1");
+    sum->Out->SetSignalName("BIG7");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    TFakeToolRunner runner;
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    EXPECT_TRUE(runner.Runs.empty()) << "the assembler ran";
+    ASSERT_NE(FehlerWindow, nullptr);
+    const std::string text = FehlerWindow->Text().toStdString();
+    EXPECT_NE(text.find("No adequately large memory block free!"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unknown Variable"), std::string::npos) << text;
+}
+
 // F10 on a 12-bit device with one LCD module and one text: the text's
 // table, which behind the main loop would lie beyond the first 256 words of
 // page 0, finds a place the driver reaches, and the HEX file is made.
