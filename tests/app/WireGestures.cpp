@@ -28,6 +28,23 @@ QPoint GrabPoint(const TOBauteil& element)
     return element.Typ == otKnoten ? QPoint(x + 5, y + 5) : QPoint(x + 10, y + 5);
 }
 
+TOBauteil* PlaceOnFirstPage(int type, int x, int y)
+{
+    TOBauteil* block = CreateObjectByType(type, x, y);
+    block->Page = 0;
+    block->Layout();
+    return block;
+}
+
+TOAnschluss* FirstPin(const TOBauteil& block, uint8_t type, bool bit)
+{
+    for (TOBauteil* child = block.FirstChild; child; child = child->NextSibling)
+        if (auto* pin = dynamic_cast<TOAnschluss*>(child))
+            if (pin->Typ == type && pin->Visible && pin->IsBit() == bit)
+                return pin;
+    return nullptr;
+}
+
 namespace {
 
 std::string Word(const TOBauteil& element)

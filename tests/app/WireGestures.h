@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+class TOAnschluss;
 class TOBauteil;
 class TWorkWin;
 
@@ -64,6 +65,11 @@ private:
 
 // Where a click grabs the element: a pin's middle, a node's centre.
 QPoint GrabPoint(const TOBauteil& element);
+
+// A new block of the type on the first page, laid out.
+TOBauteil* PlaceOnFirstPage(int type, int x, int y);
+// The block's first shown pin of the type (otInput, otOutput) and kind.
+TOAnschluss* FirstPin(const TOBauteil& block, uint8_t type, bool bit = true);
 
 // One line per element of the page: the plan an edit failed on.
 std::string DescribePage(int page);

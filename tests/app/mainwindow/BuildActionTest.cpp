@@ -135,6 +135,15 @@ protected:
 
     std::string Stem() const { return folder + "/gates"; }
 
+    // The HEX file is made, and neither the assembler nor the build reported anything.
+    void ExpectCleanBuild() const
+    {
+        ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err")
+                                                          << (FehlerWindow ? FehlerWindow->Text().toStdString() : "");
+        EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
+        EXPECT_EQ(ErrorCount, 0u);
+    }
+
     // The assembler becomes a script that assembles a source including an
     // include file with two faulty lines and hands in that error file.
     void UseAssemblerWithIncludeErrors()
@@ -247,9 +256,7 @@ TEST_F(BuildActionTest, F10BuildsALabelCarriedOutOfAMacro)
     TMainForm& main = Start();
     QTest::keyClick(&main, Qt::Key_F10);
 
-    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
-    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
-    EXPECT_EQ(ErrorCount, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanBuild());
     // The opened plan: the outer gate reads the variable the inner one writes.
     std::string written, read;
     for (const auto& element : ObjList) {
@@ -332,10 +339,7 @@ TEST_F(BuildActionTest, F10BuildsTheSmallestLcdPlanOnATwelveBitDevice)
     ASSERT_TRUE(Core12Bit);
     QTest::keyClick(&main, Qt::Key_F10);
 
-    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err")
-                                                      << (FehlerWindow ? FehlerWindow->Text().toStdString() : "");
-    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
-    EXPECT_EQ(ErrorCount, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanBuild());
 }
 
 // F10 on a 12-bit device with the arithmetic library ahead of the LCD
@@ -377,10 +381,7 @@ TEST_F(BuildActionTest, F10BuildsAnLcdPlanWhoseRoutinesLiePastTheFirstHalfOfAPag
     ASSERT_TRUE(Core12Bit);
     QTest::keyClick(&main, Qt::Key_F10);
 
-    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err")
-                                                      << (FehlerWindow ? FehlerWindow->Text().toStdString() : "");
-    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
-    EXPECT_EQ(ErrorCount, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanBuild());
     EXPECT_NE(FileText(Stem() + ".asm").find("CALL SYSCALL_0"), std::string::npos);
 }
 
@@ -398,9 +399,7 @@ TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
     ASSERT_EQ(PicDevice.Name, "PIC16F707");
     QTest::keyClick(&main, Qt::Key_F10);
 
-    ASSERT_TRUE(fs::is_regular_file(Stem() + ".hex")) << FileText(Stem() + ".err");
-    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u);
-    EXPECT_EQ(ErrorCount, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanBuild());
     EXPECT_NE(FileText(Stem() + ".asm").find("ADCON0,GO_NOT_DONE"), std::string::npos);
 }
 

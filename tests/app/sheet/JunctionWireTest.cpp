@@ -27,15 +27,6 @@
 
 namespace {
 
-// The first pin of the type a wire can reach: shown, and a bit pin.
-TOAnschluss* FirstPin(const TOBauteil& block, uint8_t type)
-{
-    for (TOBauteil* child = block.FirstChild; child; child = child->NextSibling)
-        if (auto* pin = dynamic_cast<TOAnschluss*>(child); pin && pin->Typ == type && pin->Visible && pin->IsBit())
-            return pin;
-    return nullptr;
-}
-
 struct TJunctionPlan {
     const char* Name;
     const char* Device;
@@ -53,18 +44,10 @@ protected:
         ProjectSettings.DeviceName = GetParam().Device;
         LoadProjectDevice();
         OpenSheetWindow(0);
-        output = FirstPin(*Place(GetParam().DriverType, 20, 100), otOutput);
+        output = FirstPin(*PlaceOnFirstPage(GetParam().DriverType, 20, 100), otOutput);
         for (int i = 0; i < 4; ++i)
-            inputs.push_back(FirstPin(*Place(GetParam().InputType, 250, 160 + 80 * i), otInput));
+            inputs.push_back(FirstPin(*PlaceOnFirstPage(GetParam().InputType, 250, 160 + 80 * i), otInput));
         form->ProjectRefresh();
-    }
-
-    static TOBauteil* Place(int type, int x, int y)
-    {
-        TOBauteil* block = CreateObjectByType(type, x, y);
-        block->Page = 0;
-        block->Layout();
-        return block;
     }
 
     TWorkWin& Sheet() { return *WorkWindows[0]; }

@@ -25,15 +25,6 @@
 
 namespace {
 
-TOAnschluss* FirstPin(const TOBauteil& block, uint8_t type, bool bit)
-{
-    for (TOBauteil* child = block.FirstChild; child; child = child->NextSibling)
-        if (auto* pin = dynamic_cast<TOAnschluss*>(child))
-            if (pin->Typ == type && pin->Visible && pin->IsBit() == bit)
-                return pin;
-    return nullptr;
-}
-
 TOAnschluss* FirstBytePin(const TOBauteil& block, uint8_t type) { return FirstPin(block, type, false); }
 
 // A data block and two multiplexers with open byte inputs.
@@ -42,19 +33,11 @@ protected:
     TNetNameWireTest()
     {
         OpenSheetWindow(0);
-        data = Place(otData, 20, 100);
+        data = PlaceOnFirstPage(otData, 20, 100);
         output = FirstBytePin(*data, otOutput);
-        first = FirstBytePin(*Place(otMux, 400, 60), otInput);
-        second = FirstBytePin(*Place(otMux, 400, 300), otInput);
+        first = FirstBytePin(*PlaceOnFirstPage(otMux, 400, 60), otInput);
+        second = FirstBytePin(*PlaceOnFirstPage(otMux, 400, 300), otInput);
         form->ProjectRefresh();
-    }
-
-    static TOBauteil* Place(int type, int x, int y)
-    {
-        TOBauteil* block = CreateObjectByType(type, x, y);
-        block->Page = 0;
-        block->Layout();
-        return block;
     }
 
     TWorkWin& Sheet() { return *WorkWindows[0]; }
@@ -127,7 +110,7 @@ TEST_F(TNetNameWireTest, AWireFromAnOpenInputOntoACornerOfTheBlocksNetTakesTheBl
 TEST_F(TNetNameWireTest, ABitOutputWiredOntoAByteNetIsRefusedWithMessage1)
 {
     ASSERT_TRUE(output && first);
-    const TOAnschluss* clock = FirstPin(*Place(otTimer, 20, 200), otOutput, true);
+    const TOAnschluss* clock = FirstPin(*PlaceOnFirstPage(otTimer, 20, 200), otOutput, true);
     ASSERT_NE(clock, nullptr);
     ExpectRefusedOntoTheBlocksNet(*clock, 1);
 }
@@ -135,7 +118,7 @@ TEST_F(TNetNameWireTest, ABitOutputWiredOntoAByteNetIsRefusedWithMessage1)
 TEST_F(TNetNameWireTest, AWireJoiningTwoNetsNamedByBlocksIsRefusedWithHint81)
 {
     ASSERT_TRUE(output && first);
-    const TOAnschluss* other = FirstBytePin(*Place(otData, 20, 200), otOutput);
+    const TOAnschluss* other = FirstBytePin(*PlaceOnFirstPage(otData, 20, 200), otOutput);
     ASSERT_NE(other, nullptr);
     ExpectRefusedOntoTheBlocksNet(*other, 81);
 }
