@@ -98,8 +98,7 @@ void WriteSlot(uint32_t page)
 
 } // namespace
 
-void GenRomTable(const std::string& what, const std::string& label, int32_t words,
-                 const std::function<void()>& writeBody)
+void GenRomTable(const std::string& label, int32_t words, const std::function<void()>& writeBody)
 {
     if (WrittenTables.contains(label))
         return;
@@ -110,7 +109,7 @@ void GenRomTable(const std::string& what, const std::string& label, int32_t word
     if (Core12Bit && WritingSlot == NoSlot)
         MoveIntoReach(label, words);
     GenLabel(label);
-    CheckBaselineJumpReach(what, ProgramCounter, ProgramCounter + words - 1);
+    CheckBaselineJumpReach("TABLE " + label, ProgramCounter, ProgramCounter + words - 1);
     writeBody();
 }
 

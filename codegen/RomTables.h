@@ -24,10 +24,9 @@ public:
 };
 
 // One table of the given program words: its label, then writeBody's RETLW
-// run. Written only in the section the table is placed in (see above);
-// what names the table in a message that it cannot be reached.
-void GenRomTable(const std::string& what, const std::string& label, int32_t words,
-                 const std::function<void()>& writeBody);
+// run. Written only in the section the table is placed in (see above); a
+// message that it cannot be reached names it "TABLE <label>".
+void GenRomTable(const std::string& label, int32_t words, const std::function<void()>& writeBody);
 
 // GenRomTables of the element when it owns tables, as the element's code.
 void WriteRomTablesOf(TOBauteil& element);

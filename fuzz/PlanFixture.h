@@ -1,5 +1,6 @@
 #pragma once
 // The small wired plan the fuzz targets over pastes and snapshots work on.
+#include "fuzz/FuzzCheck.h"
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/OMacro.h"
@@ -10,12 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-inline void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // A gate wired through two nodes to a macro whose inside holds a wired
 // input and output pin; numbered as after a tidy.

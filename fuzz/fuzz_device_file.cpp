@@ -2,6 +2,7 @@
 // functions and their scripts never crashes nor runs away, command lists
 // survive a join and split, and a data block laid out from the file shows
 // only pins it has.
+#include "FuzzCheck.h"
 #include "ScratchFile.h"
 #include "blocks/periph/BusCode.h"
 #include "blocks/periph/BusScript.h"
@@ -21,12 +22,6 @@ const std::string& ScratchFile()
 {
     static const TScratchFile file("tovira-fuzz-device");
     return file.Name();
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 void CheckScript(const std::string& script)

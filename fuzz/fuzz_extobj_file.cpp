@@ -1,6 +1,7 @@
 // Any bytes as an external-object file: the reader refuses or gives lists
 // and variables within their bounds, and a block that takes what was read
 // writes a record that reads back into the same content and the same bytes.
+#include "FuzzCheck.h"
 #include "blocks/periph/OExtObj.h"
 #include "model/Cp1252.h"
 #include "model/RecordStream.h"
@@ -10,12 +11,6 @@
 #include <string_view>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void CheckBounds(const TExtObjContent& content)
 {

@@ -2,6 +2,7 @@
 // line of the file, each without its line end, and names the first line the
 // loader could not take; a line it takes is a whole record within the
 // loader's buffer.
+#include "FuzzCheck.h"
 #include "ScratchFile.h"
 #include "app/download/HexRecords.h"
 
@@ -17,12 +18,6 @@ const std::string& ScratchFile()
 {
     static const TScratchFile file("tovira-fuzz-hex");
     return file.Name();
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 size_t LineCount(const uint8_t* data, size_t size)

@@ -1,6 +1,7 @@
 // Any bytes as a settings file: loading never crashes, a written key reads
 // back as written after the rewrite, and lines the engine does not know
 // survive it.
+#include "FuzzCheck.h"
 #include "ScratchFile.h"
 #include "model/InfFiles.h"
 
@@ -15,12 +16,6 @@ const std::string& ScratchFile()
 {
     static const TScratchFile file("tovira-fuzz-ini");
     return file.Name();
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Any bytes as a table text file: the cells are bounded in number and width,
 // every cell either fails as a number or gives a value that each display
 // shows in a form that reads back as the same value.
+#include "FuzzCheck.h"
 #include "blocks/logic/OTabelleFile.h"
 
 #include <cstdint>
@@ -8,12 +9,6 @@
 #include <string_view>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void CheckShownValueReadsBack(uint16_t value, bool is16Bit)
 {

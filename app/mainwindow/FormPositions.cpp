@@ -48,14 +48,14 @@ bool HasStoredPlace(const QString& name)
 
 void TSavePos::Restore()
 {
+    // A child window that comes up maximized because the active one is
+    // keeps filling the area.
+    if (InSizeState(*form_))
+        return;
     const QRect place = StoredPlace(QString::fromStdString(name_))
                             .value_or(QRect(SavePosDefaultLeft, SavePosDefaultTop, SavePosDefaultWidth, SavePosDefaultHeight));
     WithSettingsFile([&](TInfFile& ini) {
         const int state = ini.IniReadInteger(defaultSection, name_ + "State", swsNormal);
-        // A child window that comes up maximized because the active one is
-        // keeps filling the area.
-        if (InSizeState(*form_))
-            return;
         form_->move(place.topLeft());
         form_->resize(place.size());
         // A child window that changes its state is hidden and shown again on

@@ -142,7 +142,7 @@ void TOTabelle::GenAfterMain()
 void TOTabelle::GenRomTables()
 {
     const auto words = static_cast<int32_t>(Length * (Is16Bit ? 2 : 1));
-    GenRomTable("TABLE " + Name, Name, words, [this] {
+    GenRomTable(Name, words, [this] {
         for (uint32_t i = 0; i < Length; ++i) {
             const uint16_t value = EntryValue(i);
             const auto index = static_cast<uint16_t>(i);

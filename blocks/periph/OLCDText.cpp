@@ -396,7 +396,7 @@ void TOLCDText::GenRomTables()
 {
     auto table = [this](int line) {
         const std::string text = ExpandedText(line - 1);
-        GenRomTable("TABLE " + TableLabel(line), TableLabel(line), static_cast<int32_t>(text.size()) + 1, [&text] {
+        GenRomTable(TableLabel(line), static_cast<int32_t>(text.size()) + 1, [&text] {
             for (size_t i = 0; i < text.size(); ++i)
                 GenRetlw(static_cast<uint8_t>(text[i]), 0, static_cast<uint16_t>(i));
             GenRetlw(0, 0, static_cast<uint16_t>(text.size()));

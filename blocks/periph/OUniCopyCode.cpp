@@ -98,7 +98,7 @@ void TOUniCopy::GenRomTables()
     if (!HasTextTable())
         return;
     const auto count = static_cast<int32_t>(Entries.size());
-    GenRomTable("TABLE " + Name, Name, count + 1, [this, count] {
+    GenRomTable(Name, count + 1, [this, count] {
         GenRetlw(static_cast<uint32_t>(count), 0, 0);
         for (int32_t i = 0; i < count; ++i)
             GenRetlw(SourceValue(Entries[i].Source), 0, static_cast<uint16_t>(i + 1));

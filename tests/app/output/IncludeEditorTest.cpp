@@ -6,7 +6,7 @@
 
 #include "app/output/IncludeEditor.h"
 #include "model/FileErrors.h"
-#include "model/RecordStream.h"
+#include "support/FileText.h"
 
 #include <QPlainTextEdit>
 
@@ -16,12 +16,6 @@
 namespace {
 
 using TIncludeEditorTest = TMainFormTest;
-
-std::string Bytes(const std::string& path)
-{
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 TEST_F(TIncludeEditorTest, ACharacterOutsideWindows1252IsRefusedAndTheFileKept)
 {
@@ -33,11 +27,11 @@ TEST_F(TIncludeEditorTest, ACharacterOutsideWindows1252IsRefusedAndTheFileKept)
     editor->RichEdit()->setPlainText(QString::fromUtf8("; T ≤ 5 °C\n"));
     EXPECT_FALSE(editor->Save());
     EXPECT_TRUE(Shown(UnstorableTextMessage));
-    EXPECT_EQ(Bytes(path), "; old\n");
+    EXPECT_EQ(FileText(path), "; old\n");
 
     editor->RichEdit()->setPlainText(QString::fromUtf8("; T < 5 °C\n"));
     EXPECT_TRUE(editor->Save());
-    EXPECT_EQ(Bytes(path), "; T < 5 \xB0" "C\n");
+    EXPECT_EQ(FileText(path), "; T < 5 \xB0" "C\n");
 }
 
 TEST_F(TIncludeEditorTest, ASaveThatCannotBeMadeKeepsTheOldFile)
@@ -52,7 +46,7 @@ TEST_F(TIncludeEditorTest, ASaveThatCannotBeMadeKeepsTheOldFile)
     editor->RichEdit()->setPlainText("; new\n");
     EXPECT_FALSE(editor->Save());
     EXPECT_TRUE(Shown(5));
-    EXPECT_EQ(Bytes(path), "; old\n");
+    EXPECT_EQ(FileText(path), "; old\n");
 }
 
 } // namespace
