@@ -1,0 +1,28 @@
+#include "support/StackPlan.h"
+
+#include "blocks/logic/OTimer.h"
+#include "blocks/periph/OExtObj.h"
+#include "model/ObjList.h"
+
+#include <gtest/gtest.h>
+
+void AddDeepInterruptPlan(const std::string& objectName)
+{
+    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 100, 100));
+    timer->Mode = tmFixed;
+    timer->HalfPeriod = 10;
+    timer->Output->SetSignalName("CLOCK.0");
+
+    auto* object = static_cast<TOExtObj*>(CreateObjectByType(otEXTOBJ, 100, 300));
+    object->Name = objectName;
+    object->ObjectName = "TICKER";
+    TExtObjContent content;
+    std::string fault;
+    EXPECT_TRUE(ParseExtObjText(";#SUB\nCOUNT_UP\n\tincf COUNT,F\n\treturn\n"
+                                ";#SUB\nTICK_INTERRUPT\n\tcall COUNT_UP\n\treturn\n"
+                                ";#SUB\nTICKER__MAIN\n\tnop\n"
+                                ";#VARS\n; COUNT : INT8;\n",
+                                content, fault))
+        << fault;
+    object->TakeContent(std::move(content));
+}
