@@ -298,16 +298,18 @@ TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler
 TEST_F(BuildActionTest, ACallChainDeeperThanTheStackIsRefusedAfterTheAssembler)
 {
     ProjectSettings.DeviceName = "PIC16F505";
+    LoadProjectDevice(); // the external object is made for the device's core
     ObjList.Clear();
     AddDeepInterruptPlan("EO1");
     WriteProjectFile(plan);
     TMainForm& main = Start();
     QTest::keyClick(&main, Qt::Key_F10);
 
-    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u) << FileText(Stem() + ".err");
-    EXPECT_FALSE(fs::exists(Stem() + ".hex"));
     ASSERT_NE(FehlerWindow, nullptr);
     const std::string text = FehlerWindow->Text().toStdString();
+    ASSERT_TRUE(fs::exists(Stem() + ".err")) << text;
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u) << FileText(Stem() + ".err");
+    EXPECT_FALSE(fs::exists(Stem() + ".hex"));
     EXPECT_NE(text.find("EO1: SYS_INTERRUPT -> EO1_TICK_INTERRUPT -> EO1_COUNT_UP (3 / 2): Call chain deeper than the "
                         "stack of this PIC!"),
               std::string::npos)
