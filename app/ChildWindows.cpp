@@ -52,6 +52,7 @@ void AddChildWindow(QWidget* content)
         return;
     QMdiSubWindow* frame = installedHost->SheetArea()->addSubWindow(content);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    TrackNormalPlace(*frame);
     // Content that closes itself takes its frame along.
     QObject::connect(content, &QObject::destroyed, frame, &QObject::deleteLater);
 }
