@@ -310,7 +310,8 @@ void TWorkWin::RenderPage()
     if (pageImage_.size() != size)
         pageImage_ = QImage(size, QImage::Format_RGB32);
     pageImage_.fill(ToQColor(ColorSettings.BackColor));
-    // Valid from here on: elements that ask for the page canvas while drawing get this drawing.
+    // Valid from here on: an element that redraws itself on the core's
+    // canvas while the page is drawn asks for no further drawing.
     pageValid_ = true;
     rendering_ = true;
 
