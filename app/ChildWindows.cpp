@@ -2,7 +2,7 @@
 
 #include "app/ChildWindowHost.h"
 #include "app/mainwindow/FormPositions.h"
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 #include "app/sheet/SheetWindows.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"

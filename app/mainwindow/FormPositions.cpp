@@ -1,5 +1,6 @@
 #include "app/mainwindow/FormPositions.h"
 
+#include "app/platform/NormalPlace.h"
 #include "app/platform/ScreenPlaces.h"
 #include "app/platform/SettingsAccess.h"
 

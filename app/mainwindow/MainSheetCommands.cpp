@@ -1,7 +1,7 @@
 #include "app/mainwindow/MainSheetCommands.h"
 
 #include "app/mainwindow/Main.h"
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/WorkWin.h"
 

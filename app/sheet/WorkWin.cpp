@@ -1,6 +1,6 @@
 #include "app/sheet/WorkWin.h"
 
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 #include "app/platform/SettingsAccess.h"
 #include "app/sheet/QtCanvas.h"
 #include "app/sheet/SheetCommands.h"
