@@ -18,6 +18,7 @@
 #include "model/RamAlloc.h"
 #include "model/WSaveBank.h"
 #include "model/Timing.h"
+#include "support/ClockBlock.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
@@ -100,11 +101,7 @@ void AddHighBankSpin()
 void ExpectClockRunsWithWHeldInTheHighestBank(TSourceProject& project, const std::string& device)
 {
     CurrentPage = 0;
-    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 100, 100));
-    timer->Mode = tmFixed;
-    timer->HalfPeriod = HalfPeriodMs;
-    timer->Output->SetSignalName("CLOCK.0");
-    AddChangeProbe("PROBE", timer->Output->GetOperand());
+    AddChangeProbe("PROBE", AddFixedClock(HalfPeriodMs, "CLOCK.0")->Output->GetOperand());
     AddHighBankSpin();
 
     TTempDir dir;

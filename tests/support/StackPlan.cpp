@@ -1,6 +1,7 @@
 #include "support/StackPlan.h"
 
-#include "blocks/logic/OTimer.h"
+#include "support/ClockBlock.h"
+
 #include "blocks/periph/OExtObj.h"
 #include "model/ObjList.h"
 
@@ -8,10 +9,7 @@
 
 void AddDeepInterruptPlan(const std::string& objectName)
 {
-    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 100, 100));
-    timer->Mode = tmFixed;
-    timer->HalfPeriod = 10;
-    timer->Output->SetSignalName("CLOCK.0");
+    AddFixedClock(10, "CLOCK.0");
 
     auto* object = static_cast<TOExtObj*>(CreateObjectByType(otEXTOBJ, 100, 300));
     object->Name = objectName;
