@@ -74,6 +74,7 @@ namespace {
 
 struct TStackRow {
     const char* Device;
+    bool RoutineCalls; // the object's interrupt routine calls its subroutine
     bool Refused;
 };
 
@@ -99,7 +100,7 @@ TEST_P(CallChainBuild, ACallChainDeeperThanTheStackIsRefusedAfterAssembling)
     TSourceProject project(row.Device);
     ASSERT_TRUE(project.Loaded());
     CurrentPage = 0;
-    AddDeepInterruptPlan("EO1");
+    AddDeepInterruptPlan("EO1", row.RoutineCalls);
     TTempDir dir;
     const std::string asmPath = dir.File("plan.asm");
     TidyProject();
@@ -118,6 +119,8 @@ TEST_P(CallChainBuild, ACallChainDeeperThanTheStackIsRefusedAfterAssembling)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CallChainBuild,
-                         ::testing::Values(TStackRow{"PIC16F505", true}, TStackRow{"PIC12F509", true},
-                                           TStackRow{"PIC16F887", false}),
-                         [](const ::testing::TestParamInfo<TStackRow>& info) { return std::string(info.param.Device); });
+                         ::testing::Values(TStackRow{"PIC16F505", true, true}, TStackRow{"PIC12F509", true, true},
+                                           TStackRow{"PIC12F509", false, false}, TStackRow{"PIC16F887", true, false}),
+                         [](const ::testing::TestParamInfo<TStackRow>& info) {
+                             return std::string(info.param.Device) + (info.param.RoutineCalls ? "" : "_NoSubroutineCall");
+                         });

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-void AddDeepInterruptPlan(const std::string& objectName)
+void AddDeepInterruptPlan(const std::string& objectName, bool routineCalls)
 {
     AddFixedClock(10, "CLOCK.0");
 
@@ -16,8 +16,9 @@ void AddDeepInterruptPlan(const std::string& objectName)
     object->ObjectName = "TICKER";
     TExtObjContent content;
     std::string fault;
+    const std::string count = routineCalls ? "\tcall COUNT_UP\n" : "\tincf COUNT,F\n";
     EXPECT_TRUE(ParseExtObjText(";#SUB\nCOUNT_UP\n\tincf COUNT,F\n\treturn\n"
-                                ";#SUB\nTICK_INTERRUPT\n\tcall COUNT_UP\n\treturn\n"
+                                ";#SUB\nTICK_INTERRUPT\n" + count + "\treturn\n"
                                 ";#SUB\nTICKER__MAIN\n\tnop\n"
                                 ";#VARS\n; COUNT : INT8;\n",
                                 content, fault))
