@@ -83,6 +83,17 @@ bool DeviceLacksAdcChannel(const std::string& name)
     return channel < AdcChannelCount && (!PicDevice.HasAdc || PicDevice.AdcAdcon0Bits[channel].empty());
 }
 
+void CheckDeviceHasAdcChannel(const std::string& name)
+{
+    if (!DeviceLacksAdcChannel(name))
+        return;
+    ++lacksReported;
+    if (PicDevice.HasAdc)
+        ShowError(MissingAdcChannelMessage, mkError, name);
+    else
+        ShowError(NoAdcMessage, mkError);
+}
+
 void CheckDeviceHasPinSignals(const TOBauteil& element)
 {
     for (const TOBauteil* child = element.FirstChild; child; child = child->NextSibling) {

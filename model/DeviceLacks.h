@@ -12,6 +12,8 @@ class TOBauteil;
 
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not routed at this PIC!"
+constexpr int NoAdcMessage = 38; // "The chosen PIC has no A/D-Converter!"
+constexpr int MissingAdcChannelMessage = 75; // "Analog input not present!"
 
 // Whether the device lacks the port or pin of a bit or register name ("RD.3",
 // "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
@@ -31,6 +33,10 @@ void CheckDeviceHasPort(const std::string& element, const std::string& name, con
 // Whether the name is an A/D channel "ADC<n>" the device does not convert.
 // Names that are no channel, or malformed ones, are left to the RAM allocation.
 bool DeviceLacksAdcChannel(const std::string& name);
+
+// A data block named for an A/D channel: error 38 on a device without a
+// converter, 75 with the name when the converter lacks the channel.
+void CheckDeviceHasAdcChannel(const std::string& name);
 
 // Every visible pin of the element whose signal is a port bit or an A/D
 // channel the device lacks.
