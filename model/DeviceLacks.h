@@ -34,12 +34,8 @@ void CheckDeviceHasPort(const std::string& element, const std::string& name, con
 // Names that are no channel, or malformed ones, are left to the RAM allocation.
 bool DeviceLacksAdcChannel(const std::string& name);
 
-// A data block named for an A/D channel: error 38 on a device without a
-// converter, 75 with the name when the converter lacks the channel.
-void CheckDeviceHasAdcChannel(const std::string& name);
-
-// Every visible pin of the element whose signal is a port bit or an A/D
-// channel the device lacks.
+// Every visible pin of the element whose signal is a port bit (error 420)
+// or an A/D channel (38 without a converter, else 75) the device lacks.
 void CheckDeviceHasPinSignals(const TOBauteil& element);
 
 // How many lacks were reported so far: a build whose checks found one writes

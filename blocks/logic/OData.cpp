@@ -2,7 +2,6 @@
 
 #include "model/Canvas.h"
 #include "model/DFehler.h"
-#include "model/DeviceLacks.h"
 #include "model/Dialogs.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
@@ -139,13 +138,6 @@ void TOData::NameChanged(const std::string& oldName, const std::string& newName)
         const std::string suffix = "_" + std::to_string(i);
         BroadcastNameChanged(oldName + suffix, newName + suffix);
     }
-}
-
-// A data block named for an A/D channel reads it: the device must have it.
-void TOData::Check()
-{
-    TOBauteil::Check();
-    CheckDeviceHasAdcChannel(Name);
 }
 
 void TOData::GenMain() {}

@@ -25,7 +25,6 @@ public:
     bool SizedByDrawing() const override { return true; }
     void NameChanged(const std::string& oldName, const std::string& newName) override;
     bool FollowedNames(std::vector<std::string>& names) const override;
-    void Check() override;
     void GenMain() override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;

@@ -110,6 +110,11 @@ bool ChannelExists(const THeaderFile& h, const std::string& control, size_t n, c
         return h.HasBit(control, ans);
     if (pin.empty() || !PinExists(h, pin))
         return false;
+    // The differential converter (a CHSN field in ADCON2) has its channels
+    // on ports A, B and E; the analog selects of ports C and D serve its
+    // op-amps.
+    if (h.HasBit("ADCON2", "CHSN0") && (pin[1] == 'C' || pin[1] == 'D'))
+        return false;
     if (HasPortAnsel(h))
         return PortAnselHas(h, pin);
     const int pcfgWidth = CountBits(h, "ADCON1", "PCFG");
@@ -163,13 +168,31 @@ std::vector<TAdcChannel> AdcChannelsOf(const TDeviceSource& s)
 
 std::string AdcControlBits(const THeaderFile& h, const std::string& control, size_t n)
 {
-    uint32_t value = BitValue(h, control, "ADON") | BitValue(h, control, "ADCS1");
+    uint32_t value = BitValue(h, control, "ADON") | BitValue(h, control, "ADCS1") | BitValue(h, control, "ADRMD");
     for (int k = 0; k < 5; ++k)
         if (n & (size_t(1) << k))
             value |= BitValue(h, control, "CHS" + std::to_string(k));
     for (int k = 0; k < 8; ++k)
         value |= BitValue(h, control, "ANS" + std::to_string(k));
     return BitText(value);
+}
+
+uint32_t Adcon1ClockBits(const THeaderFile& h)
+{
+    if (h.HasBit("ADCON1", "ADCS1"))
+        return BitValue(h, "ADCON1", "ADCS1");
+    const bool enhancedLayout = h.BitOf("ADCON1", "ADFM") == 7 && h.HasBit("ADCON1", "ADPREF0");
+    return enhancedLayout ? 1u << 5 : 0;
+}
+
+uint32_t Adcon2Bits(const THeaderFile& h)
+{
+    if (h.HasBit("ADCON2", "ADCS1"))
+        return BitValue(h, "ADCON2", "ADCS1") | BitValue(h, "ADCON2", "ACQT1");
+    uint32_t negativeInput = 0;
+    for (int k = 0; k < 4; ++k)
+        negativeInput |= BitValue(h, "ADCON2", "CHSN" + std::to_string(k));
+    return negativeInput;
 }
 
 std::string PortConfigBits(const THeaderFile& h, size_t n)

@@ -62,11 +62,11 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
         const uint8_t allDigital = h.HasRegister("ADCON2") ? 0x0F : 0x06;
         d.AdcOffSetsAdcon1 = d.AdcShutOffSetsAdcon1 = d.AdcPerChannelAdcon1 = true;
         d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = allDigital;
-    } else if (h.HasBit("ADCON1", "ADCS1")) {
+    } else if (Adcon1ClockBits(h)) {
         d.AdcPerChannelAdcon1 = true; // conversion clock Fosc/32 lives in ADCON1
     }
-    const bool adcon2Clock = h.HasBit("ADCON2", "ADCS1");
-    d.AdcPerChannelAdcon2 = adcon2Clock;
+    const uint32_t adcon2 = Adcon2Bits(h);
+    d.AdcPerChannelAdcon2 = adcon2 != 0;
     d.AdcOffClearsAdcon2 = h.HasRegister("ADCON2");
     d.AdcPerChannelAncon = h.HasRegister("ANCON0");
 
@@ -77,9 +77,9 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
         if (pcfg)
             d.AdcAdcon1Bits[n] = PortConfigBits(h, n);
         else if (d.AdcPerChannelAdcon1)
-            d.AdcAdcon1Bits[n] = BitText(BitValue(h, "ADCON1", "ADCS1"));
-        if (adcon2Clock) // Fosc/32 and 4 TAD acquisition
-            d.AdcAdcon2Bits[n] = BitText(BitValue(h, "ADCON2", "ADCS1") | BitValue(h, "ADCON2", "ACQT1"));
+            d.AdcAdcon1Bits[n] = BitText(Adcon1ClockBits(h));
+        if (adcon2)
+            d.AdcAdcon2Bits[n] = BitText(adcon2);
         d.AdcAnselSuffix[n] = AnselSuffix(h, n, channels[n].Pin);
         if (!d.AdcAnselSuffix[n].empty())
             d.AdcPerChannelAnsel = true;
