@@ -403,6 +403,28 @@ TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
     EXPECT_NE(FileText(Stem() + ".asm").find("ADCON0,GO_NOT_DONE"), std::string::npos);
 }
 
+// F10 on a 28-pin 16F873 with a data block for AN7, which only the 40-pin
+// parts bring out: Check refuses the channel in the message window, no
+// source is written and the assembler never runs.
+TEST_F(BuildActionTest, AnAdcChannelThePackageLacksIsRefusedBeforeTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F873";
+    auto* channel = static_cast<TOData*>(CreateObjectByType(otData, 400, 400));
+    channel->DataType = dtUser;
+    channel->ByteLength = 2;
+    channel->SetName("ADC7");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    TFakeToolRunner runner;
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    EXPECT_TRUE(runner.Runs.empty()) << "the assembler ran";
+    EXPECT_FALSE(fs::exists(Stem() + ".asm"));
+    ASSERT_NE(FehlerWindow, nullptr);
+    const std::string text = FehlerWindow->Text().toStdString();
+    EXPECT_NE(text.find("ADC7: Analog input not present!"), std::string::npos) << text;
+}
+
 // F10 on a PIC18F8722 whose LCD text lies above 64 KB, behind tables that
 // fill the first 64 KB: the build makes the HEX file, and the chip's run of
 // the text output, read from the build's listing, hands the whole text to
