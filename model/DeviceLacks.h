@@ -13,7 +13,7 @@ class TOBauteil;
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not routed at this PIC!"
 constexpr int NoAdcMessage = 38; // "The chosen PIC has no A/D-Converter!"
-constexpr int MissingAdcChannelMessage = 75; // "Analog input not present!"
+constexpr int MissingAdcChannelMessage = 75; // "Analog-Eingang nicht vorhanden!" (German in every language)
 
 // Whether the device lacks the port or pin of a bit or register name ("RD.3",
 // "GP.1", "RB"): a port it does not have, a port named the other way ("RA"

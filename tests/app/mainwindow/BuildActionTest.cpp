@@ -385,15 +385,25 @@ TEST_F(BuildActionTest, F10BuildsAnLcdPlanWhoseRoutinesLiePastTheFirstHalfOfAPag
     EXPECT_NE(FileText(Stem() + ".asm").find("CALL SYSCALL_0"), std::string::npos);
 }
 
+namespace {
+
+// A 16-bit data block that reads the A/D channel of its name ("ADC0").
+void AddAdcRead(const std::string& name)
+{
+    auto* channel = static_cast<TOData*>(CreateObjectByType(otData, 400, 400));
+    channel->DataType = dtUser;
+    channel->ByteLength = 2;
+    channel->SetName(name);
+}
+
+} // namespace
+
 // The 16F707's header calls the converter's start bit GO_NOT_DONE: F10 on a
 // plan that reads an A/D channel makes the HEX file.
 TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
 {
     ProjectSettings.DeviceName = "PIC16F707";
-    auto* channel = static_cast<TOData*>(CreateObjectByType(otData, 400, 400));
-    channel->DataType = dtUser;
-    channel->ByteLength = 2;
-    channel->SetName("ADC0");
+    AddAdcRead("ADC0");
     WriteProjectFile(plan);
     TMainForm& main = Start();
     ASSERT_EQ(PicDevice.Name, "PIC16F707");
@@ -409,10 +419,7 @@ TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
 TEST_F(BuildActionTest, AnAdcChannelThePackageLacksIsRefusedBeforeTheAssembler)
 {
     ProjectSettings.DeviceName = "PIC16F873";
-    auto* channel = static_cast<TOData*>(CreateObjectByType(otData, 400, 400));
-    channel->DataType = dtUser;
-    channel->ByteLength = 2;
-    channel->SetName("ADC7");
+    AddAdcRead("ADC7");
     WriteProjectFile(plan);
     TMainForm& main = Start();
     TFakeToolRunner runner;
@@ -422,7 +429,8 @@ TEST_F(BuildActionTest, AnAdcChannelThePackageLacksIsRefusedBeforeTheAssembler)
     EXPECT_FALSE(fs::exists(Stem() + ".asm"));
     ASSERT_NE(FehlerWindow, nullptr);
     const std::string text = FehlerWindow->Text().toStdString();
-    EXPECT_NE(text.find("ADC7: Analog input not present!"), std::string::npos) << text;
+    // The message has its German text in every language.
+    EXPECT_NE(text.find("ADC7: Analog-Eingang nicht vorhanden!"), std::string::npos) << text;
 }
 
 // F10 on a PIC18F8722 whose LCD text lies above 64 KB, behind tables that
