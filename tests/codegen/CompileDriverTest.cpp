@@ -39,8 +39,8 @@ public:
     }
 };
 
-// An element whose code is a page long in every other pass, so the code
-// parts behind it change their page in every pass.
+// An element whose code is a page long in every other pass and never starts
+// on a new page: its code part ends on another page in every pass.
 class TFlipping : public TOBauteil {
 public:
     TFlipping() : TOBauteil(nullptr, 0, 0)
@@ -50,7 +50,6 @@ public:
     }
     void GenMain() override
     {
-        TOBauteil::GenMain();
         for (int i = PassCount % 2 ? 520 : 0; i > 0; --i)
             GenNop();
     }
@@ -104,7 +103,6 @@ TEST(CompileDriver, UnsettledPlacementIsReportedAsSuch)
     TSourceProject project("PIC12F509");
     ASSERT_TRUE(project.Loaded());
     ObjList.Append(std::make_unique<TFlipping>());
-    AddGates(3);
     TTempDir dir;
     AsmFileName = dir.File("flipping.asm");
     CreateSource();
