@@ -193,16 +193,17 @@ TEST(BaselinePlacementRun, LongLcdTextFitsAndShows)
     EXPECT_EQ(run.Lines[1], text.substr(120, 16));
 }
 
-// The start-up code runs across the border of page 0 wherever the tables in
-// front of it put it: every jump after the border selects page 1 and the
-// display shows its text, the table call reads its entry.
+// The start-up code begins in the last words of page 0, up to its last word,
+// and runs on across the border: every jump behind the border selects page
+// 1, the display shows its text and the table call reads its entry.
 TEST(BaselinePlacementRun, StartUpAcrossAPageBorderRuns)
 {
     TSourceProject project(f505.Device);
     ASSERT_TRUE(project.Loaded());
     int across = 0;
+    bool lastWord = false;
     for (int gates = 40; gates <= 50; gates += 10)
-        for (uint32_t length = 60; length <= 130 && across < 4; length += 2) {
+        for (uint32_t length = 40; length <= 130; ++length) {
             TBaselinePlan plan(4);
             plan.Start();
             for (int i = 0; i < gates; ++i)
@@ -217,8 +218,11 @@ TEST(BaselinePlacementRun, StartUpAcrossAPageBorderRuns)
             TAssembly assembly;
             if (!BuildsWithTablesInReach(project, plan, context, &assembly) || HasFailure())
                 return;
-            if (Symbol(assembly, "SYS_INIT") >= 512 || Symbol(assembly, "MAIN") < 512)
+            // The start-up begins in the last words of page 0, up to the last one.
+            const uint32_t init = Symbol(assembly, "SYS_INIT");
+            if (init < 504 || init >= 512)
                 continue;
+            lastWord = lastWord || init == 511;
             ++across;
             TPicSim sim;
             sim.Assemble(AsmFile);
@@ -229,6 +233,7 @@ TEST(BaselinePlacementRun, StartUpAcrossAPageBorderRuns)
             EXPECT_EQ(run.Lines[0], "HELLO WORLD!    ") << context;
         }
     EXPECT_GT(across, 0) << "no plan put the start-up across the border";
+    EXPECT_TRUE(lastWord) << "no plan starts it on the last word of page 0";
 }
 
 // The last word is the reset vector of the 12-bit core: code fills memory up
