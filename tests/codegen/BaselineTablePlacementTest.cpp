@@ -1,10 +1,11 @@
 // Plans with tables, LCD texts, copied texts and the arithmetic library on
 // the 12-bit core, where a computed jump and a CALL reach only the first 256
 // words of a page: random plans from fixed seeds, of every size up to the
-// whole program memory, on devices of one, two and four pages. Every plan
-// that fits the memory builds without any message, every table lies whole
-// in the first half of a page (read from the gpasm listing) and every jump
-// and call reached from reset lands on its label. The order of the tables
+// whole program memory, on devices of one, two and four pages (the 16F59
+// with its RAM banks too). Every plan that fits the memory builds without
+// any message, every table lies whole in the first half of a page (read
+// from the gpasm listing) and every jump and call reached from reset lands
+// on its label. The order of the tables
 // in the plan does not decide: each plan is built with its tables in several
 // orders, and one that builds in one order builds in all. gpsim has no 4-page
 // baseline device; the table and LCD plan tests run the same code on the
@@ -30,6 +31,7 @@ const TBaselineDevice devices[] = {
     {"PIC16F505", "RC", "RB.0", 1},
     {"PIC16F54", "RB", "RA.0", 0},
     {"PIC12F509", nullptr, "GP.3", 1},
+    {"PIC16F59", "RC", "RA.0", 2},
 };
 
 // Gates as filler code, tables with calls, multiplications and divisions,
