@@ -352,6 +352,48 @@ TEST_F(PicDatContent, RamMapHoldsTheDatasheetRamOnceWithTheBanksThatReachIt)
     }
 }
 
+// The mid-range interrupt entry stores W before it selects a bank: the
+// device's W-save byte must have RAM at its offset in every bank (a 16C72's
+// bank 1 holds RAM at 0xA0-0xBF only, so not its last byte 0x7F). Devices
+// with no such offset at all save W in bank 0 after leaving bank 1 (the
+// 16CR83/84 headers end their RAM at 0x8B, hiding bank 1's mirror).
+// A mirror the RAM map lists once (the 16F73's banks 2 and 3) is a byte
+// within the device's RAM that is no register.
+TEST_F(PicDatContent, TheWSaveByteIsRamAtItsOffsetInEveryBank)
+{
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    std::vector<std::string> withoutByte;
+    for (const std::string& device : devices) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        if (PicDevice.CoreFamily != cfMidRange || !PicDevice.HasInterrupts || PicDevice.RamBanks < 2)
+            continue;
+        const uint32_t all = (1u << PicDevice.RamBanks) - 1;
+        bool common = false;
+        int wsave = -1;
+        for (size_t a = 0; a <= PicDevice.HighestRamAddress && a < RamMapSize; ++a) {
+            common = common || (RamMap[a].Free && (static_cast<uint32_t>(RamMap[a].BankMask) & all) == all);
+            if (RamMap[a].Names == "_WSAV")
+                wsave = static_cast<int>(a);
+        }
+        if (common)
+            continue;
+        if (wsave < 0) {
+            withoutByte.push_back(device);
+            continue;
+        }
+        uint32_t banks = static_cast<uint32_t>(RamMap[wsave].BankMask);
+        for (uint32_t bank = 0; bank < PicDevice.RamBanks; ++bank) {
+            const size_t mirror = bank * 128 + static_cast<size_t>(wsave) % 128;
+            if (mirror <= PicDevice.HighestRamAddress && !RamMap[mirror].Special)
+                banks |= 1u << bank;
+        }
+        EXPECT_EQ(banks & all, all) << device << " saves W at 0x" << std::hex << wsave;
+    }
+    EXPECT_EQ(withoutByte, (std::vector<std::string>{"PIC16C554", "PIC16C620", "PIC16C621", "PIC16CR83", "PIC16CR84"}));
+}
+
 // gpasm warns about every access to the header's bad RAM: no device of the
 // file may offer such a byte as free RAM, nor one above its highest address.
 TEST_F(PicDatContent, NoDeviceOffersRamItsHeaderMarksBad)

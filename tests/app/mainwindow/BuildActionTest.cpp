@@ -37,6 +37,7 @@
 #include "support/Pic18ListingRun.h"
 #include "support/PicSim.h"
 #include "support/ScopedEnv.h"
+#include "support/StackPlan.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
@@ -288,6 +289,31 @@ TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler
     EXPECT_FALSE(fs::exists(Stem() + ".hex"));
     ASSERT_NE(FehlerWindow, nullptr);
     EXPECT_TRUE(FehlerWindow->Text().contains("LCD module on 12-bit PICs only with 2 to 4 lines")) << FehlerWindow->Text().toStdString();
+    EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
+}
+
+// F10 on a 12-bit plan whose interrupt routine calls a subroutine: main ->
+// SYS_INTERRUPT -> routine -> subroutine needs three levels of a stack of
+// two. It assembles, but the build names the chain and keeps no HEX file.
+TEST_F(BuildActionTest, ACallChainDeeperThanTheStackIsRefusedAfterTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F505";
+    LoadProjectDevice(); // the external object is made for the device's core
+    ObjList.Clear();
+    AddDeepInterruptPlan("EO1");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_NE(FehlerWindow, nullptr);
+    const std::string text = FehlerWindow->Text().toStdString();
+    ASSERT_TRUE(fs::exists(Stem() + ".err")) << text;
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u) << FileText(Stem() + ".err");
+    EXPECT_FALSE(fs::exists(Stem() + ".hex"));
+    EXPECT_NE(text.find("EO1: SYS_INTERRUPT -> EO1_TICK_INTERRUPT -> EO1_COUNT_UP (3 / 2): Call chain deeper than the "
+                        "stack of this PIC!"),
+              std::string::npos)
+        << text;
     EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
 }
 
