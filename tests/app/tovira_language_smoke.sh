@@ -39,11 +39,11 @@ shows() {
 start_in 3
 shows 'Processor-settings' alt+i Return
 shows 'Apri' ctrl+o
-shows 'Salva come' alt+f Down Down Down Return
+shows 'Salva come' alt+f Down Down Down Down Return
 stop
 
 start_in 1
 shows 'Öffnen' ctrl+o
-shows 'Speichern unter' alt+d Down Down Down Return
+shows 'Speichern unter' alt+d Down Down Down Down Return
 stop
 echo "language smoke passed"

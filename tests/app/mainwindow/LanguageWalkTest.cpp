@@ -23,12 +23,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QTabBar>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -38,7 +41,7 @@
 
 namespace {
 
-using TLanguageWalk = TMainFormTest;
+using LanguageWalk = TMainFormTest;
 
 // The access key of a caption ("&&" is a plain "&"), or none.
 QChar AccessKey(const QString& caption)
@@ -116,7 +119,7 @@ void SaveArtefact(const QPixmap& picture, const char* name)
 {
     const std::filesystem::path artefacts = std::filesystem::path(TOVIRA_BINARY_DIR) / "artefacts";
     std::filesystem::create_directories(artefacts);
-    picture.save(QString::fromStdString((artefacts / name).string()));
+    EXPECT_TRUE(picture.save(QString::fromStdString((artefacts / name).string())));
 }
 
 // Checks a dialog in language and closes it.
@@ -125,8 +128,15 @@ void CheckAndClose(QWidget* dialog, int language, const std::string& what)
     SCOPED_TRACE(what + " (" + dialog->windowTitle().toStdString() + ")");
     EXPECT_EQ(EnglishButtons(*dialog, language), "");
     // A picture of Qt's file dialog in German, to be looked at.
-    if (qobject_cast<QFileDialog*>(dialog) && language == 1)
-        SaveArtefact(dialog->grab(), "file-dialog-de.png");
+    // On a real X server the whole screen, with the window manager's frames.
+    if (qobject_cast<QFileDialog*>(dialog) && language == 1) {
+        const bool onX = QGuiApplication::platformName() == "xcb";
+        if (onX) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QTest::qWait(300); // the frame and the file list are drawn
+        }
+        SaveArtefact(onX ? dialog->screen()->grabWindow(0) : dialog->grab(), "file-dialog-de.png");
+    }
     // Qt's own dialogs (files, printing) are Qt's: only their buttons are ours to check.
     if (!qobject_cast<QFileDialog*>(dialog) && !dialog->inherits("QAbstractPrintDialog"))
         EXPECT_EQ(DuplicateKeys(KeyedCaptions(*dialog)), "");
@@ -135,7 +145,7 @@ void CheckAndClose(QWidget* dialog, int language, const std::string& what)
 
 } // namespace
 
-TEST_F(TLanguageWalk, EveryWindowAndDialogSpeaksTheChosenLanguageWithUniqueAccessKeys)
+TEST_F(LanguageWalk, EveryWindowAndDialogSpeaksTheChosenLanguageWithUniqueAccessKeys)
 {
     OpenExample();
     int language = 0;
@@ -204,7 +214,7 @@ TEST_F(TLanguageWalk, EveryWindowAndDialogSpeaksTheChosenLanguageWithUniqueAcces
     }
 }
 
-TEST_F(TLanguageWalk, DatesFollowTheLanguage)
+TEST_F(LanguageWalk, DatesFollowTheLanguage)
 {
     const double created = 46369.0; // 13 December 2026
     const std::pair<int, const char*> rows[] = {{1, "13.12.26"}, {2, "13/12/2026"}, {3, "13/12/26"}};
