@@ -5,7 +5,8 @@
 #include "MainFormFixture.h"
 #include "BuildPaths.h"
 
-#include "app/DialogSupport.h"
+#include "app/output/FehlerWindow.h"
+#include "app/output/IncludeEditor.h"
 #include "app/platform/QtMessageSink.h"
 #include "app/sheet/SheetWindows.h"
 #include "link/DCOMPort.h"
@@ -93,6 +94,22 @@ std::string DuplicateKeys(const QStringList& captions)
     return duplicates.join("; ").toStdString();
 }
 
+// The access keys taken twice among the menu bar's titles or within one menu.
+std::string MenuBarDuplicates(const QMenuBar& bar)
+{
+    QStringList titles;
+    std::string duplicates;
+    for (const QAction* menuAction : bar.actions()) {
+        titles << menuAction->text();
+        QStringList items;
+        if (const QMenu* menu = menuAction->menu())
+            for (const QAction* item : menu->actions())
+                items << item->text();
+        duplicates += DuplicateKeys(items);
+    }
+    return duplicates + DuplicateKeys(titles);
+}
+
 // The standard buttons' English words that the language writes otherwise.
 std::set<QString> EnglishWords(int language)
 {
@@ -148,6 +165,8 @@ void CheckAndClose(QWidget* dialog, int language, const std::string& what)
 TEST_F(LanguageWalk, EveryWindowAndDialogSpeaksTheChosenLanguageWithUniqueAccessKeys)
 {
     OpenExample();
+    ShowFehlerWindow();
+    OpenEditorWindow();
     int language = 0;
     // Opens the dialog that action shows and checks it; false when none came up.
     const auto walk = [&](const std::function<void()>& action, const std::string& what) {
@@ -162,17 +181,13 @@ TEST_F(LanguageWalk, EveryWindowAndDialogSpeaksTheChosenLanguageWithUniqueAccess
         const char* const sheetCaptions[] = {"Funktions-Plan Seite 1", "Sheet Page 1", "Seleziona-Pagina 1"};
         EXPECT_EQ(SheetWindow(0)->windowTitle(), sheetCaptions[language - 1]);
 
-        QStringList menuTitles;
-        for (QAction* menuAction : form->menuBar()->actions()) {
-            menuTitles << menuAction->text();
-            if (QMenu* menu = menuAction->menu()) {
-                QStringList items;
-                for (const QAction* item : menu->actions())
-                    items << item->text();
-                EXPECT_EQ(DuplicateKeys(items), "") << menu->objectName().toStdString();
-            }
-        }
-        EXPECT_EQ(DuplicateKeys(menuTitles), "");
+        const char* const messageCaptions[] = {"Hinweise und Fehlermeldungen", "Hints and error-messages",
+                                               "Avvertenze e Messaggi d'errore"};
+        EXPECT_EQ(FehlerWindow->windowTitle(), messageCaptions[language - 1]);
+        const char* const fileMenus[] = {"&Datei", "&File", "&File"};
+        EXPECT_EQ(EditorWindow->MenuBar()->actions().front()->text(), fileMenus[language - 1]);
+        EXPECT_EQ(MenuBarDuplicates(*form->menuBar()), "");
+        EXPECT_EQ(MenuBarDuplicates(*EditorWindow->MenuBar()), "");
 
         // Every element type with a property dialog, as the sheet opens it.
         for (int type = 1; type <= otUNICOPY; ++type) {
@@ -214,13 +229,20 @@ TEST_F(LanguageWalk, EveryWindowAndDialogSpeaksTheChosenLanguageWithUniqueAccess
     }
 }
 
-TEST_F(LanguageWalk, DatesFollowTheLanguage)
+TEST_F(LanguageWalk, TheProjectSettingsShowTheDatesInTheLanguage)
 {
-    const double created = 46369.0; // 13 December 2026
+    ProjectSettings.Created = 46369.0; // 13 December 2026
     const std::pair<int, const char*> rows[] = {{1, "13.12.26"}, {2, "13/12/2026"}, {3, "13/12/26"}};
-    for (const auto& [language, text] : rows) {
+    for (const auto& [language, date] : rows) {
         Language = language;
-        EXPECT_EQ(DateText(created), text) << language;
+        form->SetLanguage();
+        QStringList fields;
+        EXPECT_TRUE(WithDialog([&] { form->AcProjectExecute(); },
+                               [&](QWidget* dialog) {
+                                   for (const QLineEdit* field : dialog->findChildren<QLineEdit*>())
+                                       fields << field->text();
+                                   Cancel(dialog);
+                               }));
+        EXPECT_TRUE(fields.contains(date)) << language << ": " << fields.join(", ").toStdString();
     }
-    Language = 2;
 }
