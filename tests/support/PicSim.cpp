@@ -162,7 +162,8 @@ TSimResult TPicSim::Run(const TSimRequest& request) const
     if (request.StopAddress)
         script << "break e " << Hex(*request.StopAddress) << "\n";
     script << "break c " << request.MaxCycles << "\n";
-    script << "run\n";
+    for (int pass = 0; pass < std::max(1, request.StopPasses); ++pass)
+        script << "run\n";
     script << "echo RESULTS\n";
     script << "pc\n";
     script << "cycles\n";
