@@ -87,8 +87,11 @@ const std::map<std::string, std::string> gpsimUnusable = {
     {"PIC16C63", "gpsim answers no pc"},     {"PIC16C65A", "gpsim answers no pc"},
 };
 
-// gpsim models less RAM than these have: an access there is no fault.
-const std::set<std::string> gpsimShortRam = {"PIC16F1825", "PIC16LF1825", "PIC16F689", "PIC16F886"};
+// gpsim models less RAM than these have (the 16F689 ends bank 1 early, the
+// 18F242 family at 0x1FF, the 18F2525 at 0x5FF): an access there is no fault.
+const std::set<std::string> gpsimShortRam = {"PIC16F1825", "PIC16LF1825", "PIC16F689", "PIC16F886",
+                                             "PIC18F242",  "PIC18F248",   "PIC18F442", "PIC18F448",
+                                             "PIC18F4420", "PIC18F2525"};
 
 std::string Lower(std::string text)
 {
@@ -106,7 +109,7 @@ const std::set<std::string>& GpsimProcessors()
         const std::string file = dir.File("list.txt");
         std::system(("printf 'processor list\\nquit\\n' | timeout 30 gpsim -i > '" + file + "' 2>&1").c_str());
         const std::string text = FileText(file);
-        const std::regex name(R"(\bpic1[026]\w+)");
+        const std::regex name(R"(\bpic1[0268]\w+)");
         for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it)
             found.insert(it->str());
         return found;
