@@ -31,7 +31,7 @@ const TCoreRow coreRows[] = {
     {"PIC12F508", "GPIO", 0x37},  {"PIC12F509", "GPIO", 0x37},  {"PIC12F510", "GPIO", 0x30},
     {"PIC16F505", "PORTC", 0x1F}, {"PIC16C54", "PORTB", 0xFF, true}, {"PIC16F84", "PORTB", 0xFF},
     {"PIC16F628A", "PORTB", 0xFF}, {"PIC16F877A", "PORTD", 0xFF}, {"PIC16F887", "PORTD", 0xFF},
-    {"PIC16C72", "PORTB", 0xFF},
+    {"PIC16C72", "PORTB", 0xFF},  {"PIC16F1823", "PORTC", 0x3F}, {"PIC16F1788", "PORTB", 0xFF},
 };
 
 std::string Hex(uint32_t value)
@@ -59,13 +59,14 @@ public:
     TRandomProgram(std::mt19937& rng, const TCoreRow& row) : rng_(rng), row_(row)
     {
         twelve_ = Core12Bit;
+        enhanced_ = Core14BitEnh;
         bankSize_ = twelve_ ? 32 : 128;
         banks_ = std::min<uint32_t>(PicDevice.RamBanks, 4);
         for (uint32_t bank = 0; bank < banks_; ++bank) {
             int taken = 0;
             for (uint32_t a = bank * bankSize_; a < (bank + 1) * bankSize_ && taken < 3; ++a)
                 if (RamMap[a].Range >= 1 && RamMap[a].Free) {
-                    cells_.push_back({a, static_cast<uint32_t>(RamMap[a].BankMask)});
+                    cells_.push_back({a, Banks(RamMap[a].BankMask)});
                     ++taken;
                 }
         }
@@ -74,15 +75,15 @@ public:
     std::string Source()
     {
         text_ << "\tLIST P=" << PicDevice.Name.substr(3) << "\n\tINCLUDE \"" << PicDevice.IncludeFile << "\"\n";
-        text_ << "\tERRORLEVEL -302\n\tORG 0\n\tGOTO START\n";
-        text_ << "TABLE\n\tADDWF PCL,F\n";
+        text_ << "\tERRORLEVEL -302\n\tORG 0\n\tGOTO RUN_START\n";
+        text_ << "RUN_TABLE\n\tADDWF PCL,F\n";
         for (int k = 0; k < 4; ++k)
             text_ << "\tRETLW " << Hex(Byte()) << "\n";
-        text_ << "SUB\n";
+        text_ << "RUN_SUB\n";
         for (int k = 0; k < 3; ++k)
             LiteralOp();
         text_ << (twelve_ || Chance(2) ? "\tRETLW " + Hex(Byte()) + "\n" : "\tRETURN\n");
-        text_ << "START\n\tCLRF STATUS\n"; // known flags
+        text_ << "RUN_START\n\tCLRF STATUS\n"; // known flags
         if (twelve_) {
             text_ << "\tMOVLW 0xC0\n\tOPTION\n\tCLRF FSR\n"; // timer 0 off its pin; bank 0
         }
@@ -96,7 +97,7 @@ public:
         End();
         text_ << far_.str();
         if (twelve_ && !PicDevice.HasOscCal)
-            text_ << "\tORG " << Hex(PicDevice.ProgramSize - 1) << "\n\tGOTO START\n";
+            text_ << "\tORG " << Hex(PicDevice.ProgramSize - 1) << "\n\tGOTO RUN_START\n";
         text_ << "\tEND\n";
         return text_.str();
     }
@@ -111,6 +112,15 @@ public:
     }
 
 private:
+    // The banks a RAM-map value reaches: a mask, or on the enhanced core a
+    // bank number (64: every bank).
+    uint32_t Banks(int32_t value) const
+    {
+        if (!enhanced_)
+            return static_cast<uint32_t>(value);
+        return value == 64 ? 0xFFFFFFFFu : 1u << value;
+    }
+
     bool Chance(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_) == 0; }
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     uint32_t Byte() { return static_cast<uint32_t>(Pick(256)); }
@@ -138,6 +148,11 @@ private:
 
     void SelectBank(uint32_t bank)
     {
+        if (enhanced_) {
+            text_ << "\tMOVLB " << bank << "\n";
+            bank_ = bank;
+            return;
+        }
         const char* bits[] = {twelve_ ? "FSR,5" : "STATUS,RP0", twelve_ ? "FSR,6" : "STATUS,RP1"};
         for (uint32_t bit = 0; (1u << bit) < banks_; ++bit)
             text_ << ((bank >> bit) & 1 ? "\tBSF " : "\tBCF ") << bits[bit] << "\n";
@@ -198,8 +213,8 @@ private:
             SimpleOp();
             return;
         case 2: Indirect(); return;
-        case 3: text_ << "\tCALL SUB\n"; return;
-        case 4: text_ << "\tMOVLW " << Pick(4) << "\n\tCALL TABLE\n"; return;
+        case 3: text_ << "\tCALL RUN_SUB\n"; return;
+        case 4: text_ << "\tMOVLW " << Pick(4) << "\n\tCALL RUN_TABLE\n"; return;
         case 5: FarJump(); return;
         default: SimpleOp();
         }
@@ -208,6 +223,15 @@ private:
     void Indirect()
     {
         const TCell& cell = cells_[static_cast<size_t>(Pick(static_cast<int>(cells_.size())))];
+        if (enhanced_) {
+            text_ << "\tMOVLW " << Hex(cell.Address & 0xFF) << "\n\tMOVWF FSR0L\n\tMOVLW " << Hex(cell.Address >> 8)
+                  << "\n\tMOVWF FSR0H\n";
+            static const char* const ops[] = {"INCF INDF0,F", "MOVF INDF0,W", "ADDWF INDF0,F", "MOVIW 0[FSR0]",
+                                              "MOVWI 0[FSR0]", "MOVIW FSR0++", "MOVWI FSR0--", "LSLF INDF0,F",
+                                              "ASRF INDF0,W", "ADDWFC INDF0,F", "SUBWFB INDF0,W"};
+            text_ << "\t" << ops[Pick(11)] << "\n";
+            return;
+        }
         text_ << "\tMOVLW " << Hex(cell.Address & 0xFF) << "\n\tMOVWF FSR\n";
         if (!twelve_ && PicDevice.RamBanks > 2)
             text_ << (cell.Address >= 0x100 ? "\tBSF STATUS,IRP\n" : "\tBCF STATUS,IRP\n");
@@ -225,18 +249,18 @@ private:
             return;
         const std::string n = std::to_string(++farJumps_);
         const char* bit = twelve_ ? "STATUS,PA0" : "PCLATH,3";
-        text_ << "\tBSF " << bit << "\n\tGOTO FAR" << n << "\n";
+        text_ << "\tBSF " << bit << "\n\tGOTO RUN_FAR" << n << "\n";
         std::ostringstream inline_;
         std::swap(inline_, text_);
         if (farJumps_ == 1)
             text_ << "\tORG " << Hex(twelve_ ? 0x200 : 0x800) << "\n";
-        text_ << "FAR" << n << "\n";
+        text_ << "RUN_FAR" << n << "\n";
         for (int k = 0; k < 3; ++k)
             SimpleOp();
-        text_ << "\tBCF " << bit << "\n\tGOTO BACK" << n << "\n";
+        text_ << "\tBCF " << bit << "\n\tGOTO RUN_BACK" << n << "\n";
         far_ << text_.str();
         std::swap(inline_, text_);
-        text_ << "BACK" << n << "\n";
+        text_ << "RUN_BACK" << n << "\n";
     }
 
     // W, the flags and the port into bank-0 cells.
@@ -259,11 +283,15 @@ private:
             text_ << "\tTRIS " << address << "\n";
         } else {
             const std::string tris = port == "GPIO" ? "TRISIO" : "TRIS" + port.substr(4);
-            text_ << "\tBSF STATUS,RP0\n\tMOVWF " << tris << "\n\tBCF STATUS,RP0\n";
+            text_ << (enhanced_ ? "\tMOVLB 1\n" : "\tBSF STATUS,RP0\n") << "\tMOVWF " << tris << "\n";
+            int address = 0, mask = 0;
+            if (enhanced_ && FindRegister("ANSEL" + port.substr(4), address, mask))
+                text_ << "\tMOVLB " << address / 128 << "\n\tCLRF ANSEL" << port.substr(4) << "\n";
+            text_ << (enhanced_ ? "\tMOVLB 0\n" : "\tBCF STATUS,RP0\n");
         }
         text_ << "\tMOVLW " << Hex(Byte()) << "\n\tMOVWF " << port << "\n\tNOP\n\tMOVF " << port << ",W\n";
         text_ << "\tANDLW " << Hex(row_.PinMask) << "\n\tMOVWF " << Operand(portCell) << "\n";
-        text_ << "DONE\n\tGOTO DONE\n";
+        text_ << "RUN_END\n\tGOTO RUN_END\n";
     }
 
     std::mt19937& rng_;
@@ -273,6 +301,7 @@ private:
     std::vector<TCell> cells_;
     std::vector<TPinLevel> pins_;
     bool twelve_ = false;
+    bool enhanced_ = false;
     uint32_t bankSize_ = 128;
     uint32_t banks_ = 1;
     uint32_t bank_ = 0;
@@ -294,7 +323,7 @@ TEST_P(CoreRun, EndsWithTheRamAndPinsGpsimEndsWith)
         TPicSim sim;
         const TAssembly assembly = sim.Assemble(source);
         ASSERT_TRUE(assembly.Ok) << assembly.Errors << source;
-        const auto done = static_cast<uint32_t>(assembly.Symbols.at("DONE"));
+        const auto done = static_cast<uint32_t>(assembly.Symbols.at("RUN_END"));
 
         TSimRequest request;
         request.Processor = GpsimProcessor(row.Device);

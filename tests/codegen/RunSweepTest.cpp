@@ -63,6 +63,13 @@ const TExpectedFault expectedFaults[] = {
     {"PIC10LF322", "ANSELA left analog: h-pins"},    {"PIC16F631", "ANSEL left analog: h-pins"},
     {"PIC16C71", "ADCON1 = 6 leaves RA0/RA1 analog: h-pins"}, {"PIC18F1220", "ADCON1 = 15 leaves AN4-AN6 analog: h-pins"},
     {"PIC18F1320", "ADCON1 = 15 leaves AN4-AN6 analog: h-pins"},
+    // Found by the core run (the devices gpsim lacks); analog select as h-pins mends it.
+    {"PIC16F1454", "ANSELC left analog (no converter, so no A/D-off code): h-pins"},
+    {"PIC16LF1454", "ANSELC left analog (no converter, so no A/D-off code): h-pins"},
+    {"PIC16F1526", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1526", "ANSELF/ANSELG left analog: h-pins"},
+    {"PIC16F1527", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1527", "ANSELF/ANSELG left analog: h-pins"},
+    {"PIC16F1946", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1946", "ANSELF/ANSELG left analog: h-pins"},
+    {"PIC16F1947", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1947", "ANSELF/ANSELG left analog: h-pins"},
     // No branch yet: gpasm keeps three bits of TRIS f, so the start-up's TRIS
     // of a port at 0x08 or 0x09 assembles to 0x000 (NOP) or 0x001.
     {"PIC16F527", "TRIS PORTC assembles to NOP: RC pins stay inputs"},
@@ -322,11 +329,9 @@ std::string RunnerOf(const std::string& device, std::string& reason)
     TSourceProject project(device);
     if (GpsimModels(device))
         return "gpsim";
-    if (Core12Bit || Core14Bit)
+    if (!Core16Bit)
         return "core";
-    reason = Core14BitEnh ? "enhanced mid-range core: gpsim lacks the device, the core run models the 12-bit and "
-                            "14-bit mid-range cores only"
-                          : "PIC18: gpsim lacks the device, the core run models the 12-bit and 14-bit cores only";
+    reason = "PIC18: gpsim lacks the device, the core run models the 12-bit and 14-bit cores only";
     return "none";
 }
 

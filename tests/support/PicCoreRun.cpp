@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <regex>
 #include <optional>
 #include <sstream>
 
@@ -48,10 +50,40 @@ std::string Lower(std::string text)
     return text;
 }
 
+// Core registers of the enhanced mid-range core, in every bank.
+constexpr uint32_t Fsr0Low = 0x04;
+constexpr uint32_t Bsr = 0x08;
+constexpr uint32_t Wreg = 0x09;
+constexpr uint32_t EnhancedCoreEnd = 0x0C;
+constexpr uint32_t EnhancedCommonRam = 0x70;
+constexpr uint32_t LinearRam = 0x2000;
+constexpr uint32_t LinearRamEnd = 0x29B0;
+
+// The bits the loaded device's header names in the section of a register
+// ("ANSELA Bits"): a pin without an analog-select bit is always digital.
+uint8_t HeaderBits(const std::string& registerName)
+{
+    std::ifstream in("/usr/share/gputils/header/" + PicDevice.IncludeFile);
+    const std::regex bit(R"(^\w+\s+EQU\s+H'000([0-7])')");
+    uint8_t bits = 0;
+    bool inSection = false;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(";-----"))
+            inSection = line.find(" " + registerName + " Bits") != std::string::npos;
+        else if (inSection && std::regex_search(line, m, bit))
+            bits |= static_cast<uint8_t>(1u << std::stoi(m[1].str()));
+    }
+    return bits;
+}
+
 struct TPort {
     std::string Name;   // gpsim's name: "portb", "gpio"
     uint32_t Address = 0;
     uint32_t TrisAddress = 0; // 0 on the 12-bit core: the TRIS instruction writes it
+    uint32_t LatAddress = 0;  // the output latch of its own, where the core has one
+    uint32_t AnselAddress = 0; // the analog select: a set or unknown bit reads no level
+    uint8_t AnalogPins = 0;    // the pins it has a bit for
     TBits Latch;
     TBits Tris = KnownByte(0xFF);
 };
@@ -64,13 +96,14 @@ public:
             for (size_t k = 0; k < line.Words.size(); ++k)
                 words_[address + static_cast<uint32_t>(k)] = line.Words[k];
         twelve_ = Core12Bit;
+        enhanced_ = Core14BitEnh;
         bankSize_ = twelve_ ? 32 : 128;
         pageMask_ = 1;
         while (pageMask_ < PicDevice.RomPages)
             pageMask_ <<= 1;
         --pageMask_;
         status_ = Register("STATUS");
-        fsr_ = Register("FSR");
+        fsr_ = enhanced_ ? Fsr0Low : Register("FSR");
         pcl_ = Register("PCL");
         pclath_ = twelve_ ? 0 : Register("PCLATH");
         intcon_ = twelve_ ? 0 : Register("INTCON");
@@ -81,12 +114,15 @@ public:
             if (intcon_)
                 cells_[intcon_] = {0, 0xFE};
         }
+        if (enhanced_)
+            for (uint32_t reg = Fsr0Low; reg <= Bsr; ++reg)
+                cells_[reg] = KnownByte(0); // FSR0, FSR1 and BSR start at 0
     }
 
     TCoreRun Run()
     {
-        if (!Core12Bit && !Core14Bit) {
-            run_.Fault = "the core run models the 12-bit and 14-bit mid-range cores only";
+        if (!Core12Bit && !Core14Bit && !Core14BitEnh) {
+            run_.Fault = "the core run models the 12-bit and 14-bit cores only";
             return run_;
         }
         if (!fault_.empty()) {
@@ -146,6 +182,13 @@ private:
             port.Address = static_cast<uint32_t>(address);
             if (!twelve_ && FindRegister(trisName, address, mask))
                 port.TrisAddress = static_cast<uint32_t>(address);
+            const std::string letter = portName == "GPIO" ? "A" : portName.substr(4);
+            if (FindRegister("LAT" + letter, address, mask))
+                port.LatAddress = static_cast<uint32_t>(address);
+            if (FindRegister("ANSEL" + letter, address, mask)) {
+                port.AnselAddress = static_cast<uint32_t>(address);
+                port.AnalogPins = HeaderBits("ANSEL" + letter);
+            }
             if (!twelve_ && !port.TrisAddress)
                 continue; // a GPIO header alias of PORTA, or a port without direction
             ports_.push_back(port);
@@ -161,6 +204,14 @@ private:
     // The one address all mirrors of a byte share; none when the device lacks it.
     std::optional<uint32_t> Canonical(uint32_t address) const
     {
+        if (enhanced_) { // core registers and common RAM are bank 0's in every bank
+            const uint32_t offset = address % 128;
+            if (offset < EnhancedCoreEnd || offset >= EnhancedCommonRam)
+                return offset;
+            if (address < RamMapSize && RamMap[address].BankMask != -1)
+                return address;
+            return std::nullopt;
+        }
         if (address < RamMapSize && RamMap[address].BankMask != -1)
             return address;
         const uint32_t bank = address / bankSize_;
@@ -178,6 +229,16 @@ private:
     // The data address of an instruction's file field f.
     std::optional<uint32_t> FileAddress(uint32_t f)
     {
+        if (enhanced_) {
+            if (f < 2)
+                return Indirect(f, 0);
+            const TBits bank = Cell(Bsr);
+            if (!bank.Whole()) {
+                Fail("file access with an unknown BSR");
+                return std::nullopt;
+            }
+            return Resolve((bank.Value & 0x1Fu) * 128u + f);
+        }
         if (f == 0) { // INDF: through FSR
             const TBits pointer = Read(fsr_);
             if (!pointer.Whole()) {
@@ -209,6 +270,33 @@ private:
             return std::nullopt;
         }
         return Resolve(((status.Value & bankBits) >> 5) * 128u + f);
+    }
+
+    // FSRn of the enhanced core plus an offset: data memory, or the linear
+    // view of the general-purpose RAM (80 bytes of each bank from 0x2000).
+    std::optional<uint32_t> Indirect(uint32_t n, int offset)
+    {
+        const TBits low = Cell(Fsr0Low + 2 * n);
+        const TBits high = Cell(Fsr0Low + 2 * n + 1);
+        if (!low.Whole() || !high.Whole()) {
+            Fail("indirect access through an unknown FSR" + std::to_string(n));
+            return std::nullopt;
+        }
+        const uint32_t pointer = ((high.Value << 8 | low.Value) + static_cast<uint32_t>(offset)) & 0xFFFF;
+        if (pointer < 0x1000)
+            return Resolve(pointer);
+        if (pointer >= LinearRam && pointer < LinearRamEnd)
+            return Resolve((pointer - LinearRam) / 80 * 128 + 0x20 + (pointer - LinearRam) % 80);
+        Fail("indirect access to " + HexText(pointer) + ", which the core run does not model");
+        return std::nullopt;
+    }
+
+    void AddToFsr(uint32_t n, int amount)
+    {
+        const uint32_t pointer = (static_cast<uint32_t>(Cell(Fsr0Low + 2 * n + 1).Value) << 8 | Cell(Fsr0Low + 2 * n).Value) +
+                                 static_cast<uint32_t>(amount);
+        Cell(Fsr0Low + 2 * n).Value = static_cast<uint8_t>(pointer);
+        Cell(Fsr0Low + 2 * n + 1).Value = static_cast<uint8_t>(pointer >> 8);
     }
 
     // On the 12-bit core the first 16 bytes of every bank are those of bank
@@ -247,7 +335,7 @@ private:
     }
 
     // The pins: outputs drive the latch, inputs read their given level.
-    TBits Pins(const TPort& port) const
+    TBits Pins(const TPort& port)
     {
         TBits pins;
         for (int bit = 0; bit < 8; ++bit) {
@@ -258,6 +346,16 @@ private:
                 pins.Value |= port.Latch.Value & mask;
                 pins.Known |= port.Latch.Known & mask;
                 continue;
+            }
+            if (port.AnselAddress && (port.AnalogPins & mask)) {
+                const auto ansel = cells_.find(port.AnselAddress);
+                const bool known = ansel != cells_.end() && (ansel->second.Known & mask);
+                if (!known)
+                    continue;
+                if (ansel->second.Value & mask) { // an analog pin reads 0
+                    pins.Known |= mask;
+                    continue;
+                }
             }
             for (const TPinLevel& level : request_.Pins)
                 if (level.Pin == port.Name + std::to_string(bit)) {
@@ -272,10 +370,15 @@ private:
     {
         if (address == pcl_)
             return KnownByte(pc_ & 0xFF);
-        if (const TPort* port = PortAt(address))
+        if (enhanced_ && address == Wreg)
+            return w_;
+        if (TPort* port = PortAt(address))
             return Pins(*port);
         if (const TPort* port = PortOfTris(address))
             return port->Tris;
+        for (const TPort& port : ports_)
+            if (port.LatAddress && port.LatAddress == address)
+                return port.Latch;
         TBits bits = Cell(address);
         if (twelve_ && address == fsr_) { // bank bits the device lacks read as 1
             const auto missing = static_cast<uint8_t>(0xFF << (5 + BankBitCount()));
@@ -300,7 +403,11 @@ private:
                 Fail("computed jump to an unknown address");
                 return;
             }
-            jump_ = twelve_ ? (PageBits() << 9) | value.Value : (PclathBits(0x1F) << 8) | value.Value;
+            jump_ = twelve_ ? (PageBits() << 9) | value.Value : (PclathBits(enhanced_ ? 0x7F : 0x1F) << 8) | value.Value;
+            return;
+        }
+        if (enhanced_ && address == Wreg) {
+            w_ = value;
             return;
         }
         if (address == status_) { // TO and PD are read only
@@ -313,11 +420,12 @@ private:
             Fail("enables interrupts, which the core run does not model");
             return;
         }
-        if (TPort* port = PortAt(address)) {
-            port->Latch = value;
-            run_.Writes.push_back({cycles_, port->Name, value.Value});
-            return;
-        }
+        for (TPort& port : ports_)
+            if (port.Address == address || (port.LatAddress && port.LatAddress == address)) {
+                port.Latch = value;
+                run_.Writes.push_back({cycles_, port.Name, value.Value});
+                return;
+            }
         if (TPort* port = PortOfTris(address)) {
             port->Tris = value;
             return;
@@ -624,8 +732,123 @@ private:
         Fail("opcode " + HexText(op) + " at " + HexText(here) + " is not one the core run knows");
     }
 
+    static int Signed(uint32_t value, int bits)
+    {
+        const int v = static_cast<int>(value & ((1u << bits) - 1));
+        return v >= (1 << (bits - 1)) ? v - (1 << bits) : v;
+    }
+
+    // f + W + C (ADDWFC) or f - W - !C (SUBWFB), with their flags.
+    TBits AddWithCarry(const TBits& value, bool subtract)
+    {
+        const TBits carry = FlagBits(Carry);
+        const unsigned b = subtract ? (~w_.Value) & 0xFF : w_.Value;
+        const unsigned c = carry.Value ? 1 : 0;
+        const unsigned sum = value.Value + b + c;
+        const unsigned low = (value.Value & 0xF) + (b & 0xF) + c;
+        const TBits result = value.Whole() && w_.Whole() && carry.Known ? KnownByte(sum) : Unknown();
+        SetFlags(Carry, sum > 0xFF ? Carry : 0, result.Whole());
+        SetFlags(DigitCarry, low > 0xF ? DigitCarry : 0, result.Whole());
+        SetZero(result);
+        return result;
+    }
+
+    // LSLF, LSRF, ASRF.
+    TBits Shift(const TBits& value, unsigned kind)
+    {
+        const bool left = kind == 0x35;
+        SetFlags(Carry, (left ? value.Value >> 7 : value.Value) & 1 ? Carry : 0, value.Known & (left ? 0x80 : 1));
+        TBits result;
+        if (left) {
+            result = {static_cast<uint8_t>(value.Value << 1), static_cast<uint8_t>((value.Known << 1) | 1)};
+        } else {
+            const uint8_t top = kind == 0x37 ? (value.Value & 0x80) : 0;
+            const uint8_t topKnown = kind == 0x37 ? (value.Known & 0x80) : 0x80;
+            result = {static_cast<uint8_t>((value.Value >> 1) | top), static_cast<uint8_t>((value.Known >> 1) | topKnown)};
+        }
+        SetZero(result);
+        return result;
+    }
+
+    void IndirectMove(uint16_t op, const std::optional<uint32_t>& address, bool toMemory)
+    {
+        if (!address)
+            return;
+        if (toMemory) {
+            Write(*address, w_);
+        } else {
+            w_ = Read(*address);
+            SetZero(w_);
+        }
+        (void)op;
+    }
+
+    // The instructions only the enhanced core has; false for the others.
+    bool Enhanced(uint16_t op)
+    {
+        if (op == 0x000A || op == 0x000B) { // CALLW, BRW
+            if (!w_.Whole()) {
+                Fail("a computed jump on an unknown W");
+                return true;
+            }
+            if (op == 0x000A) {
+                Push(pc_);
+                Goto((PclathBits(0x7F) << 8) | w_.Value);
+            } else {
+                Goto(pc_ + w_.Value);
+            }
+            return true;
+        }
+        if ((op & 0x3FE0) == 0x0020) { // MOVLB
+            Cell(Bsr) = KnownByte(op & 0x1F);
+            return true;
+        }
+        if ((op & 0x3FF0) == 0x0010) { // MOVIW, MOVWI with ++FSRn, --FSRn, FSRn++, FSRn--
+            const uint32_t n = (op >> 2) & 1;
+            const int step = (op & 1) ? -1 : 1;
+            const bool post = (op & 2) != 0;
+            if (!post)
+                AddToFsr(n, step);
+            IndirectMove(op, Indirect(n, 0), (op & 8) != 0);
+            if (post)
+                AddToFsr(n, step);
+            return true;
+        }
+        const uint32_t f = op & 0x7F;
+        const bool toFile = (op & 0x80) != 0;
+        const auto store = [&](const std::optional<uint32_t>& address, const TBits& result) {
+            if (toFile)
+                Write(*address, result);
+            else
+                w_ = result;
+        };
+        switch (op & 0x3F00) {
+        case 0x3100:
+            if (op & 0x80)
+                Cell(pclath_) = KnownByte(op & 0x7F); // MOVLP
+            else
+                AddToFsr((op >> 6) & 1, Signed(op, 6)); // ADDFSR
+            return true;
+        case 0x3200: case 0x3300: Goto(static_cast<uint32_t>(static_cast<int>(pc_) + Signed(op, 9))); return true; // BRA
+        case 0x3500: case 0x3600: case 0x3700:
+        case 0x3B00: case 0x3D00: {
+            const auto address = FileAddress(f);
+            if (!address)
+                return true;
+            const TBits value = Read(*address);
+            const unsigned kind = op >> 8;
+            store(address, kind == 0x3B || kind == 0x3D ? AddWithCarry(value, kind == 0x3B) : Shift(value, kind));
+            return true;
+        }
+        case 0x3F00: IndirectMove(op, Indirect((op >> 6) & 1, Signed(op, 6)), (op & 0x80) != 0); return true;
+        default: return false;
+        }
+    }
+
     void FourteenBit(uint16_t op, uint32_t here)
     {
+        if (enhanced_ && Enhanced(op))
+            return;
         const uint32_t f = op & 0x7F;
         const bool toFile = (op & 0x80) != 0;
         if (op == 0x0000 || op == 0x0020 || op == 0x0040 || op == 0x0060 || op == 0x0064) // NOP, CLRWDT
@@ -660,7 +883,7 @@ private:
             return;
         }
         if ((op & 0x3000) == 0x2000) {
-            const uint32_t target = (PclathBits(0x18) << 8) | (op & 0x7FF);
+            const uint32_t target = (PclathBits(enhanced_ ? 0x78 : 0x18) << 8) | (op & 0x7FF);
             if (op & 0x0800) {
                 Goto(target);
             } else {
@@ -696,6 +919,7 @@ private:
     TCoreRun run_;
     std::string fault_;
     bool twelve_ = false;
+    bool enhanced_ = false;
     uint32_t bankSize_ = 128;
     uint32_t pageMask_ = 0;
     uint32_t status_ = 3, fsr_ = 4, pcl_ = 2, pclath_ = 0, intcon_ = 0;
