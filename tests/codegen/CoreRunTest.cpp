@@ -7,6 +7,7 @@
 #include "SourceProject.h"
 
 #include "model/PicDevice.h"
+#include "model/Utils.h"
 #include "support/PicCoreRun.h"
 #include "support/PicSim.h"
 
@@ -39,13 +40,6 @@ std::string Hex(uint32_t value)
     std::ostringstream text;
     text << "0x" << std::hex << value;
     return text.str();
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 struct TCell {
@@ -274,7 +268,7 @@ private:
         const auto outputs = static_cast<uint8_t>(Byte() & row_.PinMask);
         for (int bit = 0; bit < 8; ++bit)
             if ((row_.PinMask >> bit) & 1 && !((outputs >> bit) & 1))
-                pins_.push_back({Lower(row_.Port) + std::to_string(bit), Chance(2)});
+                pins_.push_back({LowerCase(row_.Port) + std::to_string(bit), Chance(2)});
         std::string port = row_.Port;
         text_ << "\tMOVLW " << Hex(static_cast<uint8_t>(~outputs)) << "\n";
         if (twelve_) {
@@ -331,7 +325,7 @@ TEST_P(CoreRun, EndsWithTheRamAndPinsGpsimEndsWith)
         request.StopAddress = done;
         request.MaxCycles = 20000;
         request.ReadRam = program.Cells();
-        request.ReadPorts = {Lower(row.Port)};
+        request.ReadPorts = {LowerCase(row.Port)};
         const TSimResult gpsim = sim.Run(request);
         ASSERT_TRUE(gpsim.Ran && gpsim.ReachedStop && !gpsim.InvalidAccess) << gpsim.Log << source;
 
@@ -352,7 +346,7 @@ TEST_P(CoreRun, EndsWithTheRamAndPinsGpsimEndsWith)
             EXPECT_EQ(Hex(known->second), Hex(gpsim.Ram.at(address)))
                 << row.Device << " program " << n << " byte " << Hex(address) << "\n" << assembly.Listing;
         }
-        const std::string port = Lower(row.Port);
+        const std::string port = LowerCase(row.Port);
         const uint8_t known = run.KnownPortBits.at(port) & row.PinMask;
         EXPECT_EQ(Hex(run.Ports.at(port) & known), Hex(gpsim.Ports.at(port) & known)) << row.Device << " program " << n;
     }
@@ -361,5 +355,61 @@ TEST_P(CoreRun, EndsWithTheRamAndPinsGpsimEndsWith)
 
 INSTANTIATE_TEST_SUITE_P(Device, CoreRun, ::testing::ValuesIn(coreRows),
                          [](const auto& info) { return std::string(info.param.Device); });
+
+} // namespace
+
+namespace {
+
+struct TFaultCase {
+    const char* Device;
+    const char* Body;  // from address 0; falls into RUN_END
+    const char* Fault; // part of the fault, empty when the run reaches RUN_END
+};
+
+// What the run does not model, or cannot know, ends it with a fault.
+const TFaultCase faultCases[] = {
+    {"PIC12F509", "\tCALL S1\n\tGOTO RUN_END\nS1\tCALL S2\n\tRETLW 0\nS2\tRETLW 0\n", ""},
+    {"PIC12F509", "\tCALL S1\n\tGOTO RUN_END\nS1\tCALL S2\n\tRETLW 0\nS2\tCALL S3\n\tRETLW 0\nS3\tRETLW 0\n",
+     "stack overflow"},
+    {"PIC16F887", "\tCALL S1\n\tGOTO RUN_END\nS1\tCALL S2\nS2\tCALL S3\nS3\tCALL S4\nS4\tCALL S5\nS5\tCALL S6\n"
+                  "S6\tCALL S7\nS7\tCALL S8\nS8\tCALL S9\nS9\tRETURN\n",
+     "stack overflow"},
+    {"PIC16F1823", "\tCALL S1\n\tGOTO RUN_END\nS1\tCALL S2\nS2\tCALL S3\nS3\tCALL S4\nS4\tCALL S5\nS5\tCALL S6\n"
+                   "S6\tCALL S7\nS7\tCALL S8\nS8\tCALL S9\nS9\tRETURN\n",
+     ""},
+    {"PIC12F509", "\tBTFSS 0x10,0\n", "unknown bank bits"},
+    {"PIC12F509", "\tCLRF FSR\n\tBTFSS 0x10,0\n\tNOP\n", "not known"},
+    {"PIC12F509", "\tCLRF FSR\n\tMOVF 0x10,W\n\tMOVWF PCL\n", "unknown address"},
+    {"PIC16F887", "\tSLEEP\n", "not one the core run knows"},
+    {"PIC16F887", "\tBSF INTCON,GIE\n", "interrupts"},
+    {"PIC16F887", "\tBSF STATUS,RP0\n\tBSF STATUS,RP1\n\tCLRF 0x70\n\tCLRF 0x0F\n", "0x18f, which the device lacks"},
+    {"PIC12F509", "\tMOVLW 0x3F\n\tMOVWF FSR\n\tCLRF INDF\n\tBTFSC 0x3F,0\n\tNOP\n", ""},
+};
+
+class CoreRunFault : public ::testing::TestWithParam<TFaultCase> {};
+
+TEST_P(CoreRunFault, EndsTheRunWhereItCannotKnow)
+{
+    const TFaultCase& c = GetParam();
+    TSourceProject project(c.Device);
+    ASSERT_TRUE(project.Loaded());
+    TPicSim sim;
+    const std::string source = std::string("\tLIST P=") + (c.Device + 3) + "\n\tINCLUDE \"" + PicDevice.IncludeFile +
+                               "\"\n\tERRORLEVEL -302\n\tORG 0\n" + c.Body + "RUN_END\n\tGOTO RUN_END\n\tEND\n";
+    const TAssembly assembly = sim.Assemble(source);
+    ASSERT_TRUE(assembly.Ok) << assembly.Errors;
+    TCoreRunRequest request;
+    request.Start = 0;
+    request.StopAddress = static_cast<uint32_t>(assembly.Symbols.at("RUN_END"));
+    const TCoreRun run = RunCore(assembly, request);
+    if (*c.Fault) {
+        EXPECT_NE(run.Fault.find(c.Fault), std::string::npos) << run.Fault;
+        EXPECT_FALSE(run.ReachedStop);
+    } else {
+        EXPECT_TRUE(run.Fault.empty() && run.ReachedStop) << run.Fault;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreRunFault, ::testing::ValuesIn(faultCases));
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
+#include "model/Utils.h"
 #include "model/PlanGlobals.h"
 #include "support/FileText.h"
 #include "support/PicCoreRun.h"
@@ -100,13 +101,6 @@ const std::set<std::string> gpsimShortRam = {"PIC16F1825", "PIC16LF1825", "PIC16
                                              "PIC18F242",  "PIC18F248",   "PIC18F442", "PIC18F448",
                                              "PIC18F4420", "PIC18F2525"};
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The processors gpsim models, as gpsim names them ("pic16f887").
 const std::set<std::string>& GpsimProcessors()
 {
@@ -126,7 +120,7 @@ const std::set<std::string>& GpsimProcessors()
 
 bool GpsimModels(const std::string& device)
 {
-    return !gpsimUnusable.contains(device) && GpsimProcessors().contains("pic" + Lower(device.substr(3)));
+    return !gpsimUnusable.contains(device) && GpsimProcessors().contains("pic" + LowerCase(device.substr(3)));
 }
 
 bool HasPin(const std::string& header)
@@ -183,7 +177,7 @@ TPlanPort PlanPort(const std::string& signal)
     const std::string bit = signal.substr(signal.size() - 1);
     if (signal.starts_with("GP"))
         return {signal, "gpio" + bit};
-    return {signal, "port" + Lower(signal.substr(1, 1)) + bit};
+    return {signal, "port" + LowerCase(signal.substr(1, 1)) + bit};
 }
 
 // The loaded device's pins that the sweep may use, in port order.

@@ -3,6 +3,7 @@
 #include "support/ListingLines.h"
 
 #include "model/PicDevice.h"
+#include "model/Utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,12 +44,6 @@ std::string HexText(uint32_t value)
     return text.str();
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Core registers of the enhanced mid-range core, in every bank.
 constexpr uint32_t Fsr0Low = 0x04;
@@ -75,6 +70,14 @@ uint8_t HeaderBits(const std::string& registerName)
             bits |= static_cast<uint8_t>(1u << std::stoi(m[1].str()));
     }
     return bits;
+}
+
+// The return stack's depth: 2 on the 12-bit core, 8 mid-range, 16 enhanced.
+int CoreStackDepth()
+{
+    if (Core12Bit)
+        return 2;
+    return Core14BitEnh ? 16 : 8;
 }
 
 struct TPort {
@@ -178,7 +181,7 @@ private:
             if (!FindRegister(portName, address, mask) || PortAt(static_cast<uint32_t>(address)))
                 continue; // absent, or another header name of a port already found
             TPort port;
-            port.Name = Lower(portName);
+            port.Name = LowerCase(portName);
             port.Address = static_cast<uint32_t>(address);
             if (!twelve_ && FindRegister(trisName, address, mask))
                 port.TrisAddress = static_cast<uint32_t>(address);
@@ -423,7 +426,6 @@ private:
         for (TPort& port : ports_)
             if (port.Address == address || (port.LatAddress && port.LatAddress == address)) {
                 port.Latch = value;
-                run_.Writes.push_back({cycles_, port.Name, value.Value});
                 return;
             }
         if (TPort* port = PortOfTris(address)) {
@@ -472,7 +474,6 @@ private:
             return;
         }
         stack_.push_back(address);
-        run_.MaxStackDepth = std::max(run_.MaxStackDepth, static_cast<int>(stack_.size()));
     }
 
     void Return()
@@ -660,6 +661,20 @@ private:
         w_ = result;
     }
 
+    enum TMove { mvMovwf, mvClrw, mvClrf };
+
+    // MOVWF f, CLRW, CLRF f: what both cores share.
+    void Move(TMove kind, uint32_t f)
+    {
+        if (kind == mvClrw) {
+            w_ = KnownByte(0);
+        } else if (const auto address = FileAddress(f)) {
+            Write(*address, kind == mvMovwf ? w_ : KnownByte(0));
+        }
+        if (kind != mvMovwf)
+            SetFlags(Zero, Zero, true);
+    }
+
     void TrisInstruction(uint32_t f)
     {
         TPort* port = PortAt(f);
@@ -674,30 +689,16 @@ private:
     {
         const uint32_t f = op & 0x1F;
         const bool toFile = (op & 0x20) != 0;
-        if (op == 0x000 || op == 0x004) // NOP, CLRWDT
+        // NOP, CLRWDT, OPTION (timer 0 is not modelled: a program that lets T0CKI
+        // take a pin's output runs here but not on the chip).
+        if (op == 0x000 || op == 0x004 || op == 0x002)
             return;
-        if (op == 0x002) { // OPTION: T0CS decides whether GP2/RC2 is a pin; not modelled further
-            option_ = w_;
-            return;
-        }
         if (op >= 0x005 && op <= 0x007) {
             TrisInstruction(op & 7);
             return;
         }
-        if ((op & 0xFE0) == 0x020) {
-            if (const auto address = FileAddress(f))
-                Write(*address, w_);
-            return;
-        }
-        if (op == 0x040) {
-            w_ = KnownByte(0);
-            SetFlags(Zero, Zero, true);
-            return;
-        }
-        if ((op & 0xFE0) == 0x060) {
-            if (const auto address = FileAddress(f))
-                Write(*address, KnownByte(0));
-            SetFlags(Zero, Zero, true);
+        if ((op & 0xFE0) == 0x020 || op == 0x040 || (op & 0xFE0) == 0x060) {
+            Move(op & 0x040 ? (op == 0x040 ? mvClrw : mvClrf) : mvMovwf, f);
             return;
         }
         if (op >= 0x080 && op < 0x400) {
@@ -770,7 +771,8 @@ private:
         return result;
     }
 
-    void IndirectMove(uint16_t op, const std::optional<uint32_t>& address, bool toMemory)
+    // MOVWI (to memory) or MOVIW.
+    void IndirectMove(const std::optional<uint32_t>& address, bool toMemory)
     {
         if (!address)
             return;
@@ -780,7 +782,6 @@ private:
             w_ = Read(*address);
             SetZero(w_);
         }
-        (void)op;
     }
 
     // The instructions only the enhanced core has; false for the others.
@@ -809,7 +810,7 @@ private:
             const bool post = (op & 2) != 0;
             if (!post)
                 AddToFsr(n, step);
-            IndirectMove(op, Indirect(n, 0), (op & 8) != 0);
+            IndirectMove(Indirect(n, 0), (op & 8) != 0);
             if (post)
                 AddToFsr(n, step);
             return true;
@@ -840,7 +841,7 @@ private:
             store(address, kind == 0x3B || kind == 0x3D ? AddWithCarry(value, kind == 0x3B) : Shift(value, kind));
             return true;
         }
-        case 0x3F00: IndirectMove(op, Indirect((op >> 6) & 1, Signed(op, 6)), (op & 0x80) != 0); return true;
+        case 0x3F00: IndirectMove(Indirect((op >> 6) & 1, Signed(op, 6)), (op & 0x80) != 0); return true;
         default: return false;
         }
     }
@@ -857,20 +858,9 @@ private:
             Return();
             return;
         }
-        if ((op & 0x3F80) == 0x0080) {
-            if (const auto address = FileAddress(f))
-                Write(*address, w_);
-            return;
-        }
-        if ((op & 0x3F80) == 0x0100) {
-            w_ = KnownByte(0);
-            SetFlags(Zero, Zero, true);
-            return;
-        }
-        if ((op & 0x3F80) == 0x0180) {
-            if (const auto address = FileAddress(f))
-                Write(*address, KnownByte(0));
-            SetFlags(Zero, Zero, true);
+        if ((op & 0x3F80) == 0x0080 || (op & 0x3F80) == 0x0100 || (op & 0x3F80) == 0x0180) {
+            const auto kind = op & 0x0100 ? ((op & 0x0080) ? mvClrf : mvClrw) : mvMovwf;
+            Move(kind, f);
             return;
         }
         if ((op & 0x3000) == 0x0000 && op >= 0x0200) {
@@ -915,7 +905,6 @@ private:
     std::vector<uint32_t> stack_;
     std::optional<uint32_t> jump_;
     TBits w_;
-    TBits option_ = KnownByte(0xFF);
     TCoreRun run_;
     std::string fault_;
     bool twelve_ = false;
@@ -928,13 +917,6 @@ private:
 };
 
 } // namespace
-
-int CoreStackDepth()
-{
-    if (Core12Bit)
-        return 2;
-    return Core14BitEnh ? 16 : 8;
-}
 
 TCoreRun RunCore(const TAssembly& assembly, const TCoreRunRequest& request)
 {
