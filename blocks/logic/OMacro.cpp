@@ -12,6 +12,7 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
+#include "model/UndrivenInputs.h"
 #include "model/WireNames.h"
 #include "model/SheetHost.h"
 
@@ -312,6 +313,8 @@ void TOMacro::Check()
         element.Check();
         CheckDeviceHasPinSignals(element);
     });
+    TMacroScope scope(*this);
+    CheckInputsDriven();
 }
 
 void TOMacro::Layout()
