@@ -1,5 +1,9 @@
 #include "Probe.h"
 
+#include "RunCommand.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -28,23 +32,6 @@ struct TOutcome {
     std::set<size_t> Diagnosed; // offsets in the run with an error or warning
     long LastNoted = -1;        // the last offset whose note was printed
 };
-
-std::string RunCommand(const std::string& command, bool& crashed)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        crashed = true;
-        return output;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    crashed = status == -1 || WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 1);
-    return output;
-}
 
 // "probe.asm:17:Error[113] ..." gives 17 and "Error"; the notes read
 // "probe.asm:19:Message[301] MESSAGE: "5"".
@@ -81,9 +68,9 @@ public:
     {
         while (first < last) {
             const TOutcome outcome = Run(form, first, last);
-            if (outcome.Crashed && outcome.LastNoted < 0) {
-                // Nothing got through: halve the run until the word that
-                // crashes the assembler stands alone.
+            if (outcome.Crashed) {
+                // What it printed last may be lost with the crash: halve
+                // the run until the word that crashes it stands alone.
                 if (last - first == 1) {
                     refused.insert(words_[first]);
                     return;
@@ -115,12 +102,12 @@ private:
                     << form.Use << words_[i] << "\n MESSG \"" << i - first << "\"\n";
             out << " END\n";
         }
-        bool crashed = false;
+        int status = 0;
         // The build's own options: case-insensitive names, every note shown.
-        const std::string output =
-            RunCommand(gpasm_ + " -i -w 0 -o " + file_ + ".hex " + file_ + ".asm 2>&1", crashed);
+        const std::string output = RunCommand(gpasm_ + " -i -w 0 -o " + file_ + ".hex " + file_ + ".asm 2>&1", status);
         TOutcome outcome = ReadOutcome(output);
-        outcome.Crashed = crashed;
+        // gpasm ends with 1 when it reported errors.
+        outcome.Crashed = status == -1 || WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 1);
         return outcome;
     }
 

@@ -20,7 +20,6 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 
-#include <QApplication>
 
 #include <filesystem>
 #include <string>
@@ -47,17 +46,8 @@ protected:
     }
 
     TWorkWin& Sheet() { return *WorkWindows[0]; }
-    QPoint Grab(const TOBauteil& element)
-    {
-        Sheet().repaint();
-        QApplication::processEvents();
-        return GrabPoint(element);
-    }
-    void DrawWire(QPoint from, QPoint to)
-    {
-        DragOnSheet(Sheet(), from, to);
-        QApplication::processEvents();
-    }
+    QPoint Grab(const TOBauteil& element) { return DrawnGrabPoint(Sheet(), element); }
+    void DrawWire(QPoint from, QPoint to) { DrawWireOnSheet(Sheet(), from, to); }
     // Builds through the Build action: the input is reported as unconnected
     // with the wire's name, nothing else is, and no source is written.
     void ExpectReportedAndNoSource(const std::vector<TOGatter*>& reported)
