@@ -38,7 +38,7 @@ bool NameAccepted(const TOBauteil& element, const std::string& name);
 // Whether a net name typed in the pin or node dialog may be taken: a name
 // the generated source cannot carry is refused with message 14, and a new
 // name of the automatic shape (S1, S1.0), which the next tidy-up would clear
-// or renumber, gets hint 595; both name the element as shownAs. bytes: the
+// or renumber, gets hint 597; both name the element as shownAs. bytes: the
 // net's width.
 bool NetNameAccepted(const std::string& shownAs, const std::string& before, const std::string& typed, int bytes);
 

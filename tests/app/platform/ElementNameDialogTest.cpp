@@ -134,7 +134,7 @@ TEST_F(ElementNameDialogs, NetNamesTheSourceCannotCarryAreRefusedInThePinAndNode
 }
 
 // A new net name of the automatic shape (S5, S5.0), which the next tidy-up
-// would clear or renumber, gets hint 595 at OK in the pin and the node
+// would clear or renumber, gets hint 597 at OK in the pin and the node
 // dialog, in every language; the dialog stays open and the net keeps its
 // name. The automatic name the net already has passes unchanged.
 TEST_F(ElementNameDialogs, NetNamesOfTheAutomaticShapeGetAHintInThePinAndNodeDialogs)
