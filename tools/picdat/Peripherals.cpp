@@ -135,7 +135,7 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d)
     const bool pcfg = h.HasBit("ADCON1", "PCFG0");
     const bool pcfgPic18 = pcfg && h.HasRegister("ADCON2"); // AN0..ANn analog when PCFG = 14 - n
     if (pcfg) {
-        const uint8_t allDigital = pcfgPic18 ? 0x0F : 0x06;
+        const uint8_t allDigital = AllDigitalAdcon1(h);
         d.AdcOffSetsAdcon1 = d.AdcShutOffSetsAdcon1 = d.AdcPerChannelAdcon1 = true;
         d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = allDigital;
     } else if (h.HasBit("ADCON1", "ADCS1")) {
