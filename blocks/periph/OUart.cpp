@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int NoUartMessage = 52;
 constexpr uint8_t RecordVersion = 0;
 constexpr int OldLayoutWidth = 100;
 
@@ -47,10 +46,7 @@ TOUart::TOUart(int x, int y) : TOBauteil(nullptr, x, y)
 void TOUart::Check()
 {
     TOBauteil::Check();
-    if (PicDevice.UartCount == 0)
-        ShowError(NoUartMessage, mkError, Name);
-    else
-        CheckDeviceHasUart(Name, UartNumber);
+    CheckDeviceHasUart(Name, UartNumber);
     if (HalfDuplex)
         CheckDeviceHasPort(Name, DirectionPin, "DIR");
 }
