@@ -28,27 +28,12 @@ struct TPinRow {
     std::vector<TPlanPort> Pins; // each drives the next, the last the first
 };
 
-// "RA.0"/"porta0" pins of one port ("GP"/"gpio" on GPIO devices; gpsim's
-// 10F320 names its pins "ra0").
-std::vector<TPlanPort> Pins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits)
-{
-    std::vector<TPlanPort> pins;
-    for (int bit : bits)
-        pins.push_back({port + "." + std::to_string(bit), gpsimPort + std::to_string(bit)});
-    return pins;
-}
+const auto comparator8Pin = PortPins("GP", "gpio", {0, 1, 2});
+const auto comparator18Pin = Join(PortPins("RA", "porta", {0, 1, 2, 3}), PortPins("RB", "portb", {0}));
+const auto comparator14Pin = Join(PortPins("RA", "porta", {0, 1, 2}), PortPins("RC", "portc", {0, 1, 2}));
+const auto lcd28Pin = Join(Join(PortPins("RA", "porta", {0, 1, 2, 3}), PortPins("RC", "portc", {0, 1, 2})), PortPins("RB", "portb", {0}));
 
-std::vector<TPlanPort> Join(std::vector<TPlanPort> a, const std::vector<TPlanPort>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const auto comparator8Pin = Pins("GP", "gpio", {0, 1, 2});
-const auto comparator18Pin = Join(Pins("RA", "porta", {0, 1, 2, 3}), Pins("RB", "portb", {0}));
-const auto comparator14Pin = Join(Pins("RA", "porta", {0, 1, 2}), Pins("RC", "portc", {0, 1, 2}));
-const auto lcd28Pin = Join(Join(Pins("RA", "porta", {0, 1, 2, 3}), Pins("RC", "portc", {0, 1, 2})), Pins("RB", "portb", {0}));
-
+// gpsim's 10F320 names its pins "ra0".
 const TPinRow pinRows[] = {
     // Comparators in their reset mode.
     {"PIC12F629", comparator8Pin},
@@ -68,16 +53,16 @@ const TPinRow pinRows[] = {
     {"PIC16F916", lcd28Pin},
     {"PIC16F917", lcd28Pin},
     // Analog selects left on, or an all-digital value that is none.
-    {"PIC10F220", Pins("GP", "gpio", {0, 1, 2})},
-    {"PIC10F222", Pins("GP", "gpio", {0, 1, 2})},
-    {"PIC10F320", Pins("RA", "ra", {0, 1, 2})},
-    {"PIC10F322", Pins("RA", "ra", {0, 1, 2})},
-    {"PIC10LF320", Pins("RA", "ra", {0, 1, 2})},
-    {"PIC10LF322", Pins("RA", "ra", {0, 1, 2})},
-    {"PIC16F631", Join(Pins("RA", "porta", {0, 1, 2}), Pins("RC", "portc", {0, 1, 2, 3}))},
-    {"PIC16C71", Join(Pins("RA", "porta", {0, 1, 2, 3}), Pins("RB", "portb", {0}))},
-    {"PIC18F1220", Join(Pins("RA", "porta", {0, 1, 2, 3}), Pins("RB", "portb", {0, 1, 4}))},
-    {"PIC18F1320", Join(Pins("RA", "porta", {0, 1, 2, 3}), Pins("RB", "portb", {0, 1, 4}))},
+    {"PIC10F220", PortPins("GP", "gpio", {0, 1, 2})},
+    {"PIC10F222", PortPins("GP", "gpio", {0, 1, 2})},
+    {"PIC10F320", PortPins("RA", "ra", {0, 1, 2})},
+    {"PIC10F322", PortPins("RA", "ra", {0, 1, 2})},
+    {"PIC10LF320", PortPins("RA", "ra", {0, 1, 2})},
+    {"PIC10LF322", PortPins("RA", "ra", {0, 1, 2})},
+    {"PIC16F631", Join(PortPins("RA", "porta", {0, 1, 2}), PortPins("RC", "portc", {0, 1, 2, 3}))},
+    {"PIC16C71", Join(PortPins("RA", "porta", {0, 1, 2, 3}), PortPins("RB", "portb", {0}))},
+    {"PIC18F1220", Join(PortPins("RA", "porta", {0, 1, 2, 3}), PortPins("RB", "portb", {0, 1, 4}))},
+    {"PIC18F1320", Join(PortPins("RA", "porta", {0, 1, 2, 3}), PortPins("RB", "portb", {0, 1, 4}))},
 };
 
 // The register gpsim reads a plan pin from: "RA.1" -> "porta", "GP.1" -> "gpio".

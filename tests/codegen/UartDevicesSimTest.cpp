@@ -23,7 +23,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -88,16 +87,6 @@ const std::vector<TUartDevice>& GpsimUartDevices()
     return devices;
 }
 
-// The bytes the usart module printed as "<41>", in order.
-std::vector<uint8_t> ConsoleBytes(const std::string& log)
-{
-    std::vector<uint8_t> bytes;
-    const std::regex byte(R"(<([0-9A-Fa-f]{2})>)");
-    for (std::sregex_iterator it(log.begin(), log.end(), byte), end; it != end; ++it)
-        bytes.push_back(static_cast<uint8_t>(std::stoul((*it)[1].str(), nullptr, 16)));
-    return bytes;
-}
-
 // What went wrong on the device, empty when the frame arrived.
 std::string FrameFault(const TUartDevice& device)
 {
@@ -144,7 +133,7 @@ std::string FrameFault(const TUartDevice& device)
            << "node n_tx\nattach n_tx U1.RXPIN " << device.TxPin << "\n"
            << "break c 60000\nrun\n";
     const std::string log = RunGpsim(assembly.CodFile, script.str());
-    const std::vector<uint8_t> received = ConsoleBytes(log);
+    const std::vector<uint8_t> received = UsartConsoleBytes(log);
     if (received.size() < frame.size() || !std::equal(frame.begin(), frame.end(), received.begin())) {
         std::ostringstream fault;
         fault << "on " << device.TxPin << " received";
