@@ -2,7 +2,7 @@
 
 #include "app/ChildWindowHost.h"
 #include "app/mainwindow/FormPositions.h"
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 #include "app/sheet/SheetWindows.h"
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
@@ -52,6 +52,7 @@ void AddChildWindow(QWidget* content)
         return;
     QMdiSubWindow* frame = installedHost->SheetArea()->addSubWindow(content);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    TrackNormalPlace(*frame);
     // Content that closes itself takes its frame along.
     QObject::connect(content, &QObject::destroyed, frame, &QObject::deleteLater);
 }

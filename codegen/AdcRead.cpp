@@ -5,6 +5,7 @@
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/DeviceConfig.h"
+#include "model/DeviceLacks.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/Requirements.h"
@@ -14,8 +15,14 @@
 
 namespace {
 
-constexpr int MissingChannelMessage = 75;
 constexpr int AnconChannels = 24;
+
+// The converter's control register; the smallest devices call their only
+// one ADCON.
+std::string ControlRegister()
+{
+    return IsRegisterName("ADCON0") || !IsRegisterName("ADCON") ? "ADCON0" : "ADCON";
+}
 
 void WriteBits(const std::string& bits, const std::string& reg)
 {
@@ -113,7 +120,7 @@ void WriteShutOff()
 {
     GenEmptyLine();
     GenComment("Shut-off");
-    GenClrf("ADCON0", 0);
+    GenClrf(ControlRegister(), 0);
     if (PicDevice.AdcShutOffSetsAdcon1 && PicDevice.AdcPerChannelAdcon1) {
         GenMovlw(PicDevice.AdcShutOffAdcon1Value, 0);
         GenMovwf("ADCON1", 0);
@@ -125,14 +132,14 @@ void WriteReadRoutine(int n, uint32_t acquisitionCount)
     const size_t c = static_cast<size_t>(n);
     const std::string variable = "ADC" + std::to_string(n);
     if (PicDevice.AdcAdcon0Bits[c].empty())
-        ShowError(MissingChannelMessage, mkError, variable);
+        ShowError(MissingAdcChannelMessage, mkError, variable);
     GenComment("");
     GenComment("Read  -> AN" + std::to_string(n));
     GenComment("");
     GenLabel("READ_AN" + std::to_string(n));
     GenForgetBank();
     WriteChannelConfiguration(n);
-    WriteBits(PicDevice.AdcAdcon0Bits[c], "ADCON0");
+    WriteBits(PicDevice.AdcAdcon0Bits[c], ControlRegister());
     GenEmptyLine();
     const bool rightJustified = AdcWide[c];
     WriteJustification(rightJustified);

@@ -1,5 +1,6 @@
 #include "codegen/BuildSteps.h"
 
+#include "codegen/CallDepth.h"
 #include "codegen/OutsideTools.h"
 #include "model/DFehler.h"
 #include "model/PlanGlobals.h"
@@ -43,6 +44,10 @@ TAssembleOutcome AssembleAndLink(const std::string& asmPath)
         return aoErrorFile;
     if (assembled == arOk) {
         RunLinker(asmPath);
+        if (FileExists(hexPath) && !CallChainFitsStack(ListingFileOf(asmPath))) {
+            fs::remove(hexPath, ec);
+            return aoStackTooDeep;
+        }
         if (FileExists(hexPath))
             return aoHexFile;
     }

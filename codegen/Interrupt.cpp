@@ -8,6 +8,7 @@
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
+#include "model/WSaveBank.h"
 #include "model/Requirements.h"
 
 #include <string>
@@ -85,11 +86,33 @@ void WriteBaselinePoll()
     GenEmptyLine();
 }
 
+// W = STATUS swapped, SYS_WSAV = W, in bank 0. Without RAM at one offset of
+// every bank the entry leaves bank 1 first (flags untouched) and marks RP0
+// in the saved STATUS (bit 1 once swapped; the IORLW changes only the live Z).
+void WriteMidRangeWSave()
+{
+    if (!WSaveBank0Only) {
+        UnbankedInstruction("MOVWF SYS_WSAV");
+        UnbankedInstruction("SWAPF STATUS,W");
+        return;
+    }
+    UnbankedInstruction("BTFSS STATUS,RP0");
+    UnbankedInstruction("GOTO SYS_WSAVE_BANK0");
+    UnbankedInstruction("BCF STATUS,RP0");
+    UnbankedInstruction("MOVWF SYS_WSAV");
+    UnbankedInstruction("SWAPF STATUS,W");
+    UnbankedInstruction("IORLW 2");
+    UnbankedInstruction("GOTO SYS_WSAVED");
+    GenLabel("SYS_WSAVE_BANK0");
+    UnbankedInstruction("MOVWF SYS_WSAV");
+    UnbankedInstruction("SWAPF STATUS,W");
+    GenLabel("SYS_WSAVED");
+}
+
 void WriteMidRangeSave()
 {
     GenComment("save register");
-    UnbankedInstruction("MOVWF SYS_WSAV");
-    UnbankedInstruction("SWAPF STATUS,W");
+    WriteMidRangeWSave();
     GenComment("bank 0");
     UnbankedInstruction("CLRF STATUS");
     GenSetBank(Bank0);
@@ -141,11 +164,17 @@ void WriteMidRangeRestore()
         GenEmptyLine();
     }
     GenSwapf("SYS_SSAV", ToW);
+    if (WSaveBank0Only) // W is in bank 0: the bank comes back after it
+        UnbankedInstruction("ANDLW 0xDF");
     GenMovwf("STATUS", 0);
     GenEmptyLine();
     // Restores W without touching STATUS, in the bank just restored.
     UnbankedInstruction("SWAPF SYS_WSAV,F");
     UnbankedInstruction("SWAPF SYS_WSAV,W");
+    if (WSaveBank0Only) {
+        UnbankedInstruction("BTFSC SYS_SSAV,1");
+        UnbankedInstruction("BSF STATUS,RP0");
+    }
     GenEmptyLine();
     GenRetfie();
     GenEmptyLine();

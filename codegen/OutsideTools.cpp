@@ -76,6 +76,7 @@ bool Start(const TToolCall& call, int* exitCode)
 std::string ErrorFileOf(const std::string& asmPath) { return WithExtension(asmPath, ".err"); }
 std::string ObjectFileOf(const std::string& asmPath) { return WithExtension(asmPath, ".o"); }
 std::string HexFileOf(const std::string& asmPath) { return WithExtension(asmPath, ".hex"); }
+std::string ListingFileOf(const std::string& asmPath) { return WithExtension(asmPath, ".lst"); }
 
 TToolCall AssemblerCall(const std::string& asmPath)
 {

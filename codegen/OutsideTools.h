@@ -18,6 +18,7 @@ struct TToolCall {
 std::string ErrorFileOf(const std::string& asmPath);  // "<stem>.err"
 std::string ObjectFileOf(const std::string& asmPath); // "<stem>.o"
 std::string HexFileOf(const std::string& asmPath);    // "<stem>.hex"
+std::string ListingFileOf(const std::string& asmPath); // "<stem>.lst"
 
 // The assembler run for a source, from the source's folder.
 TToolCall AssemblerCall(const std::string& asmPath);

@@ -155,9 +155,13 @@ void WriteTimer0Run(bool run)
     }
 }
 
+// Captures in "<input>CAPTURE"; the block copies it into the time its net
+// carries with interrupts off, so the main code never reads half of one
+// measurement and half of the next.
 void WritePulseCapture(const std::string& input)
 {
     const std::string p = PortPrefix();
+    const std::string now = p + "TMP"; // timer 0 as read once for every input
     const char bit = input[2];
     const bool lowLevel = PulseInputLevel[(bit - '0') % PulseInputCount];
     GenLabel(input + "CHECK");
@@ -167,12 +171,12 @@ void WritePulseCapture(const std::string& input)
     // Time since the start, 16 bits.
     GenMovfW(input + "STARTTIME", 1);
     GenSubwf("TMR0_H", 0, ToW);
-    GenMovwf(input + "TIME", 1);
+    GenMovwf(input + "CAPTURE", 1);
     GenMovfW(input + "STARTTIME", 0);
-    GenSubwf("TMR0", 0, ToW);
-    GenMovwf(input + "TIME", 0);
+    GenSubwf(now, 0, ToW);
+    GenMovwf(input + "CAPTURE", 0);
     GenBtfss("STATUS,CARRY");
-    GenDecf(input + "TIME", 1, ToF);
+    GenDecf(input + "CAPTURE", 1, ToF);
     GenEmptyLine();
     GenGoto(input + "EXITRBIF");
     GenEmptyLine();
@@ -180,10 +184,32 @@ void WritePulseCapture(const std::string& input)
     GenForgetBank();
     GenMovfW("TMR0_H", 0);
     GenMovwf(input + "STARTTIME", 1);
-    GenMovfW("TMR0", 0);
+    GenMovfW(now, 0);
     GenMovwf(input + "STARTTIME", 0);
     GenLabel(input + "EXITRBIF");
     GenForgetBank();
+}
+
+// Timer 0 with its high byte as one value: TMR0 into <p>TMP, then a wrap
+// flagged since the last count (before or after that read) is counted and
+// the timer read again. The enhanced core's timer runs on meanwhile.
+void WriteTimer0Snapshot()
+{
+    const std::string timerFlag = FindTaggedText("T0IF");
+    GenLabel("SYS_T0READ");
+    GenForgetBank();
+    GenMovfW("TMR0", 0);
+    GenMovwf(PortPrefix() + "TMP", 0);
+    if (!PicDevice.HasInterrupts)
+        return;
+    GenBtfss(timerFlag);
+    GenGoto("SYS_T0READ_DONE");
+    GenBcf(timerFlag); // only once seen set: a later wrap stays flagged
+    GenIncf("TMR0_H", 0, ToF);
+    GenGoto("SYS_T0READ");
+    GenLabel("SYS_T0READ_DONE");
+    GenForgetBank();
+    GenEmptyLine();
 }
 
 // Which inputs changed: XOR of the port with its previous state.
@@ -259,7 +285,6 @@ void WritePortChangeInterrupt()
     const std::string p = PortPrefix();
     // Without a port-change flag (baseline) the port is compared every time.
     const bool flagged = !PortChangeFlagBit().empty();
-    const std::string timerFlag = FindTaggedText("T0IF");
     GenComment("");
     if (flagged) {
         GenBtfss(PortChangeFlagBit());
@@ -276,15 +301,10 @@ void WritePortChangeInterrupt()
     if (Core14BitEnh && IsRegisterName("IOCBF"))
         GenClrf("IOCBF", 0);
     WriteChangeDetection();
-    if (PicDevice.HasInterrupts) {
-        GenBankSelect("TMR0_H"); // nothing may come between the skip and the INCF
-        GenBtfsc(timerFlag);
-        GenIncf("TMR0_H", 0, ToF); // an overflow that happened meanwhile
-        GenEmptyLine();
-        GenComment("clear interrupt flags");
-        GenBcf(timerFlag);
-        if (flagged && !Core14BitEnh) // IOCIF only mirrors IOCBF
-            GenBcf(PortChangeFlagBit());
+    WriteTimer0Snapshot();
+    if (flagged && !Core14BitEnh) { // IOCIF only mirrors IOCBF
+        GenComment("clear interrupt flag");
+        GenBcf(PortChangeFlagBit());
         GenEmptyLine();
     }
 

@@ -28,6 +28,19 @@ std::string NameAndUse(const std::string& name, const std::string& use)
     return use.empty() ? name : name + " (" + use + ")";
 }
 
+// Error 38 on a device without a converter, else 75 with the channel (and
+// the element reading it, when that is not the data block of the channel).
+void ReportMissingChannel(const std::string& element, const std::string& channel)
+{
+    ++lacksReported;
+    if (!PicDevice.HasAdc)
+        ShowError(NoAdcMessage, mkError, element);
+    else if (element == channel)
+        ShowError(MissingAdcChannelMessage, mkError, channel);
+    else
+        ShowError(MissingAdcChannelMessage, mkError, element, channel);
+}
+
 } // namespace
 
 bool DeviceLacksPort(const std::string& name)
@@ -90,7 +103,7 @@ void CheckDeviceHasPinSignals(const TOBauteil& element)
         if (!pin || !pin->Visible)
             continue;
         if (DeviceLacksAdcChannel(pin->Name))
-            ReportLack(element.Name, NameAndUse(pin->Name, pin->Description));
+            ReportMissingChannel(element.Name, pin->Name);
         else
             CheckDeviceHasPort(element.Name, pin->Name, pin->Description);
     }

@@ -13,6 +13,8 @@ class TOBauteil;
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not routed at this PIC!"
 constexpr int NoUartMessage = 52;       // "UART not available at this PIC!"
+constexpr int NoAdcMessage = 38; // "The chosen PIC has no A/D-Converter!"
+constexpr int MissingAdcChannelMessage = 75; // "Analog-Eingang nicht vorhanden!" (German in every language)
 
 // Whether the device lacks the port or pin of a bit or register name ("RD.3",
 // "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
@@ -33,8 +35,8 @@ void CheckDeviceHasPort(const std::string& element, const std::string& name, con
 // Names that are no channel, or malformed ones, are left to the RAM allocation.
 bool DeviceLacksAdcChannel(const std::string& name);
 
-// Every visible pin of the element whose signal is a port bit or an A/D
-// channel the device lacks.
+// Every visible pin of the element whose signal is a port bit (error 420)
+// or an A/D channel (38 without a converter, else 75) the device lacks.
 void CheckDeviceHasPinSignals(const TOBauteil& element);
 
 // How many lacks were reported so far: a build whose checks found one writes

@@ -140,6 +140,8 @@ public:
     void Line3D(TCanvas& c, int x1, int y1, uint32_t color, int y2, int x2);
     void DrawBody(TCanvas& c, int x1, int y1, int y2, int x2);
     void Ellipse(TCanvas& c, int x1, int y1, int y2, int x2);
+    // The value box at sheet point (x, y) of the element's page, shown while
+    // the simulation runs.
     void DrawInfoLabel(int x, int y, int64_t value);
 
     // What every walk over the plan reads (renumbering, tidying, the child

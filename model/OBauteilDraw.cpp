@@ -144,18 +144,20 @@ void TOBauteil::Ellipse(TCanvas& c, int x1, int y1, int y2, int x2)
 
 void TOBauteil::DrawInfoLabel(int x, int y, int64_t value)
 {
-    TSheetHost* host = SheetHost();
-    int offsetX = 0, offsetY = 0;
-    TCanvas* c = host ? host->PageCanvas(Page, offsetX, offsetY) : nullptr;
-    if (!c)
-        return;
-    const std::string text = std::to_string(value);
-    TFont font = c->Font();
+    if (TSheetHost* host = SheetHost())
+        host->ShowInfoLabel(Page, x, y, std::to_string(value));
+}
+
+void DrawInfoLabelBox(TCanvas& c, int x, int y, const std::string& text)
+{
+    const TFont before = c.Font();
+    TFont font = before;
     font.Size = 10;
     font.Color = clYellow;
-    c->SetFont(font);
-    c->SetPen(clBlue);
-    c->SetBrush(clBlue);
-    c->Rectangle(x, y, x + 85, y + c->TextHeight(text) + 2);
-    c->TextOut(x + 5, y + 1, text);
+    c.SetFont(font);
+    c.SetPen(clBlue);
+    c.SetBrush(clBlue);
+    c.Rectangle(x, y, x + 85, y + c.TextHeight(text) + 2);
+    c.TextOut(x + 5, y + 1, text);
+    c.SetFont(before);
 }

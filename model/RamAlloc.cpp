@@ -1,4 +1,5 @@
 #include "model/RamAlloc.h"
+#include "model/WSaveBank.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,6 +7,7 @@
 #include "model/DFehler.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
+#include "model/ProjectHeaders.h"
 #include "model/Requirements.h"
 
 namespace {
@@ -39,6 +41,23 @@ bool FreeInEveryBank(size_t offset)
     return true;
 }
 
+// The device data vouches for RAM at the W-save byte's offset in every bank
+// (also where the RAM map lists a mirror once); RAM the user keeps for
+// himself there is no place for W.
+bool UserKeepsAMirror(size_t address)
+{
+    const size_t first = ProjectSettings.UserRamStart;
+    const size_t last = ProjectSettings.UserRamEnd;
+    if (first == 0 || last < first)
+        return false;
+    for (size_t bank = 0; bank < PicDevice.RamBanks; ++bank) {
+        const size_t a = bank * MidRangeBankSize + address % MidRangeBankSize;
+        if (a >= first && a <= last)
+            return true;
+    }
+    return false;
+}
+
 // Reserves the W-save offset in every bank but the one at placed, so that no
 // variable lies where the interrupt entry may store W.
 void ReserveWSaveMirrors(size_t offset, size_t placed)
@@ -50,6 +69,21 @@ void ReserveWSaveMirrors(size_t offset, size_t placed)
     }
 }
 
+// Without RAM at one offset of every bank W can only be saved in bank 0: the
+// entry selects bank 0 first (a two-bank device of one page).
+bool SaveWInBank0()
+{
+    if (PicDevice.RamBanks != 2 || PageSwitching)
+        return false;
+    for (size_t a = 0; a < MidRangeBankSize && a <= LastRamMapIndex(); ++a)
+        if (RamMap[a].Free) {
+            PlaceVariable(WSaveName, 1, static_cast<int>(a));
+            WSaveBank0Only = true;
+            return true;
+        }
+    return false;
+}
+
 // The interrupt entry stores W before it knows the bank, so the byte must be
 // reachable from every bank: the device's own W-save byte, a common byte, or
 // the same offset reserved in every bank.
@@ -57,7 +91,7 @@ void ReserveInterruptWSave()
 {
     int address = 0;
     int bankMask = 0;
-    if (FindRegister("_WSAV", address, bankMask)) {
+    if (FindRegister("_WSAV", address, bankMask) && !UserKeepsAMirror(static_cast<size_t>(address))) {
         PlaceVariable(WSaveName, 1, address);
         // A byte of one bank only: the entry may write the same offset of any bank.
         if ((static_cast<uint32_t>(bankMask) & AllBanksMask()) != AllBanksMask())
@@ -79,7 +113,8 @@ void ReserveInterruptWSave()
         ReserveWSaveMirrors(offset, offset);
         return;
     }
-    ReportNoMemory(WSaveName);
+    if (!SaveWInBank0())
+        ReportNoMemory(WSaveName);
 }
 
 void ReserveContextRegisters()
@@ -121,6 +156,7 @@ uint32_t CountUsedBytes()
 } // namespace
 
 uint32_t UsedRamBytes = 0;
+bool WSaveBank0Only = false;
 
 void AllocateRam()
 {
@@ -130,6 +166,7 @@ void AllocateRam()
     LoadProjectDevice();
     ClearRequirements();
     UsedRamBytes = 0;
+    WSaveBank0Only = false;
     ReserveContextRegisters();
     const uint16_t tempBytes = std::max(CollectAllRequirements(), EmitterTempBytes);
     if (NeedFsrSave)

@@ -68,6 +68,9 @@ TBootPanel::TBootPanel(TCOMPort& link, THooks hooks, QWidget* parent)
     ProgressBar1->setMaximumWidth(200);
     StatusPanel = new QLabel;
     StatusPanel->setObjectName("StatusPanel");
+    // The tab it sits on would have it write in the colour of button texts,
+    // whatever colour its status asks for.
+    StatusPanel->setForegroundRole(QPalette::WindowText);
     StatusPanel->setMinimumWidth(160);
     for (QWidget* widget : std::initializer_list<QWidget*>{CheckBox1, ToolButton67, ToolButton69, ToolButton70, ProgressBar1, StatusPanel})
         layout->addWidget(widget);

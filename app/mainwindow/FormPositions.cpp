@@ -1,5 +1,6 @@
 #include "app/mainwindow/FormPositions.h"
 
+#include "app/platform/NormalPlace.h"
 #include "app/platform/ScreenPlaces.h"
 #include "app/platform/SettingsAccess.h"
 
@@ -36,6 +37,7 @@ TSavePos::TSavePos(QWidget* form)
 TSavePos::TSavePos(QWidget* window, const QString& name)
     : QObject(window), form_(window), name_(name.toStdString())
 {
+    TrackNormalPlace(*form_);
     form_->installEventFilter(this);
 }
 
@@ -48,12 +50,14 @@ bool HasStoredPlace(const QString& name)
 
 void TSavePos::Restore()
 {
-    // A child window that comes up maximized because the active one is
-    // keeps filling the area.
-    if (InSizeState(*form_))
-        return;
     const QRect place = StoredPlace(QString::fromStdString(name_))
                             .value_or(QRect(SavePosDefaultLeft, SavePosDefaultTop, SavePosDefaultWidth, SavePosDefaultHeight));
+    // A child window that comes up maximized because the active one is
+    // keeps filling the area; the stored place waits for its normal state.
+    if (InSizeState(*form_)) {
+        PlaceWhenNormal(*form_, place);
+        return;
+    }
     WithSettingsFile([&](TInfFile& ini) {
         const int state = ini.IniReadInteger(defaultSection, name_ + "State", swsNormal);
         form_->move(place.topLeft());
@@ -93,14 +97,14 @@ void StorePlace(const QWidget& window, const QString& name)
     const std::string key = name.toStdString();
     WithSettingsFile([&](TInfFile& ini) {
         auto write = [&](const char* suffix, int value) { ini.IniWriteInteger(defaultSection, key + suffix, value); };
-        const int state = StateOf(window);
-        write("State", state);
-        if (state != swsNormal)
+        write("State", StateOf(window));
+        const std::optional<QRect> place = NormalPlace(window);
+        if (!place)
             return;
-        write("Top", window.y());
-        write("Left", window.x());
-        write("Width", window.width());
-        write("Height", window.height());
+        write("Top", place->y());
+        write("Left", place->x());
+        write("Width", place->width());
+        write("Height", place->height());
     });
 }
 

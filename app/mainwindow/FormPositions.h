@@ -2,8 +2,8 @@
 // A window carries a TSavePos to reappear where the user left it: when the
 // window is shown (after its own show handling), its position, size and state come from section "Default"
 // of the settings file (keys <object name>Top, Left, Width, Height, State);
-// when it is closed or hidden they are written back, the geometry only while
-// the window is in the normal state.
+// when it is closed or hidden they are written back, the geometry as the
+// window stands in the normal state.
 
 #include <QObject>
 #include <QRect>
@@ -49,5 +49,5 @@ bool HasStoredPlace(const QString& name);
 // The normal place stored for the window of that name (position of its frame,
 // size of its inside); nothing when none was stored.
 std::optional<QRect> StoredPlace(const QString& name);
-// Writes the window's state, and its place while it is in the normal state.
+// Writes the window's state and its normal place (when it ever had one).
 void StorePlace(const QWidget& window, const QString& name);

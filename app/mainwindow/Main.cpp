@@ -14,7 +14,9 @@
 #include "app/output/VarWindow.h"
 #include "app/platform/QtDialogOpener.h"
 #include "app/platform/QtMessageSink.h"
+#include "app/platform/ScreenPlaces.h"
 #include "app/platform/SettingsAccess.h"
+#include "app/platform/TitleRoom.h"
 #include "app/platform/TempFiles.h"
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/UndoRing.h"
@@ -85,6 +87,7 @@ TMainForm::TMainForm(QWidget* parent)
 {
     MainForm = this;
     SetChildWindowHost(this);
+    KeepTitlesWhole(*this);
     setObjectName("MainForm");
     setWindowTitle("Tovira");
     sheetArea_->setObjectName("SheetArea");
@@ -214,10 +217,14 @@ void TMainForm::RestoreGeometry()
     if (const QScreen* screen = this->screen())
         KeepReachable(keys, screen->availableGeometry().width(), screen->availableGeometry().height());
     setGeometry(keys.Left, keys.Top, keys.Width, keys.Height);
-    if (keys.StartMaximized)
+    if (keys.StartMaximized) {
         showMaximized();
-    else
+        // The sheets opened next take their default size from the window
+        // area as the maximized window has it.
+        AwaitMaximized(*this, QSize(keys.Width, keys.Height));
+    } else {
         show();
+    }
 }
 
 // A first start gets the starter device file, so there are devices to pick.

@@ -1,6 +1,7 @@
 #include "app/mainwindow/MainSheetCommands.h"
 
 #include "app/mainwindow/Main.h"
+#include "app/platform/NormalPlace.h"
 #include "app/sheet/SheetWindows.h"
 #include "app/sheet/WorkWin.h"
 
@@ -37,6 +38,7 @@ void TMainSheetCommands::ShowSheetWindow(TWorkWin& window)
     if (!frame) {
         frame = area->addSubWindow(&window);
         frame->setAttribute(Qt::WA_DeleteOnClose);
+        TrackNormalPlace(*frame);
     }
     frame->show();
     frame->raise();

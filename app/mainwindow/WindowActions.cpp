@@ -1,7 +1,7 @@
 // The main window's window arrangements.
 
 #include "app/mainwindow/Main.h"
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

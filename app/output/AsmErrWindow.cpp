@@ -3,7 +3,7 @@
 #include "app/ChildWindowHost.h"
 #include "app/ChildWindows.h"
 #include "app/output/IncludeEditor.h"
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 #include "model/Cp1252.h"
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "app/output/DLCDDisp.h"
 
+#include "app/platform/TitleRoom.h"
 #include "app/sheet/QtCanvas.h"
 #include "model/Cp1252.h"
 #include "model/Settings.h"
@@ -70,13 +71,6 @@ TLCDDisplay::TLCDDisplay(const TLCDScreen& screen, const TLCDViewSetup& setup, Q
     const int left = setup.Left >= screenSize.width() ? 0 : setup.Left;
     const int top = setup.Top >= screenSize.height() ? 0 : setup.Top;
     move(left, top);
-}
-
-int TLCDDisplay::TitleWidth(const QString& title)
-{
-    // The title bar also holds the window's icon and its close button.
-    constexpr int titleBarButtons = 96;
-    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + titleBarButtons;
 }
 
 void TLCDDisplay::Repaint() { update(); }

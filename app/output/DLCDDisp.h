@@ -16,8 +16,6 @@ public:
     void Position(int& left, int& top) const override;
 
     int CellWidth() const { return cellWidth_; }
-    // The width a window needs to show the whole title in its title bar.
-    static int TitleWidth(const QString& title);
     int CellHeight() const { return cellHeight_; }
 
 protected:

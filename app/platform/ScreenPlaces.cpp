@@ -1,8 +1,13 @@
 #include "app/platform/ScreenPlaces.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,15 +42,22 @@ QMargins FrameMarginsOf(const QWidget& window, const QWidget* like)
     return MarginsOf(*like);
 }
 
+void AwaitMaximized(const QWidget& window, QSize normalSize)
+{
+    const QDeadlineTimer deadline(2000);
+    auto maximized = [&] {
+        const QWindow* handle = window.windowHandle();
+        return handle && handle->isExposed() && window.isMaximized() && window.size() != normalSize;
+    };
+    while (!maximized() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
 bool InSizeState(const QWidget& window)
 {
     return window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-}
-
-void PlaceWhenNormal(QWidget& window, const QRect& place)
-{
-    if (!InSizeState(window))
-        window.setGeometry(place);
 }
 
 QRect CentredOver(const QWidget* over, QSize frameSize)

@@ -1,7 +1,6 @@
 #pragma once
 // Where a window may go: a top-level one wholly on a screen's usable area
-// (less panels and task bars), with its frame; a child window of the main
-// window's area only while it is not maximized or minimized.
+// (less panels and task bars), with its frame.
 
 #include <QMargins>
 #include <QRect>
@@ -13,9 +12,10 @@ bool WhollyOnAScreen(const QRect& frame);
 // The frame margins window has, or, before it was ever framed, those of the
 // framed window like; none when neither is framed.
 QMargins FrameMarginsOf(const QWidget& window, const QWidget* like);
-// Gives window that place while it is in the normal state. A maximized or
-// minimized window keeps its state and fills the area or stays an icon.
-void PlaceWhenNormal(QWidget& window, const QRect& place);
+// Returns once window is shown maximized, at another size than its normal
+// one: a window manager maximizes a while after it is asked to. Gives up
+// after two seconds.
+void AwaitMaximized(const QWidget& window, QSize normalSize);
 // Whether window is maximized or minimized.
 bool InSizeState(const QWidget& window);
 // A frame of that size centred over the window over (the primary screen

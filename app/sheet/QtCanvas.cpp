@@ -112,10 +112,6 @@ void TQtCanvas::SetFont(const TFont& font)
     qfont_.setStrikeOut(font.Style & fsStrikeOut);
     metrics_.emplace(qfont_, painter_.device());
     textHeight_ = metrics_->height();
-    // Without text smoothing a text drawn again over itself gives the same
-    // pixels; the sizes stay those of the smoothed face, so nothing moves.
-    if (!painter_.testRenderHint(QPainter::TextAntialiasing))
-        qfont_.setStyleStrategy(QFont::NoAntialias);
     painter_.setFont(qfont_);
     texts_ = &TextCache()[font.Name + '\x1f' + std::to_string(font.Size) + '\x1f' + std::to_string(font.Style)];
 }

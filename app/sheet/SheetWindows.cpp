@@ -1,7 +1,7 @@
 #include "app/sheet/SheetWindows.h"
 
 #include "app/ChildWindowHost.h"
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 #include "app/platform/SettingsAccess.h"
 #include "app/sheet/WorkWin.h"
 #include "model/Settings.h"

@@ -1,6 +1,6 @@
 #include "app/sheet/WorkWin.h"
 
-#include "app/platform/ScreenPlaces.h"
+#include "app/platform/NormalPlace.h"
 #include "app/platform/SettingsAccess.h"
 #include "app/sheet/QtCanvas.h"
 #include "app/sheet/SheetCommands.h"
@@ -99,17 +99,28 @@ QString Caption(int language, int page)
     return QString::fromUtf8(text) + ' ' + QString::number(page + 1);
 }
 
-// The core draws simulated levels and info labels into the open windows at once.
+TWorkWin* OpenWindowOf(int page)
+{
+    return page >= 0 && page < static_cast<int>(WorkWindows.size()) ? WorkWindows[page] : nullptr;
+}
+
+// The core redraws simulated levels and shows value boxes in the open windows.
 class TWorkWindowsHost : public TSheetHost {
 public:
     TCanvas* PageCanvas(int page, int& offsetX, int& offsetY) override
     {
-        if (page < 0 || page >= static_cast<int>(WorkWindows.size()) || !WorkWindows[page])
+        TWorkWin* window = OpenWindowOf(page);
+        if (!window)
             return nullptr;
-        TWorkWin* window = WorkWindows[page];
         offsetX = -window->ScrollOffset().x();
         offsetY = -window->ScrollOffset().y();
-        return &window->ImmediateCanvas();
+        return &window->CoreCanvas();
+    }
+
+    void ShowInfoLabel(int page, int x, int y, const std::string& text) override
+    {
+        if (TWorkWin* window = OpenWindowOf(page))
+            window->ShowInfoLabel(x, y, text);
     }
 
     void ShowElement(TOBauteil& element) override
@@ -164,7 +175,6 @@ TWorkWin::TWorkWin(int page, QWidget* parent)
 
 TWorkWin::~TWorkWin()
 {
-    EndImmediateDrawing();
     if (WorkWindows[page_] == this)
         WorkWindows[page_] = nullptr;
 }
@@ -273,16 +283,10 @@ void TWorkWin::ScrollBy(int dx, int dy)
 
 void TWorkWin::Redraw()
 {
+    if (!SimRunning)
+        infoLabels_.clear();
     pageValid_ = false;
     viewport()->update();
-}
-
-void TWorkWin::EndImmediateDrawing()
-{
-    immediateCanvas_.reset();
-    if (immediatePainter_)
-        immediatePainter_->end();
-    immediatePainter_.reset();
 }
 
 void TWorkWin::DrawGrid(QPainter& painter)
@@ -302,16 +306,18 @@ void TWorkWin::DrawGrid(QPainter& painter)
 
 void TWorkWin::RenderPage()
 {
-    EndImmediateDrawing();
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
     if (pageImage_.size() != size)
         pageImage_ = QImage(size, QImage::Format_RGB32);
     pageImage_.fill(ToQColor(ColorSettings.BackColor));
-    // Valid from here on: elements that ask for the page canvas while drawing get this drawing.
+    // Valid from here on: an element that redraws itself on the core's
+    // canvas while the page is drawn asks for no further drawing.
     pageValid_ = true;
+    rendering_ = true;
 
     QPainter painter(&pageImage_);
-    PreparePagePainter(painter);
+    const double scale = double(DefaultZoom) / zoom_;
+    painter.scale(scale, scale);
     if (EnvSettings.Grid)
         DrawGrid(painter);
 
@@ -353,37 +359,43 @@ void TWorkWin::RenderPage()
         canvas.SetDrawing(true);
         element->Draw(canvas, -offX, -offY);
     }
-}
-
-void TWorkWin::PreparePagePainter(QPainter& painter) const
-{
-    const double scale = double(DefaultZoom) / zoom_;
-    painter.scale(scale, scale);
-    // The simulation redraws elements over themselves at every change of
-    // level; smoothed text would thicken with each redraw.
-    painter.setRenderHint(QPainter::TextAntialiasing, !SimRunning);
+    canvas.SetDrawing(true);
+    if (SimRunning)
+        for (const auto& [place, text] : infoLabels_)
+            DrawInfoLabelBox(canvas, place.first - offX, place.second - offY, text);
+    rendering_ = false;
 }
 
 const QImage& TWorkWin::PageImage()
 {
     if (!pageValid_ || pageImage_.size() != viewport()->size().expandedTo(QSize(1, 1)))
         RenderPage();
-    else if (immediateCanvas_)
-        immediateCanvas_->Flush();
     return pageImage_;
 }
 
-TCanvas& TWorkWin::ImmediateCanvas()
+TCanvas& TWorkWin::CoreCanvas()
 {
-    PageImage();
-    if (!immediatePainter_) {
-        immediatePainter_ = std::make_unique<QPainter>(&pageImage_);
-        PreparePagePainter(*immediatePainter_);
-        immediateCanvas_ = std::make_unique<TQtCanvas>(*immediatePainter_);
-        immediateCanvas_->SetFont(SheetFont());
+    if (!rendering_)
+        Redraw();
+    if (!measureCanvas_) {
+        measurePainter_ = std::make_unique<QPainter>(&measureImage_);
+        measureCanvas_ = std::make_unique<TQtCanvas>(*measurePainter_);
+        measureCanvas_->SetDrawing(false);
     }
-    viewport()->update();
-    return *immediateCanvas_;
+    // Every redraw measures its texts as the page drawing does.
+    measureCanvas_->SetFont(SheetFont());
+    return *measureCanvas_;
+}
+
+void TWorkWin::ShowInfoLabel(int x, int y, const std::string& text)
+{
+    if (!SimRunning)
+        return;
+    std::string& shown = infoLabels_[{x, y}];
+    if (shown == text)
+        return;
+    shown = text;
+    Redraw();
 }
 
 void TWorkWin::DrawOverlays(QPainter& painter)
@@ -422,7 +434,6 @@ void TWorkWin::DrawOverlays(QPainter& painter)
 
 void TWorkWin::paintEvent(QPaintEvent*)
 {
-    EndImmediateDrawing();
     PageImage();
     QPainter painter(viewport());
     painter.drawImage(0, 0, pageImage_);
@@ -805,17 +816,18 @@ void TWorkWin::keyReleaseEvent(QKeyEvent* event)
 
 void TWorkWin::WriteWindowKeys()
 {
-    QWidget* frame = FrameWidget();
-    const bool normal = !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QWidget* frame = FrameWidget();
+    const std::optional<QRect> place = NormalPlace(*frame);
     const std::string n = std::to_string(page_);
     WithSettingsFile([&](TInfFile& ini) {
-        if (normal) {
-            ini.IniWriteInteger("Windows", "WindowX" + n, frame->x());
-            ini.IniWriteInteger("Windows", "WindowY" + n, frame->y());
-            ini.IniWriteInteger("Windows", "WindowW" + n, frame->width());
-            ini.IniWriteInteger("Windows", "WindowH" + n, frame->height());
+        if (place) {
+            ini.IniWriteInteger("Windows", "WindowX" + n, place->x());
+            ini.IniWriteInteger("Windows", "WindowY" + n, place->y());
+            ini.IniWriteInteger("Windows", "WindowW" + n, place->width());
+            ini.IniWriteInteger("Windows", "WindowH" + n, place->height());
         }
         ini.IniWriteInteger("Windows", "WindowZoom" + n, zoom_);
+        ini.IniWriteBool("Windows", "WindowMaximized" + n, frame->isMaximized());
     });
 }
 
@@ -874,8 +886,10 @@ TWorkWin* OpenWorkWindow(int page)
     const std::string n = std::to_string(page);
     int zoom = TWorkWin::DefaultZoom;
     std::optional<QRect> place;
+    bool maximized = false;
     WithSettingsFile([&](TInfFile& ini) {
         zoom = ini.IniReadInteger("Windows", "WindowZoom" + n, zoom);
+        maximized = ini.IniReadBool("Windows", "WindowMaximized" + n, false);
         if (ini.IniKeyExists("Windows", "WindowX" + n))
             place = QRect(ini.IniReadInteger("Windows", "WindowX" + n, 0), ini.IniReadInteger("Windows", "WindowY" + n, 0),
                           ini.IniReadInteger("Windows", "WindowW" + n, 400),
@@ -883,6 +897,8 @@ TWorkWin* OpenWorkWindow(int page)
     });
     if (place && place->width() > 0 && place->height() > 0)
         PlaceWhenNormal(*window->FrameWidget(), *place);
+    if (maximized)
+        window->FrameWidget()->showMaximized();
     window->SheetSetZoom(zoom);
     return window;
 }

@@ -11,8 +11,11 @@
 #include <QImage>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 class QPainter;
 class TCanvas;
@@ -62,9 +65,13 @@ public:
     void Redraw();
     // The page as drawn (without gesture feedback); drawn first when outdated.
     const QImage& PageImage();
-    // Draws into the page image at once (simulated levels, info labels);
-    // shown at the next paint. Valid until the next paint.
-    TCanvas& ImmediateCanvas();
+    // The canvas the elements redraw themselves on when their simulated
+    // level changes. It only measures: the page is drawn anew, whole, at the
+    // next paint, so a redraw never lands on an older drawing.
+    TCanvas& CoreCanvas();
+    // The simulation's value box at sheet point (x, y) shows text, drawn
+    // over the elements; the boxes go when the simulation stops.
+    void ShowInfoLabel(int x, int y, const std::string& text);
 
     // This page's plan changes.
     TOKnoten* SplitWireHorizontal(int x, int y) { return ::SplitWireHorizontal(page_, x, y); }
@@ -95,10 +102,7 @@ protected:
 private:
     void UpdateScrollRanges();
     void UpdateScrollOffset();
-    void EndImmediateDrawing();
     void RenderPage();
-    // The zoom and, while simulating, plain text for a painter on the page image.
-    void PreparePagePainter(QPainter& painter) const;
     void DrawGrid(QPainter& painter);
     void DrawOverlays(QPainter& painter);
     // Hit tests need the positions of the last drawing; draw first when outdated.
@@ -144,8 +148,12 @@ private:
 
     QImage pageImage_;
     bool pageValid_ = false;
-    std::unique_ptr<QPainter> immediatePainter_;
-    std::unique_ptr<TQtCanvas> immediateCanvas_;
+    bool rendering_ = false;
+    // By sheet point, while the simulation runs.
+    std::map<std::pair<int, int>, std::string> infoLabels_;
+    QImage measureImage_{1, 1, QImage::Format_RGB32};
+    std::unique_ptr<QPainter> measurePainter_;
+    std::unique_ptr<TQtCanvas> measureCanvas_;
 };
 
 // The sheet windows by page, nil when closed; 255 is the macro sheet.

@@ -414,7 +414,7 @@ void TOMacro::SimStep()
     Forward([](TOBauteil& element) { element.SimStep(); });
     for (int k = 1; k <= OutputCount; ++k)
         if (!OutPins[k - 1]->IsBit() && OutSimVars[k - 1])
-            DrawInfoLabel(DrawX + Width, DrawY + PinPitch * (k - 1), *OutSimVars[k - 1]);
+            DrawInfoLabel(X + Width, Y + PinPitch * (k - 1), *OutSimVars[k - 1]);
 }
 
 void TOMacro::SimReset()

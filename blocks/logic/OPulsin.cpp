@@ -1,6 +1,7 @@
 #include "blocks/logic/OPulsin.h"
 
 #include "blocks/logic/BlockCode.h"
+#include "codegen/GEN.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/Dialogs.h"
@@ -108,8 +109,19 @@ void TOPulsin::Draw(TCanvas& canvas, int x, int y)
     LineTo(canvas, 20, 15, color);
 }
 
-// The port-change interrupt of the source writer does all the work.
-void TOPulsin::GenMain() {}
+// The port-change interrupt measures into "<pin>CAPTURE"; one copy with
+// interrupts off gives the main code the time as one value, never the low
+// byte of one measurement with the high byte of the next.
+void TOPulsin::GenMain()
+{
+    const std::string capture = PinText() + "CAPTURE";
+    GenInterruptsOff();
+    for (uint8_t k = 0; k < 2; ++k) {
+        GenMovfW(capture, k);
+        GenMovwf(TimeName(), k);
+    }
+    GenInterruptsOn();
+}
 
 void TOPulsin::CollectRequirements(uint16_t&)
 {
@@ -119,6 +131,7 @@ void TOPulsin::CollectRequirements(uint16_t&)
     AllocateVariable(p + "CHANGED", 1);
     AllocateVariable(p + "TMP", 1);
     AllocateVariable(PinText() + "STARTTIME", 2);
+    AllocateVariable(PinText() + "CAPTURE", 2);
     NeedTimerInt = true;
     NeedInterrupt = true;
     Timer0Is16Bit = true;

@@ -1,5 +1,6 @@
 #include "PlanCompile.h"
 
+#include "codegen/CallDepth.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
@@ -37,6 +38,9 @@ bool BuildPlanProgram(const TRecordingSink& sink, const std::string& path, TPicS
         return false;
     assembly = sim.Assemble(source);
     EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+    // Every plan's calls fit the device's stack, as the build checks.
+    const TCallChain chain = ProgramCallChain(assembly.Listing);
+    EXPECT_LE(chain.Levels, HardwareStackLevels()) << ::testing::PrintToString(chain.Labels);
     return assembly.Ok;
 }
 

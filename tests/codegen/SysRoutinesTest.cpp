@@ -147,7 +147,7 @@ TEST_P(PortChangePart, AssemblesWithTheDevicesOwnFlagNames)
         AllocateVariable(p + name, 1);
     for (int i = 0; i < PulseInputCount; ++i) {
         AllocateVariable(p + std::to_string(first + i) + "STARTTIME", 2);
-        AllocateVariable(p + std::to_string(first + i) + "TIME", 2);
+        AllocateVariable(p + std::to_string(first + i) + "CAPTURE", 2);
     }
     AllocateVariable("TMR0_H", 1);
     Timer0Is16Bit = true;

@@ -18,6 +18,7 @@
 #include "model/RamAlloc.h"
 #include "model/Settings.h"
 #include "model/Timing.h"
+#include "support/ClockBlock.h"
 #include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
@@ -189,10 +190,7 @@ TEST_P(TimerPlan, OneSecondHalfPeriodKeepsTheSecond)
     if (row.Config1)
         ProjectSettings.ConfigWords[0] = row.Config1;
     CurrentPage = 0;
-    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 100, 100));
-    timer->Mode = tmFixed;
-    timer->HalfPeriod = 1000;
-    timer->Output->SetSignalName(std::string(row.Port) + "." + std::to_string(row.Bits[0]));
+    TOTimer* timer = AddFixedClock(1000, std::string(row.Port) + "." + std::to_string(row.Bits[0]));
     AddChangeProbe("PROBE", timer->Output->GetOperand());
     TidyProject();
 

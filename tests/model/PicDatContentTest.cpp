@@ -180,6 +180,64 @@ TEST_F(PicDatContent, TableFactsReachTheDeviceRecord)
     EXPECT_TRUE(PicDevice.Ccp[0].PinName.empty());
 }
 
+// The A/D channels each package brings out, their pins and the values that
+// make the pin analog, from the device data sheets: a channel the package
+// lacks has no ADCON0 value (Check refuses it); a 3-bit PCFG field makes
+// AN0 analog with 100, the 4-bit one with 1110; the 2-bit field of the
+// 16C71 has all four analog at 00; the baseline parts keep their analog
+// select bits in ADCON0, the 10F320 its whole converter in ADCON.
+TEST_F(PicDatContent, AdcChannelsFollowThePackage)
+{
+    const struct {
+        const char* Device;
+        int Channel;
+        const char* Pin; // empty: the device lacks the channel
+        const char* Adcon0;
+        const char* Adcon1;
+        const char* Ansel;
+    } rows[] = {
+        {"PIC16F873", 0, "RA.0", "10000001", "00001110", ""},
+        {"PIC16F873", 4, "RA.5", "10100001", "00000010", ""},
+        {"PIC16F873", 5, "", "", "", ""},
+        {"PIC16F873", 7, "", "", "", ""},
+        {"PIC16F877A", 7, "RE.2", "10111001", "00000000", ""},
+        {"PIC16F73", 0, "RA.0", "10000001", "00000100", ""},
+        {"PIC16C712", 3, "RA.3", "10011001", "00000100", ""},
+        {"PIC16C712", 4, "", "", "", ""},
+        {"PIC16F716", 4, "", "", "", ""},
+        {"PIC16F818", 4, "RA.4", "10100001", "00000010", ""},
+        {"PIC16C71", 1, "RA.1", "10001001", "00000010", ""},
+        {"PIC16C71", 2, "RA.2", "10010001", "00000000", ""},
+        {"PIC18F2520", 4, "RA.5", "00010001", "00001010", ""},
+        {"PIC18F2520", 7, "", "", "", ""},
+        {"PIC18F1220", 5, "RB.1", "00010101", "01011111", ""},
+        {"PIC10F220", 1, "GP.1", "11000101", "", ""},
+        {"PIC10F220", 2, "", "", "", ""},
+        {"PIC12F510", 2, "GP.2", "11101001", "", ""},
+        {"PIC10F320", 2, "RA.2", "01001001", "", "A,2"},
+        {"PIC12F1822", 3, "RA.4", "00001101", "00100000", "A,4"},
+        {"PIC16F1503", 4, "RC.0", "00010001", "00100000", "C,0"},
+        {"PIC16F1709", 10, "RB.4", "00101001", "00100000", "B,4"},
+        {"PIC16F1788", 13, "RB.5", "10110101", "00100000", "B,5"},
+        {"PIC12F675", 3, "GP.4", "00001101", "", ",3"},
+        {"PIC16F887", 9, "RB.3", "10100101", "", "H,1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Device) + " AN" + std::to_string(row.Channel));
+        ASSERT_EQ(LoadDevice(row.Device), ldLoaded);
+        EXPECT_TRUE(PicDevice.HasAdc);
+        const size_t n = static_cast<size_t>(row.Channel);
+        EXPECT_EQ(FindTaggedText("AN" + std::to_string(n)), row.Pin);
+        EXPECT_EQ(PicDevice.AdcAdcon0Bits[n], row.Adcon0);
+        EXPECT_EQ(PicDevice.AdcAdcon1Bits[n], row.Adcon1);
+        EXPECT_EQ(PicDevice.AdcAnselSuffix[n], row.Ansel);
+    }
+    ASSERT_EQ(LoadDevice("PIC10F320"), ldLoaded);
+    EXPECT_EQ(PicDevice.AdcResolution, 8);
+    EXPECT_EQ(PicDevice.AdcChannels, 3);
+    EXPECT_EQ(FindTaggedText("GO"), "ADCON,GO_NOT_DONE");
+}
+
 // Register and bit names that headers spell differently reach the device
 // data as tagged texts, spelled as the device's header spells them: the
 // second UART's baud register of the 16F1526 is SP2BRG, the 18F66J60 knows
@@ -353,6 +411,48 @@ TEST_F(PicDatContent, RamMapHoldsTheDatasheetRamOnceWithTheBanksThatReachIt)
     }
 }
 
+// The mid-range interrupt entry stores W before it selects a bank: the
+// device's W-save byte must have RAM at its offset in every bank (a 16C72's
+// bank 1 holds RAM at 0xA0-0xBF only, so not its last byte 0x7F). Devices
+// with no such offset at all save W in bank 0 after leaving bank 1 (the
+// 16CR83/84 headers end their RAM at 0x8B, hiding bank 1's mirror).
+// A mirror the RAM map lists once (the 16F73's banks 2 and 3) is a byte
+// within the device's RAM that is no register.
+TEST_F(PicDatContent, TheWSaveByteIsRamAtItsOffsetInEveryBank)
+{
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    std::vector<std::string> withoutByte;
+    for (const std::string& device : devices) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded);
+        if (PicDevice.CoreFamily != cfMidRange || !PicDevice.HasInterrupts || PicDevice.RamBanks < 2)
+            continue;
+        const uint32_t all = (1u << PicDevice.RamBanks) - 1;
+        bool common = false;
+        int wsave = -1;
+        for (size_t a = 0; a <= PicDevice.HighestRamAddress && a < RamMapSize; ++a) {
+            common = common || (RamMap[a].Free && (static_cast<uint32_t>(RamMap[a].BankMask) & all) == all);
+            if (RamMap[a].Names == "_WSAV")
+                wsave = static_cast<int>(a);
+        }
+        if (common)
+            continue;
+        if (wsave < 0) {
+            withoutByte.push_back(device);
+            continue;
+        }
+        uint32_t banks = static_cast<uint32_t>(RamMap[wsave].BankMask);
+        for (uint32_t bank = 0; bank < PicDevice.RamBanks; ++bank) {
+            const size_t mirror = bank * 128 + static_cast<size_t>(wsave) % 128;
+            if (mirror <= PicDevice.HighestRamAddress && !RamMap[mirror].Special)
+                banks |= 1u << bank;
+        }
+        EXPECT_EQ(banks & all, all) << device << " saves W at 0x" << std::hex << wsave;
+    }
+    EXPECT_EQ(withoutByte, (std::vector<std::string>{"PIC16C554", "PIC16C620", "PIC16C621", "PIC16CR83", "PIC16CR84"}));
+}
+
 // gpasm warns about every access to the header's bad RAM: no device of the
 // file may offer such a byte as free RAM, nor one above its highest address.
 TEST_F(PicDatContent, NoDeviceOffersRamItsHeaderMarksBad)
@@ -447,7 +547,7 @@ TEST_F(PicDatContent, StartUpWritesMakeEveryPinDigital)
         {"PIC10F204", {{"CMCON0", 0x51}}, -1},
         {"PIC16F506", {{"CM1CON0", 0x51}, {"CM2CON0", 0x41}, {"ADCON0", 0}}, -1},
         {"PIC10F220", {{"ADCON0", 0}}, -1},
-        {"PIC10F320", {{"ANSELA", 0}}, -1},
+        {"PIC10F320", {}, -1}, // its converter's A/D-off step clears ANSELA
         {"PIC16F631", {{"ANSEL", 0}}, -1},
         {"PIC18F46J50", {{"ANCON0", 0xFF}, {"ANCON1", 0x1F}}, -1},
         {"PIC18F65J50", {}, -1},

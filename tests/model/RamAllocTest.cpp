@@ -1,4 +1,5 @@
 #include "model/RamAlloc.h"
+#include "model/WSaveBank.h"
 
 #include "model/DFehler.h"
 #include "model/ObjList.h"
@@ -359,6 +360,43 @@ TEST_F(RamAllocation, WSaveWithoutCommonRamIsReservedAtTheSameOffsetInEveryBank)
     EXPECT_EQ(AddressOf("SYS_WSAV"), 32);
     EXPECT_EQ(AddressOf("SYS_WSAV_BANK1"), 160);
     EXPECT_EQ(AddressOf("SYS_SSAV"), 33);
+}
+
+// RAM the user keeps at the device's W-save offset (here 0xBF of 0x3F) is no
+// place for W: another offset of every bank takes it; without one (RAM in
+// bank 0 only, as on a 16C620) W is saved in bank 0 alone.
+TEST_F(RamAllocation, WSaveLeavesTheUsersRamAndFallsBackToBank0Alone)
+{
+    struct TRow {
+        const char* Case;
+        std::vector<TRamRangeRecord> Ranges;
+        uint16_t UserFirst, UserLast;
+        int WSave;
+        int Bank1;
+        bool Bank0Only;
+    };
+    const TRow rows[] = {
+        {"device byte", {{"32", "127", 1}, {"160", "191", 2}}, 0, 0, 63, 191, false},
+        {"user keeps its mirror", {{"32", "127", 1}, {"160", "191", 2}}, 0xB0, 0xBF, 32, 160, false},
+        {"user keeps bank 1", {{"32", "127", 1}, {"160", "191", 2}}, 0xA0, 0xBF, 32, -1, true},
+        {"no RAM in bank 1", {{"32", "111", 1}}, 0, 0, 32, -1, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Case);
+        TTestDevice device = MidRange16F887();
+        device.Device.RamBanks = 2;
+        device.Device.RomPages = 1;
+        device.Device.HighestRamAddress = 0xFF;
+        device.Device.WSaveAddress = row.Ranges.size() > 1 ? "63" : "";
+        device.Ranges = row.Ranges;
+        UseDevice(device);
+        ProjectSettings.UserRamStart = row.UserFirst;
+        ProjectSettings.UserRamEnd = row.UserLast;
+        AllocateRam();
+        EXPECT_EQ(AddressOf("SYS_WSAV"), row.WSave);
+        EXPECT_EQ(AddressOf("SYS_WSAV_BANK1"), row.Bank1);
+        EXPECT_EQ(WSaveBank0Only, row.Bank0Only);
+    }
 }
 
 TEST_F(RamAllocation, WSaveOfASingleBankDeviceIsAnOrdinaryByte)

@@ -144,14 +144,17 @@ TSimResult TPicSim::Run(const TSimRequest& request) const
     const char* breakOnInvalid = request.BreakOnInvalidAccess ? "true" : "false";
     script << cpu << ".BreakOnInvalidRegisterRead = " << breakOnInvalid << "\n";
     script << cpu << ".BreakOnInvalidRegisterWrite = " << breakOnInvalid << "\n";
-    if (!request.Pins.empty())
+    std::vector<TPinVoltage> inputs = request.Analog;
+    for (const TPinLevel& level : request.Pins)
+        inputs.push_back({level.Pin, level.High ? 5.0 : 0.0});
+    if (!inputs.empty())
         script << "module library libgpsim_modules\n";
-    for (size_t i = 0; i < request.Pins.size(); ++i) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
         const std::string module = "in" + std::to_string(i);
         script << "module load pullup " << module << "\n";
         script << "node n_" << module << "\n";
-        script << "attach n_" << module << " " << module << ".pin " << request.Pins[i].Pin << "\n";
-        script << module << ".voltage = " << (request.Pins[i].High ? "5.0" : "0.0") << "\n";
+        script << "attach n_" << module << " " << module << ".pin " << inputs[i].Pin << "\n";
+        script << module << ".voltage = " << inputs[i].Volts << "\n";
     }
     for (const TRamByte& byte : request.Ram)
         script << "reg(" << Hex(byte.Address) << ") = " << Hex(byte.Value) << "\n";

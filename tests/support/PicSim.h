@@ -23,6 +23,11 @@ struct TPinLevel {
     bool High = false;
 };
 
+struct TPinVoltage {
+    std::string Pin; // gpsim pin name such as "porta0"
+    double Volts = 0.0;
+};
+
 struct TRamByte {
     uint32_t Address = 0;
     uint8_t Value = 0;
@@ -31,6 +36,7 @@ struct TRamByte {
 struct TSimRequest {
     std::string Processor;             // gpsim processor, e.g. "p16f887" (see GpsimProcessor)
     std::vector<TPinLevel> Pins;       // inputs held through the whole run
+    std::vector<TPinVoltage> Analog;   // analogue inputs held through the whole run
     std::vector<TRamByte> Ram;         // written before the run starts
     std::optional<uint32_t> StopAddress; // code address (bytes on PIC18) that ends the run
     uint64_t MaxCycles = 200000;       // the run ends here at the latest

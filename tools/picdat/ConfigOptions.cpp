@@ -132,7 +132,7 @@ void AddTaggedBits(const THeaderFile& h, std::vector<TDeviceOption>& options)
         {"T0IE", {"INTCON", "PIE0"}, {"T0IE", "TMR0IE"}},
         {"RBIF", {"INTCON", "PIR0"}, {"RBIF", "IOCIF", "GPIF", "RABIF", "RAIF"}},
         {"RBIE", {"INTCON", "PIE0"}, {"RBIE", "IOCIE", "GPIE", "RABIE", "RAIE"}},
-        {"GO", {"ADCON0"}, {"GO", "GO_DONE", "GO_NOT_DONE", "ADGO"}},
+        {"GO", {"ADCON0", "ADCON"}, {"GO", "GO_DONE", "GO_NOT_DONE", "ADGO"}},
     };
     for (const TBitTag& tag : tags) {
         const auto found = [&]() -> std::string {

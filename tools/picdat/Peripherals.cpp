@@ -7,7 +7,9 @@
 #include <bitset>
 #include <cctype>
 
+#include "AdcChannels.h"
 #include "DeviceBuilder.h"
+#include "HeaderBits.h"
 #include "TextUtil.h"
 
 namespace {
@@ -41,138 +43,47 @@ std::string InterruptRegisterOf(const THeaderFile& h, const std::vector<std::str
     return {};
 }
 
-// 8 characters "0"/"1", most significant bit first.
-std::string BitText(uint32_t value)
-{
-    return std::bitset<8>(value).to_string();
-}
-
-uint32_t BitValue(const THeaderFile& h, const std::string& reg, const std::string& bit)
-{
-    const int position = h.BitOf(reg, bit);
-    return position < 0 ? 0 : 1u << position;
-}
-
-int CountBits(const THeaderFile& h, const std::string& reg, const std::string& prefix)
-{
-    const auto it = h.Bits.find(reg);
-    if (it == h.Bits.end())
-        return 0;
-    int count = 0;
-    for (const auto& [name, bit] : it->second)
-        if (StartsWith(name, prefix) && name.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
-            ++count;
-    return count;
-}
-
-// Which A/D channel numbers exist.
-std::vector<bool> AdcChannels(const TDeviceSource& s, const TPicDevice& d)
+void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& options)
 {
     const THeaderFile& h = s.Header;
-    std::vector<bool> exists(AdcChannelCount, false);
-    const int chsBits = CountBits(h, "ADCON0", "CHS");
-    const size_t reachable = std::min<size_t>(AdcChannelCount, size_t(1) << chsBits);
-    if (s.Facts && s.Facts->HasAdc) {
-        for (size_t n = 0; n < reachable; ++n) {
-            if (!s.Facts->AnalogPins.empty())
-                exists[n] = n < s.Facts->AnalogPins.size() && s.Facts->AnalogPins[n] != "-";
-            else
-                exists[n] = static_cast<int>(n) < s.Facts->AdcChannels;
-        }
-        return exists;
-    }
-    // Rule: an ANSEL/ANSELH bit "ANS<n>" marks channel n; per-port ANSELx or
-    // ANCON bits give the channel count only; PCFG devices reach 8 channels
-    // (mid-range) or 13 (PIC18) at most.
-    int count = 0;
-    for (size_t n = 0; n < reachable; ++n)
-        if (h.HasBit("ANSEL", "ANS" + std::to_string(n)) || h.HasBit("ANSELH", "ANS" + std::to_string(n))) {
-            exists[n] = true;
-            ++count;
-        }
-    if (count)
-        return exists;
-    for (const char* reg : {"ANSELA", "ANSELB", "ANSELC", "ANSELD", "ANSELE"})
-        count += CountBits(h, reg, std::string("ANS") + reg[5]);
-    count += CountBits(h, "ANCON0", "PCFG") + CountBits(h, "ANCON1", "PCFG");
-    count += CountBits(h, "ANCON0", "ANSEL") + CountBits(h, "ANCON1", "ANSEL");
-    if (!count && h.HasBit("ADCON1", "PCFG0"))
-        count = d.CoreFamily == cfPic18 ? 13 : 8;
-    if (!count)
-        count = static_cast<int>(reachable);
-    for (size_t n = 0; n < std::min<size_t>(reachable, static_cast<size_t>(count)); ++n)
-        exists[n] = true;
-    return exists;
-}
-
-// ADCON0 for channel n: converter on, channel select bits, conversion clock
-// Fosc/32 where ADCON0 holds ADCS; everything else 0.
-std::string Adcon0Bits(const THeaderFile& h, size_t n)
-{
-    uint32_t value = BitValue(h, "ADCON0", "ADON") | BitValue(h, "ADCON0", "ADCS1");
-    for (int k = 0; k < 5; ++k)
-        if (n & (size_t(1) << k))
-            value |= BitValue(h, "ADCON0", "CHS" + std::to_string(k));
-    return BitText(value);
-}
-
-// PCFG values that make AN0..ANn analog on the 16F87x-style table.
-constexpr uint8_t MidRangePcfg[8] = {0x0E, 0x04, 0x02, 0x04, 0x02, 0x00, 0x00, 0x00};
-
-void AddAdc(const TDeviceSource& s, TPicDevice& d)
-{
-    const THeaderFile& h = s.Header;
-    if (!h.HasRegister("ADCON0"))
+    const std::string control = AdcControlRegister(h);
+    if (control.empty())
         return;
-    const std::vector<bool> exists = AdcChannels(s, d);
+    const std::vector<TAdcChannel> channels = AdcChannelsOf(s);
     d.HasAdc = true;
-    d.AdcChannels = static_cast<uint16_t>(std::count(exists.begin(), exists.end(), true));
+    d.AdcChannels = static_cast<uint16_t>(std::count_if(channels.begin(), channels.end(), [](const TAdcChannel& c) { return c.Exists; }));
     d.AdcResolution = static_cast<uint16_t>(s.Facts && s.Facts->HasAdc ? s.Facts->AdcBits : (h.HasRegister("ADRESL") ? 10 : 8));
     for (const char* reg : {"ADCON0", "ADCON1", "ADCON2"})
         if (h.HasBit(reg, "ADFM"))
             d.AdcJustifyRegister = reg;
 
     const bool pcfg = h.HasBit("ADCON1", "PCFG0");
-    const bool pcfgPic18 = pcfg && h.HasRegister("ADCON2"); // AN0..ANn analog when PCFG = 14 - n
     if (pcfg) {
-        const uint8_t allDigital = AllDigitalAdcon1(h);
         d.AdcOffSetsAdcon1 = d.AdcShutOffSetsAdcon1 = d.AdcPerChannelAdcon1 = true;
-        d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = allDigital;
-    } else if (h.HasBit("ADCON1", "ADCS1")) {
+        d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = AllDigitalAdcon1(h);
+    } else if (Adcon1ClockBits(h)) {
         d.AdcPerChannelAdcon1 = true; // conversion clock Fosc/32 lives in ADCON1
     }
-    const bool adcon2Clock = h.HasBit("ADCON2", "ADCS1");
-    d.AdcPerChannelAdcon2 = adcon2Clock;
+    const uint32_t adcon2 = Adcon2Bits(h);
+    d.AdcPerChannelAdcon2 = adcon2 != 0;
     d.AdcOffClearsAdcon2 = h.HasRegister("ADCON2");
     d.AdcPerChannelAncon = h.HasRegister("ANCON0");
 
     for (size_t n = 0; n < AdcChannelCount; ++n) {
-        if (!exists[n])
+        if (!channels[n].Exists)
             continue;
-        d.AdcAdcon0Bits[n] = Adcon0Bits(h, n);
-        if (pcfgPic18)
-            d.AdcAdcon1Bits[n] = BitText(n <= 12 ? 14 - n : 0);
-        else if (pcfg)
-            d.AdcAdcon1Bits[n] = BitText(n < 8 ? MidRangePcfg[n] : 0);
+        d.AdcAdcon0Bits[n] = AdcControlBits(h, control, n);
+        if (pcfg)
+            d.AdcAdcon1Bits[n] = PortConfigBits(h, n);
         else if (d.AdcPerChannelAdcon1)
-            d.AdcAdcon1Bits[n] = BitText(BitValue(h, "ADCON1", "ADCS1"));
-        if (adcon2Clock) // Fosc/32 and 4 TAD acquisition
-            d.AdcAdcon2Bits[n] = BitText(BitValue(h, "ADCON2", "ADCS1") | BitValue(h, "ADCON2", "ACQT1"));
-        d.AdcAnselSuffix[n] = [&]() -> std::string {
-            const std::string ans = "ANS" + std::to_string(n);
-            if (h.HasBit("ANSEL", ans))
-                return "," + std::to_string(h.BitOf("ANSEL", ans));
-            if (h.HasBit("ANSELH", ans))
-                return "H," + std::to_string(h.BitOf("ANSELH", ans));
-            if (s.Facts && n < s.Facts->AnalogPins.size()) {
-                const std::string& pin = s.Facts->AnalogPins[n]; // "RB3"
-                if (pin.size() == 3 && h.HasRegister(std::string("ANSEL") + pin[1]))
-                    return std::string(1, pin[1]) + "," + pin.substr(2);
-            }
-            return {};
-        }();
+            d.AdcAdcon1Bits[n] = BitText(Adcon1ClockBits(h));
+        if (adcon2)
+            d.AdcAdcon2Bits[n] = BitText(adcon2);
+        d.AdcAnselSuffix[n] = AnselSuffix(h, n, channels[n].Pin);
         if (!d.AdcAnselSuffix[n].empty())
             d.AdcPerChannelAnsel = true;
+        if (!channels[n].Pin.empty())
+            options.push_back(OptionEntry("A", "AN" + std::to_string(n), channels[n].Pin));
     }
 }
 
@@ -241,12 +152,6 @@ int UartCountOf(const THeaderFile& h)
     return count;
 }
 
-// Whether the header names the port bit of a pin such as "RC.7".
-bool HasPin(const THeaderFile& h, const std::string& pin)
-{
-    return h.HasBit(std::string("PORT") + pin[1], pin.substr(0, 2) + pin.substr(3));
-}
-
 // Peripheral pin select: output selectors named like "RC4PPS". Such a UART
 // reaches no pin until code routes it there.
 bool HasPinSelect(const THeaderFile& h)
@@ -256,15 +161,6 @@ bool HasPinSelect(const THeaderFile& h)
         return n.size() == 6 && n[0] == 'R' && std::isupper(static_cast<unsigned char>(n[1])) &&
                std::isdigit(static_cast<unsigned char>(n[2])) && n.substr(3) == "PPS";
     });
-}
-
-// A 20-pin package: port B holds RB4..RB7 alone.
-bool HasUpperPortBOnly(const THeaderFile& h)
-{
-    for (const char* pin : {"RB.0", "RB.1", "RB.2", "RB.3"})
-        if (HasPin(h, pin))
-            return false;
-    return HasPin(h, "RB.4") && HasPin(h, "RB.6");
 }
 
 struct TPinPair {
@@ -463,7 +359,7 @@ void AddSelfWrite(const TDeviceSource& s, TPicDevice& d)
 void AddPeripherals(const TDeviceSource& s, TBuiltDevice& built)
 {
     TPicDevice& d = built.Device;
-    AddAdc(s, d);
+    AddAdc(s, d, built.Options);
     AddUarts(s, d, built.Options);
     AddI2cPins(s, d);
     AddCcps(s, d);

@@ -122,6 +122,27 @@ private:
     std::vector<bool> usable_;
 };
 
+// Banks of a mid-range device whose RAM holds the given offset: an address
+// the header leaves usable there (a mirror the linker script may keep
+// protected, as the 16F73's banks 2 and 3), or a range that reaches it.
+uint32_t RamOffsetBanks(const std::vector<TRamRangeRecord>& ranges, const TUsableRam& usable, uint32_t bankCount,
+                        uint32_t offset)
+{
+    constexpr uint32_t midRangeBankSize = 128;
+    uint32_t banks = 0;
+    for (uint32_t bank = 0; bank < bankCount; ++bank)
+        if (usable(bank * midRangeBankSize + offset))
+            banks |= 1u << bank;
+    for (const TRamRangeRecord& r : ranges) {
+        const uint32_t first = static_cast<uint32_t>(std::stoul(r.First));
+        const uint32_t last = static_cast<uint32_t>(std::stoul(r.Last));
+        for (uint32_t a = first; a <= last; ++a)
+            if (a % midRangeBankSize == offset)
+                banks |= r.BankMask;
+    }
+    return banks;
+}
+
 // One record per run of usable addresses first .. last.
 void AppendUsableRuns(uint32_t first, uint32_t last, uint32_t mask, const TUsableRam& usable,
                       std::vector<TRamRangeRecord>& ranges)
@@ -215,18 +236,20 @@ void AddRamMap(const TDeviceSource& s, TBuiltDevice& built)
                      static_cast<unsigned>(d.RamSize), s.Facts->RamBytes);
 
     // Mid-range interrupt entry stores W before it can select a bank. Without
-    // RAM shared by all banks one byte is reserved: the last one of bank 0.
-    // (A 16F73 shares its RAM between banks 0 and 2, 1 and 3 only.)
+    // RAM shared by all banks one byte is reserved: the last one of bank 0
+    // whose offset is RAM in every bank (a 16F73 shares its RAM between banks
+    // 0 and 2, 1 and 3 only; a 16C72's bank 1 holds RAM at 0xA0-0xBF only).
+    // Without such a byte the allocation saves W in bank 0 alone.
     if (d.CoreFamily == cfMidRange && d.HasInterrupts && d.RamBanks > 1) {
         const uint32_t allBanks = (1u << d.RamBanks) - 1; // a mid-range core has at most 4
         const auto inEveryBank = [&](const TRamRangeRecord& r) { return (r.BankMask & allBanks) == allBanks; };
         if (std::none_of(built.Ranges.begin(), built.Ranges.end(), inEveryBank)) {
-            int lastOfBank0 = -1;
-            for (const TRamRangeRecord& r : built.Ranges)
-                if (std::stoi(r.Last) < 128)
-                    lastOfBank0 = std::max(lastOfBank0, std::stoi(r.Last));
-            if (lastOfBank0 >= 0)
-                d.WSaveAddress = std::to_string(lastOfBank0);
+            for (int offset = 127; offset >= 0; --offset)
+                if ((RamOffsetBanks(built.Ranges, usable, d.RamBanks, static_cast<uint32_t>(offset)) & allBanks) == allBanks &&
+                    usable(static_cast<uint32_t>(offset))) {
+                    d.WSaveAddress = std::to_string(offset);
+                    break;
+                }
         }
     }
 }

@@ -67,7 +67,19 @@ protected:
 
     std::set<int> shownProgress;
 
-    bool StatusIsRed() { return Panel().StatusPanel->palette().color(QPalette::WindowText) == QColor(Qt::red); }
+    // The status as the panel draws it: its text in red, or in none of red.
+    bool StatusIsRed()
+    {
+        QLabel& status = *Panel().StatusPanel;
+        const QImage drawn = status.grab().toImage();
+        int red = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                red += pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
+            }
+        return red > 0 && status.palette().color(QPalette::WindowText) == QColor(Qt::red);
+    }
 
     std::string HexFile() const { return ExtractFileNameNoExt(ProjectFileName) + ".hex"; }
 };
@@ -217,6 +229,22 @@ TEST_F(BootPanel, RestartSendsTheEndRecordAndShowsTheReply)
         EXPECT_EQ(StatusIsRed(), row.red) << row.script;
         EXPECT_EQ(target.Log(), std::vector<std::string>{":00000001FF"}) << row.script;
     }
+}
+
+// A silent target and a port that does not open end the restart in red too.
+TEST_F(BootPanel, TimeOutAndALinkThatDoesNotOpenAreShownInRed)
+{
+    TFakeBootTarget silent(TFakeBootTarget::ttUdp, "-");
+    ConnectTo(silent);
+    EXPECT_EQ(Run(Panel().ToolButton70), "Error: <time-out>");
+    EXPECT_TRUE(StatusIsRed());
+
+    TCOMPort& link = *form->COMPort1();
+    link.SetUDPMode(false);
+    link.Port = folder.File("no-such-tty");
+    const std::string status = Run(Panel().ToolButton70);
+    EXPECT_EQ(status.rfind("Error: " + MessageText(86), 0), 0u) << status;
+    EXPECT_TRUE(StatusIsRed());
 }
 
 TEST_F(BootPanel, ClosingTheWindowDuringADownloadEndsItAndTheLink)

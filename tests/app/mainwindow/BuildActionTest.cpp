@@ -37,6 +37,7 @@
 #include "support/Pic18ListingRun.h"
 #include "support/PicSim.h"
 #include "support/ScopedEnv.h"
+#include "support/StackPlan.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
@@ -291,6 +292,31 @@ TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler
     EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
 }
 
+// F10 on a 12-bit plan whose interrupt routine calls a subroutine: main ->
+// SYS_INTERRUPT -> routine -> subroutine needs three levels of a stack of
+// two. It assembles, but the build names the chain and keeps no HEX file.
+TEST_F(BuildActionTest, ACallChainDeeperThanTheStackIsRefusedAfterTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F505";
+    LoadProjectDevice(); // the external object is made for the device's core
+    ObjList.Clear();
+    AddDeepInterruptPlan("EO1");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_NE(FehlerWindow, nullptr);
+    const std::string text = FehlerWindow->Text().toStdString();
+    ASSERT_TRUE(fs::exists(Stem() + ".err")) << text;
+    EXPECT_EQ(fs::file_size(Stem() + ".err"), 0u) << FileText(Stem() + ".err");
+    EXPECT_FALSE(fs::exists(Stem() + ".hex"));
+    EXPECT_NE(text.find("EO1: SYS_INTERRUPT -> EO1_TICK_INTERRUPT -> EO1_COUNT_UP (3 / 2): Call chain deeper than the "
+                        "stack of this PIC!"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
+}
+
 // F10 on a plan whose variables the RAM cannot hold: the build says so and
 // does not call the block that reads a variable left out an unknown one.
 TEST_F(BuildActionTest, APlanBeyondTheRamIsReportedAsSuchBeforeTheAssembler)
@@ -385,15 +411,25 @@ TEST_F(BuildActionTest, F10BuildsAnLcdPlanWhoseRoutinesLiePastTheFirstHalfOfAPag
     EXPECT_NE(FileText(Stem() + ".asm").find("CALL SYSCALL_0"), std::string::npos);
 }
 
+namespace {
+
+// A 16-bit data block that reads the A/D channel of its name ("ADC0").
+void AddAdcRead(const std::string& name)
+{
+    auto* channel = static_cast<TOData*>(CreateObjectByType(otData, 400, 400));
+    channel->DataType = dtUser;
+    channel->ByteLength = 2;
+    channel->SetName(name);
+}
+
+} // namespace
+
 // The 16F707's header calls the converter's start bit GO_NOT_DONE: F10 on a
 // plan that reads an A/D channel makes the HEX file.
 TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
 {
     ProjectSettings.DeviceName = "PIC16F707";
-    auto* channel = static_cast<TOData*>(CreateObjectByType(otData, 400, 400));
-    channel->DataType = dtUser;
-    channel->ByteLength = 2;
-    channel->SetName("ADC0");
+    AddAdcRead("ADC0");
     WriteProjectFile(plan);
     TMainForm& main = Start();
     ASSERT_EQ(PicDevice.Name, "PIC16F707");
@@ -401,6 +437,26 @@ TEST_F(BuildActionTest, F10BuildsAnAdcReadWhereTheStartBitHasAnotherName)
 
     ASSERT_NO_FATAL_FAILURE(ExpectCleanBuild());
     EXPECT_NE(FileText(Stem() + ".asm").find("ADCON0,GO_NOT_DONE"), std::string::npos);
+}
+
+// F10 on a 28-pin 16F873 with a data block for AN7, which only the 40-pin
+// parts bring out: Check refuses the channel in the message window, no
+// source is written and the assembler never runs.
+TEST_F(BuildActionTest, AnAdcChannelThePackageLacksIsRefusedBeforeTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F873";
+    AddAdcRead("ADC7");
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    TFakeToolRunner runner;
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    EXPECT_TRUE(runner.Runs.empty()) << "the assembler ran";
+    EXPECT_FALSE(fs::exists(Stem() + ".asm"));
+    ASSERT_NE(FehlerWindow, nullptr);
+    const std::string text = FehlerWindow->Text().toStdString();
+    // The message has its German text in every language.
+    EXPECT_NE(text.find("ADC7: Analog-Eingang nicht vorhanden!"), std::string::npos) << text;
 }
 
 // F10 on a PIC18F8722 whose LCD text lies above 64 KB, behind tables that

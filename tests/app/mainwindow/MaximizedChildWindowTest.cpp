@@ -1,10 +1,14 @@
 // A maximized child window fills the main window's area whatever other child
-// opens, closes or comes up maximized. Off screen and, in ctest
+// opens, closes or comes up maximized, also after a restart, and keeps its
+// normal place for the normal state. Off screen and, in ctest
 // windows_under_wm, under a real window manager.
 
 #include "MainFormFixture.h"
+#include "BuildPaths.h"
 
 #include "app/ChildWindows.h"
+#include "app/mainwindow/AboutBox.h"
+#include "app/mainwindow/FormPositions.h"
 #include "app/output/AsmErrWindow.h"
 #include "app/output/FehlerWindow.h"
 #include "app/output/IncludeEditor.h"
@@ -159,6 +163,60 @@ TEST_F(MaximizedChildWindow, FillsTheAreaWhenCreatedMaximized)
     form->Action("AcViewSource")->trigger();
     EXPECT_TRUE(FrameOf(SourceViewWindow)->isMaximized());
     EXPECT_EQ(Offenders(), "");
+}
+
+// The messages window opened maximized over a maximized sheet stores the
+// place it has in the normal state: at the right edge, not the whole area.
+TEST_F(MaximizedChildWindow, TheMessagesWindowKeepsItsNormalPlaceWhileMaximized)
+{
+    QMdiSubWindow* sheet = MaximizeSheet(0);
+    ShowFehlerWindow();
+    ASSERT_TRUE(FrameOf(FehlerWindow)->isMaximized());
+    const QRect rightEdge(form->MainClientWidth() - 500, 0, 500, form->MainClientHeight());
+    CloseChildWindow(FehlerWindow);
+    ASSERT_TRUE(StoredPlace("FehlerWindow"));
+    EXPECT_EQ(*StoredPlace("FehlerWindow"), rightEdge);
+
+    sheet->showNormal();
+    ShowFehlerWindow();
+    QMdiSubWindow* messages = FrameOf(FehlerWindow);
+    messages->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(messages->geometry(), rightEdge) << "in the normal state it stands at the right edge";
+    CloseChildWindow(FehlerWindow);
+    EXPECT_EQ(*StoredPlace("FehlerWindow"), rightEdge);
+}
+
+// A sheet closed maximized comes back maximized; restored, it takes half the
+// width of the maximized main window's area.
+TEST_F(MaximizedChildWindow, AMaximizedSheetComesBackMaximizedAfterARestart)
+{
+    MaximizeSheet(0);
+    ProjectUnchanged = 1;
+    ASSERT_TRUE(form->close());
+    form.reset();
+    sink.reset();
+    // A sheet that was never in the normal state has no place of its own.
+    WithSettingsFile([](TInfFile& ini) {
+        for (const char* key : {"WindowX0", "WindowY0", "WindowW0", "WindowH0"})
+            ini.IniDeleteKey("Windows", key);
+    });
+
+    form = std::make_unique<TMainForm>();
+    form->Start(TOVIRA_BINARY_DIR, {});
+    if (DlgInfo)
+        DlgInfo->close();
+    sink = std::make_unique<TRecordingSink>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(form->isMaximized());
+    ASSERT_NE(SheetWindow(0), nullptr) << "the last project is open again";
+    QMdiSubWindow* sheet = FrameOf(SheetWindow(0));
+    EXPECT_TRUE(sheet->isMaximized());
+    EXPECT_EQ(Offenders(), "");
+
+    sheet->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->size(), QSize(form->MainClientWidth() / 2, form->MainClientHeight()));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "BuildPaths.h"
 #include "app/output/DLCDDisp.h"
+#include "app/platform/TitleRoom.h"
 #include "blocks/periph/DLCDBase.h"
 #include "blocks/periph/DLCDText.h"
 #include "blocks/periph/OLCDBase.h"
@@ -219,7 +220,7 @@ TEST_F(LCDBlocks, SimulationOpensTheWindowThatShowsTheOutputs)
     TLCDDisplay* window = Window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "LCD-Modul-LCD");
-    EXPECT_EQ(window->width(), std::max(window->CellWidth() * 16 + 1, TLCDDisplay::TitleWidth(window->windowTitle())));
+    EXPECT_EQ(window->width(), std::max(window->CellWidth() * 16 + 1, TitleWidth(window->windowTitle())));
     EXPECT_EQ(window->height(), window->CellHeight() * 2 + 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 

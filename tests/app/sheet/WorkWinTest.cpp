@@ -260,12 +260,24 @@ TEST_F(RenderTest, WirePreviewIsDrawnOverThePage)
     EXPECT_EQ(Window().PageImage().pixelColor(s.x() + 100, s.y()), QColor(Qt::black));
 }
 
-TEST_F(RenderTest, CoreDrawsIntoThePageAtOnce)
+// A value box of the simulation stays at its sheet point when the window
+// scrolls and goes when the simulation stops.
+TEST_F(RenderTest, ValueBoxesShowAtTheirSheetPointWhileSimulating)
 {
     TOBauteil* gate = AddGate(100, 100);
-    Window().PageImage();
+    TWorkWin& w = Window();
+    w.PageImage();
+    SimRunning = 1;
     gate->DrawInfoLabel(300, 300, 42);
-    EXPECT_EQ(Window().PageImage().pixelColor(302, 302), QColor(0, 0, 255)); // the label's blue box
+    EXPECT_EQ(w.PageImage().pixelColor(302, 302), QColor(0, 0, 255)); // the box's blue
+    w.horizontalScrollBar()->setValue(100);
+    w.verticalScrollBar()->setValue(50);
+    EXPECT_EQ(w.ScrollOffset(), QPoint(100, 50));
+    EXPECT_EQ(w.PageImage().pixelColor(202, 252), QColor(0, 0, 255));
+    EXPECT_EQ(w.PageImage().pixelColor(302, 302), QColor(Qt::black)) << "nothing left at the old place";
+    SimRunning = 0;
+    w.Redraw();
+    EXPECT_EQ(w.PageImage().pixelColor(202, 252), QColor(Qt::black));
 }
 
 } // namespace
@@ -341,7 +353,6 @@ QImage DrawnWhole(TWorkWin& w)
     QPainter painter(&image);
     const double scale = double(TWorkWin::DefaultZoom) / w.Zoom();
     painter.scale(scale, scale);
-    painter.setRenderHint(QPainter::TextAntialiasing, !SimRunning);
     TQtCanvas canvas(painter);
     const QPoint off = w.ScrollOffset();
     canvas.SetClearBrush();
@@ -389,16 +400,18 @@ TEST_P(WindowCutTest, ShowsThePixelsOfThePageDrawnWhole)
 
 INSTANTIATE_TEST_SUITE_P(Sheet, WindowCutTest, ::testing::Values(1000, 2000, 4000, 7000, 20000));
 
-// The canvas gathers lines before drawing them; lines the core draws into
-// the page at once are in the page image as soon as it is read.
-TEST_F(RenderTest, CoreLinesShowInThePageAtOnce)
+// A level the simulation changes shows at once, in the page drawn anew.
+TEST_F(RenderTest, LevelsTheCoreChangesShowInThePageAtOnce)
 {
-    Window().PageImage();
-    TCanvas& canvas = Window().ImmediateCanvas();
-    canvas.SetPen(0x0000FF);
-    canvas.MoveTo(10, 300);
-    canvas.LineTo(200, 300);
-    EXPECT_EQ(Window().PageImage().pixelColor(100, 300), QColor(255, 0, 0));
+    TOKnoten* left = AddNode(300, 400);
+    TOKnoten* right = AddNode(500, 400);
+    NodeConnect(left, right);
+    EXPECT_EQ(Window().PageImage().pixelColor(400, 400), QColor(0, 0, 255));
+    ColorSettings.ObjectSelectedBorderColor = 0x00FFFF; // yellow
+    SimRunning = 1;
+    left->SetValue(1);
+    SimRunning = 0;
+    EXPECT_EQ(Window().PageImage().pixelColor(400, 400), QColor(255, 255, 0));
 }
 
 } // namespace
