@@ -47,6 +47,9 @@ const TPinRow pinRows[] = {
     {"PIC16F630", comparator14Pin},
     {"PIC16F676", comparator14Pin},
     {"PIC16F684", comparator14Pin},
+    // The 12-bit core's comparators start switched on.
+    {"PIC10F204", comparator8Pin},
+    {"PIC12F510", comparator8Pin},
     // Comparators and the LCD module's bias pins RC0..RC2.
     {"PIC16F913", lcd28Pin},
     {"PIC16F914", lcd28Pin},
