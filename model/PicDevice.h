@@ -77,6 +77,11 @@ constexpr size_t CcpUnitCount = 10;
 constexpr size_t UartSlotCount = 4;
 constexpr size_t PortFlagCount = 9; // A, B, C, D, E, F, G, H, J
 
+// The registers that switch pins to analogue, in the order the A/D-off step
+// clears them.
+constexpr const char* AnalogSelectRegisters[] = {"ANSEL", "ANSELH", "ANSEL0", "ANSEL1", "ANSELA", "ANSELB",
+                                                 "ANSELC", "ANSELD", "ANSELE", "ANCON0", "ANCON1", "ANCON2"};
+
 enum TCoreFamily : uint16_t { cfBaseline = 0, cfMidRange = 1, cfEnhanced = 2, cfPic18 = 3 };
 
 // Bank values of RAM-map entries that are not a bank of their own: the common

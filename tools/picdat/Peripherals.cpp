@@ -58,11 +58,9 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
             d.AdcJustifyRegister = reg;
 
     const bool pcfg = h.HasBit("ADCON1", "PCFG0");
-    const bool pcfgPic18 = pcfg && h.HasRegister("ADCON2"); // AN0..ANn analog when PCFG = 14 - n
     if (pcfg) {
-        const uint8_t allDigital = pcfgPic18 ? 0x0F : 0x06;
         d.AdcOffSetsAdcon1 = d.AdcShutOffSetsAdcon1 = d.AdcPerChannelAdcon1 = true;
-        d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = allDigital;
+        d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = AllDigitalAdcon1(h);
     } else if (Adcon1ClockBits(h)) {
         d.AdcPerChannelAdcon1 = true; // conversion clock Fosc/32 lives in ADCON1
     }
