@@ -1,17 +1,58 @@
 #include "app/DialogSupport.h"
 
+#include "app/platform/QtLanguage.h"
 #include "model/DFehler.h"
 #include "model/ElementNames.h"
 #include "model/OBauteil.h"
+#include "model/Settings.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct TButtonCaption {
+    int Button;
+    TCaption Caption;
+};
+
+// QMessageBox and QDialogButtonBox number their standard buttons alike.
+const TButtonCaption buttonCaptions[] = {
+    {QDialogButtonBox::Ok, {"&Ok", "&Ok", "&Ok"}},
+    {QDialogButtonBox::Cancel, {"&Abbruch", "&Cancel", "&Annulla"}},
+    {QDialogButtonBox::Yes, {"&Ja", "&Yes", "&Sì"}},
+    {QDialogButtonBox::No, {"&Nein", "&No", "&No"}},
+    {QDialogButtonBox::Close, {"S&chließen", "&Close", "C&hiudi"}},
+    {QDialogButtonBox::Help, HelpButtonCaption},
+};
+
+template <class TBox>
+void CaptionStandardButtons(TBox& box, int language)
+{
+    for (const TButtonCaption& entry : buttonCaptions)
+        if (QAbstractButton* button = box.button(static_cast<typename TBox::StandardButton>(entry.Button)))
+            button->setText(Text(entry.Caption, language));
+}
+
+} // namespace
 
 QPushButton* AddHelpButton(QDialogButtonBox& buttons)
 {
     return buttons.addButton(Text(HelpButtonCaption), QDialogButtonBox::HelpRole);
 }
+
+QDialogButtonBox* ButtonRow(QDialogButtonBox::StandardButtons which, QWidget* parent)
+{
+    auto* row = new QDialogButtonBox(which, parent);
+    CaptionStandardButtons(*row, Language);
+    return row;
+}
+
+void CaptionButtons(QDialogButtonBox& row, int language) { CaptionStandardButtons(row, language); }
+void CaptionButtons(QMessageBox& box) { CaptionStandardButtons(box, Language); }
 
 void RefuseInput(int message, const std::string& elementName, const std::string& refused)
 {
@@ -23,7 +64,11 @@ bool NameAccepted(const TOBauteil& element, const std::string& name)
 {
     if (AcceptableElementName(element, name))
         return true;
-    RefuseInput(InvalidNameMessage, element.Name);
+    const std::string refused = RefusedNameCharacter(name);
+    if (refused.empty())
+        RefuseInput(InvalidNameMessage, element.Name);
+    else
+        RefuseInput(RefusedNameCharacterMessage, element.Name, "\"" + refused + "\"");
     return false;
 }
 
@@ -42,4 +87,4 @@ QDateTime FromDays(double days)
     return origin.addMSecs(static_cast<qint64>(days * 86400000.0 + 0.5));
 }
 
-QString DateText(double days) { return QLocale::system().toString(FromDays(days).date(), QLocale::ShortFormat); }
+QString DateText(double days) { return LanguageLocale(Language).toString(FromDays(days).date(), QLocale::ShortFormat); }

@@ -29,6 +29,7 @@ std::string CallVectorFor(const std::string& label, int32_t target)
         return "";
     VectoredLabels.push_back(label);
     LabelsMoved = 1;
+    PlacementMoved = true;
     return VectorLabel(VectoredLabels.size() - 1);
 }
 

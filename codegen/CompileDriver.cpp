@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int PlacementUnsettledMessage = 109;
+
 void ClearCodePages(TOBauteil& element)
 {
     element.PageInterrupt = element.PageSubroutines = element.PageInitStart = 0;
@@ -81,8 +83,14 @@ void CreateSource()
         if (!WritePass())
             return;
         done = !LabelsMoved;
-        if (ProgramCounter > static_cast<int64_t>(PicDevice.ProgramSize)) {
+        if (ProgramCounter > CodeWordLimit()) {
             ShowError(39, mkError);
+            done = true;
+        }
+        // Code parts, tables or vectors that still move after the quiet
+        // passes do not settle: told so, instead of each label they move.
+        if (!done && PassCount == QuietPasses && PlacementMoved) {
+            ShowError(PlacementUnsettledMessage, mkError);
             done = true;
         }
         if (PassCount > QuietPasses) {

@@ -35,6 +35,9 @@ extern int32_t ProgramCounter;
 extern std::vector<TLabelRec> LabelList; // in order of first recording
 // A label moved, a label was not found, or a code part changed its ROM page.
 extern uint8_t LabelsMoved;
+// In this pass a code part changed its ROM page, or a table or a call vector
+// took a new place: what moves when the placement does not settle.
+extern bool PlacementMoved;
 extern int32_t PassCount; // 1 for the first pass
 // Passes run without complaint; the pass after them is the last.
 constexpr int32_t QuietPasses = 10;
@@ -99,6 +102,10 @@ TBankState GenSaveBank();
 void GenRestoreBank(const TBankState& state);
 // Bank value of the RAM-map entry whose whole name text equals name; -1 none.
 int32_t GenBankOfVariable(const std::string& name);
+// Program words (bytes on PIC18) the code may fill.
+int64_t CodeWordLimit();
+// The ROM page a code address lies on.
+int32_t GenPageOf(int32_t address);
 // Selects the ROM page of a code address.
 void GenPageSelect(int32_t target);
 // Sets CurPage (and the page bits) from a code address; writes nothing.

@@ -17,6 +17,7 @@ std::string AsmIndent = "\t";
 int32_t ProgramCounter = 0;
 std::vector<TLabelRec> LabelList;
 uint8_t LabelsMoved = 0;
+bool PlacementMoved = false;
 int32_t PassCount = 0;
 std::vector<TIncRename> IncRenameList;
 
@@ -61,6 +62,15 @@ std::string LiteralByte(uint32_t value, uint8_t k) { return std::to_string((valu
 
 int32_t WordsPerPage() { return static_cast<int32_t>(PicDevice.WordsPerPage); }
 
+int64_t CodeWordLimit()
+{
+    // The last word holds the calibration value where the device has one;
+    // on the 12-bit core it is the reset vector, which runs before the jump
+    // at address 0.
+    const auto size = static_cast<int64_t>(PicDevice.ProgramSize);
+    return Core12Bit || PicDevice.HasOscCal ? size - 1 : size;
+}
+
 bool GenLabelRecorded(const std::string& name) { return StoredLabel(name) != nullptr; }
 
 bool GenOpenAsmFile()
@@ -69,6 +79,7 @@ bool GenOpenAsmFile()
     EndSkipGuard();
     StartPassJoins();
     ClearCallChecks();
+    PlacementMoved = false;
     StartRomTablePass();
     return true;
 }
@@ -107,6 +118,11 @@ void GenRecordLabel(const std::string& name)
 {
     // Code can arrive here from elsewhere: nothing may be moved in front of it.
     EndSkipGuard();
+    // Jumps arrive with the label's page selected; code running on into it
+    // from another page keeps the page bits it had, and a jump just before
+    // the border left its own page as the tracked one.
+    if (CurPage != -1 && CurPage != GenPageOf(ProgramCounter))
+        GenForgetPage();
     JoinPathsAt(name);
     if (TLabelRec* label = StoredLabel(name)) {
         if (label->Address != static_cast<uint32_t>(ProgramCounter)) {

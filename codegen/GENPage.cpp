@@ -9,13 +9,13 @@ int32_t CurPage = -1;
 int32_t CurPA0 = -1;
 int32_t CurPA1 = -1;
 
-namespace {
-
-int32_t PageOf(int32_t address)
+int32_t GenPageOf(int32_t address)
 {
     const int32_t size = WordsPerPage();
     return size > 0 ? address / size : 0;
 }
+
+namespace {
 
 void WritePageBit(int bit, int value, int32_t page)
 {
@@ -56,7 +56,7 @@ void SelectPageBits(int32_t page)
 
 void SelectPage(int32_t target)
 {
-    const int32_t page = PageOf(target);
+    const int32_t page = GenPageOf(target);
     if (Core14BitEnh) {
         if (page != CurPage)
             GenMovlp((target >> 8) & 0xFF);
@@ -85,7 +85,7 @@ void GenPageSelect(int32_t target)
 
 void GenUpdatePage(int32_t address)
 {
-    CurPage = PageOf(address);
+    CurPage = GenPageOf(address);
     if (CurPage <= 3) {
         CurPA0 = CurPage & 1;
         CurPA1 = (CurPage >> 1) & 1;
@@ -104,8 +104,10 @@ std::string PageStartLabel(uint32_t page) { return "START_PAGE_" + std::to_strin
 void GenPageStart(uint32_t page)
 {
     // A page the device does not have is never started (it would only fill
-    // memory with NOPs); the compile driver reports the overflow.
-    if (!PageSwitching || page >= PicDevice.RomPages || static_cast<int64_t>(page) <= CurPage)
+    // memory with NOPs); the compile driver reports the overflow. PIC18 jumps
+    // and calls reach every page, so its code runs on across page borders.
+    if (!PageSwitching || Core16Bit || page >= PicDevice.RomPages ||
+        static_cast<int64_t>(page) <= GenPageOf(ProgramCounter))
         return;
     const int32_t n = static_cast<int32_t>(page);
     const int32_t target = n * WordsPerPage();
@@ -115,13 +117,16 @@ void GenPageStart(uint32_t page)
     // front of the filling (a MOVLP reaches every page of the enhanced core).
     // Tables at the page's start are always jumped over.
     const int32_t jumpBound = PicDevice.RomPages == 4 ? 4 : 3;
+    // The page bits and the GOTO at most: what the jump may take past the
+    // page's start, where its tables would begin.
+    const int32_t spill = ProgramCounter + jumpBound - 1 - target;
     if (HasPageStartTables(page) || target - ProgramCounter >= jumpBound)
         GenGoto(label);
     else
         GenPageSelect(target);
     while (ProgramCounter < target)
         GenNop();
-    WritePageStartTables(page);
+    WritePageStartTables(page, spill);
     GenEmptyLine();
     GenLabel(label);
     GenUpdatePage(ProgramCounter);

@@ -6,7 +6,8 @@
 
 class TOBauteil;
 
-// Follows the program counter to its page; marks another pass when the
-// element (not a macro) recorded a different page for this part before, then
-// stores the page in the part's field.
+// Stores the page of the program counter in the part's field; marks another
+// pass when the field held a different page.
+void RecordCodePage(uint32_t& pageField);
+// The same for an element's part; a macro only stores it.
 void RecordElementPage(const TOBauteil& element, uint32_t& pageField);

@@ -6,28 +6,46 @@
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 // A computed jump on the 12-bit core reaches the first half of a page.
 constexpr int32_t BaselineJumpReach = 256;
-// Words the jump over a later page's tables may take past the page start.
-constexpr int32_t PageStartJumpWords = 3;
-constexpr int32_t NoSlot = -1;
 
 struct TSlotTable {
     uint32_t Page = 0;
     int32_t Words = 0;
 };
 
+struct TTableSize {
+    std::string Label;
+    int32_t Words = 0;
+};
+
 // Tables that go to the start of a page, by label; kept from pass to pass,
 // so a table moves there once and stays.
 std::map<std::string, TSlotTable> SlotTables;
-// The tables written in this pass, and the page whose start is being written.
+// Of each later page the code starts with a jump: the words that jump took
+// past the page's start, kept from pass to pass.
+std::map<uint32_t, int32_t> PageStartSpill;
+// Page starts a table was taken out of because it no longer fit there
+// (call vectors grew in front of it): it is not placed there again.
+std::set<std::pair<std::string, uint32_t>> RefusedSlots;
+
+// Which tables GenRomTable writes just now.
+enum class TWriting { All, Collect, One, Slot };
+TWriting Writing = TWriting::All;
+std::string WantedTable;
+uint32_t WantedSlot = 0;
+std::vector<TTableSize> Collected;
+
+// The tables written in this pass.
 std::set<std::string> WrittenTables;
-int32_t WritingSlot = NoSlot;
 // Where the tables at the start of page 0 begin, and where the code ended
 // (the first table written after the main loop), in this pass.
 int32_t ProgramStartSlot = 0;
@@ -35,7 +53,8 @@ int32_t CodeEnd = -1;
 
 bool SlotHasRoom(uint32_t page, int32_t words)
 {
-    int32_t used = page == 0 ? ProgramStartSlot : PageStartJumpWords;
+    const auto spill = PageStartSpill.find(page);
+    int32_t used = page == 0 ? ProgramStartSlot : spill == PageStartSpill.end() ? 0 : spill->second;
     for (const auto& [label, table] : SlotTables)
         if (table.Page == page)
             used += table.Words;
@@ -44,10 +63,11 @@ bool SlotHasRoom(uint32_t page, int32_t words)
 
 bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
 {
-    if (!SlotHasRoom(page, words))
+    if (RefusedSlots.contains({label, page}) || !SlotHasRoom(page, words))
         return false;
     SlotTables[label] = {page, words};
     LabelsMoved = 1;
+    PlacementMoved = true;
     return true;
 }
 
@@ -58,7 +78,7 @@ bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
 // room anywhere the table stays, and the reach check reports it.
 void MoveToPageStart(const std::string& label, int32_t words)
 {
-    const int32_t lastCodePage = CodeEnd > 0 ? (CodeEnd - 1) / WordsPerPage() : 0;
+    const int32_t lastCodePage = CodeEnd > 0 ? GenPageOf(CodeEnd - 1) : 0;
     for (int32_t page = 1; page <= lastCodePage; ++page)
         if (GenLabelRecorded(PageStartLabel(static_cast<uint32_t>(page))) &&
             PlaceAtPageStart(label, words, static_cast<uint32_t>(page)))
@@ -66,34 +86,41 @@ void MoveToPageStart(const std::string& label, int32_t words)
     PlaceAtPageStart(label, words, 0);
 }
 
-// The 12-bit core, after the main loop: when the table would reach past the
-// first half of this page, the start of the next page that holds it. No
-// code runs on into a table, so the gap is left empty.
-void MoveIntoReach(const std::string& label, int32_t words)
+// Runs every element's tables through GenRomTable in the given manner.
+void RunTables(TWriting writing)
 {
-    const int32_t page = WordsPerPage();
-    if (CodeEnd < 0)
-        CodeEnd = ProgramCounter;
-    if (page <= 0 || words > BaselineJumpReach || ProgramCounter % page + words <= BaselineJumpReach)
-        return;
-    const int32_t next = (ProgramCounter / page + 1) * page;
-    if (next + words <= static_cast<int64_t>(PicDevice.ProgramSize)) {
-        GenLine(AsmIndent + "ORG " + std::to_string(next));
-        GenAddPC(next - ProgramCounter);
-        return;
-    }
-    // A table given a page start the code did not reach stays here.
-    if (!SlotTables.contains(label))
-        MoveToPageStart(label, words);
-}
-
-void WriteSlot(uint32_t page)
-{
-    WritingSlot = static_cast<int32_t>(page);
+    Writing = writing;
     // By index: a macro swaps the lists while it forwards.
     for (size_t i = 0; i < ObjList.size(); ++i)
         WriteRomTablesOf(*ObjList.at(i));
-    WritingSlot = NoSlot;
+    Writing = TWriting::All;
+}
+
+void WriteOneTable(const std::string& label)
+{
+    WantedTable = label;
+    RunTables(TWriting::One);
+}
+
+// The first halves of pages behind the code, up to the end of the memory
+// the code may fill.
+struct TFreeHalf {
+    int32_t Next = 0;
+    int32_t End = 0;
+};
+
+std::vector<TFreeHalf> FreeHalvesFrom(int32_t address)
+{
+    std::vector<TFreeHalf> halves;
+    const int32_t page = WordsPerPage();
+    const auto limit = static_cast<int32_t>(CodeWordLimit());
+    for (int32_t start = address / page * page; start < limit; start += page) {
+        const int32_t first = std::max(start, address);
+        const int32_t end = std::min(start + BaselineJumpReach, limit);
+        if (first < end)
+            halves.push_back({first, end});
+    }
+    return halves;
 }
 
 } // namespace
@@ -103,11 +130,29 @@ void GenRomTable(const std::string& label, int32_t words, const std::function<vo
     if (WrittenTables.contains(label))
         return;
     const auto slot = SlotTables.find(label);
-    if (WritingSlot != NoSlot && (slot == SlotTables.end() || slot->second.Page != static_cast<uint32_t>(WritingSlot)))
+    switch (Writing) {
+    case TWriting::All: break;
+    case TWriting::Collect:
+        if (slot == SlotTables.end())
+            Collected.push_back({label, words});
         return;
+    case TWriting::One:
+        if (label != WantedTable)
+            return;
+        break;
+    case TWriting::Slot:
+        if (slot == SlotTables.end() || slot->second.Page != WantedSlot)
+            return;
+        if (ProgramCounter % WordsPerPage() + words > BaselineJumpReach) {
+            RefusedSlots.insert({label, WantedSlot});
+            SlotTables.erase(slot);
+            LabelsMoved = 1;
+            PlacementMoved = true;
+            return;
+        }
+        break;
+    }
     WrittenTables.insert(label);
-    if (Core12Bit && WritingSlot == NoSlot)
-        MoveIntoReach(label, words);
     GenLabel(label);
     CheckBaselineJumpReach("TABLE " + label, ProgramCounter, ProgramCounter + words - 1);
     writeBody();
@@ -119,6 +164,46 @@ void WriteRomTablesOf(TOBauteil& element)
         CurrentObjName = element.Name + ": ";
         owner->GenRomTables();
     }
+}
+
+void WriteTablesAfterMain()
+{
+    if (!Core12Bit || WordsPerPage() <= 0)
+        return;
+    CodeEnd = ProgramCounter;
+    Collected.clear();
+    RunTables(TWriting::Collect);
+    // Largest first, each into the first free half that holds it: the same
+    // tables find the same places in whatever order the plan lists them.
+    std::stable_sort(Collected.begin(), Collected.end(), [](const TTableSize& a, const TTableSize& b) {
+        return std::tie(b.Words, a.Label) < std::tie(a.Words, b.Label);
+    });
+    std::vector<TFreeHalf> halves = FreeHalvesFrom(CodeEnd);
+    std::vector<std::pair<int32_t, std::string>> placed;
+    std::vector<std::string> homeless;
+    for (const TTableSize& table : Collected) {
+        const auto half = std::find_if(halves.begin(), halves.end(),
+                                       [&table](const TFreeHalf& h) { return h.Next + table.Words <= h.End; });
+        if (half == halves.end()) {
+            MoveToPageStart(table.Label, table.Words);
+            homeless.push_back(table.Label);
+            continue;
+        }
+        placed.emplace_back(half->Next, table.Label);
+        half->Next += table.Words;
+    }
+    std::sort(placed.begin(), placed.end());
+    for (const auto& [address, label] : placed) {
+        if (ProgramCounter != address) {
+            GenLine(AsmIndent + "ORG " + std::to_string(address));
+            GenAddPC(address - ProgramCounter);
+        }
+        WriteOneTable(label);
+    }
+    // Written where the code ends, out of reach: a table given a page start
+    // is written there from the next pass on; the others are reported.
+    for (const std::string& label : homeless)
+        WriteOneTable(label);
 }
 
 void StartRomTablePass()
@@ -134,22 +219,30 @@ void WriteProgramStartTables()
         return;
     GenEmptyLine();
     GenComment("tables out of reach behind the main loop");
-    WriteSlot(0);
+    WantedSlot = 0;
+    RunTables(TWriting::Slot);
     GenEmptyLine();
 }
 
 bool HasPageStartTables(uint32_t page)
 {
-    for (const auto& [label, table] : SlotTables)
-        if (table.Page == page)
-            return true;
-    return false;
+    return std::any_of(SlotTables.begin(), SlotTables.end(), [page](const auto& t) { return t.second.Page == page; });
 }
 
-void WritePageStartTables(uint32_t page)
+void WritePageStartTables(uint32_t page, int32_t spill)
 {
-    if (page > 0 && HasPageStartTables(page))
-        WriteSlot(page);
+    if (page == 0)
+        return;
+    PageStartSpill[page] = std::max(0, spill);
+    if (!HasPageStartTables(page))
+        return;
+    WantedSlot = page;
+    RunTables(TWriting::Slot);
 }
 
-void ClearRomTablePlaces() { SlotTables.clear(); }
+void ClearRomTablePlaces()
+{
+    SlotTables.clear();
+    PageStartSpill.clear();
+    RefusedSlots.clear();
+}

@@ -3,9 +3,10 @@
 // enters (the table jump, the LCD driver's text fetch, the copy block).
 //
 // On the 12-bit core a write to PCL clears address bit 8, so a table must
-// lie whole in the first 256 words of a page. There a table written after
-// the main loop that would reach past that half moves on to the start of the
-// next page. Where no later page has room for it, the next pass writes it at
+// lie whole in the first 256 words of a page. There the tables written after
+// the main loop are placed largest first, each into the first free half of a
+// page behind the code that holds it, so their order in the plan does not
+// matter. A table with no room there is written, from the next pass on, at
 // the start of a page the code enters by a jump over the page's tables, or
 // else of page 0, in front of all code.
 
@@ -34,10 +35,14 @@ void WriteRomTablesOf(TOBauteil& element);
 // The 12-bit core: the tables placed at the start of page 0, right after
 // the jump at the start of the program.
 void WriteProgramStartTables();
+// The 12-bit core: every table not placed at a page's start, right after
+// the main loop (see above). Other cores write their tables in list order.
+void WriteTablesAfterMain();
 // Whether tables are placed at the start of the page, and writes them there
-// (pages from 1 on: where the code jumps to the page's start label).
+// (pages from 1 on: where the code jumps to the page's start label). spill:
+// the words the jump over them may take past the page's start.
 bool HasPageStartTables(uint32_t page);
-void WritePageStartTables(uint32_t page);
+void WritePageStartTables(uint32_t page, int32_t spill);
 
 // Every pass writes each table once; every build starts with all tables
 // after the main loop.

@@ -5,6 +5,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/PageRecord.h"
+#include "codegen/RomTables.h"
 #include "codegen/UQTextInternal.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
@@ -89,6 +90,9 @@ void WriteCalibrationValue()
     // gpasm marks the factory calibration word as reserved ROM (Warning 220),
     // which would leave the error file non-empty on every such device.
     GenErrorlevel(-CalibrationWordWarning);
+    // The word is the device's, not the program's: the counter keeps the end
+    // of the code, which the compile driver compares with what is left.
+    const int32_t codeEnd = ProgramCounter;
     WriteDirective("ORG " + std::to_string(static_cast<int64_t>(PicDevice.ProgramSize) - 1));
     GenEmptyLine();
     GenLabel("CALIBRATION_VALUE");
@@ -99,6 +103,7 @@ void WriteCalibrationValue()
     else
         GenRetlw(ProjectSettings.OscCalibration, 0, 0);
     GenErrorlevel(CalibrationWordWarning);
+    ProgramCounter = codeEnd;
 }
 
 } // namespace
@@ -210,6 +215,7 @@ void WriteSourceEpilogue()
     GenGoto("MAIN");
     GenComment("");
     GenEmptyLine();
+    WriteTablesAfterMain();
     for (size_t i = 0; i < ObjList.size(); ++i)
         ObjList.at(i)->GenAfterMain();
     WriteEepromData();

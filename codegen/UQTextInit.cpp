@@ -245,13 +245,14 @@ void WriteInitialisation()
 {
     WriteSectionTitle("Initialisation");
     GenLabel("SYS_INIT");
+    // The jump here selected this page; the code may run on into the next.
+    GenUpdatePage(ProgramCounter);
     if (Core12Bit || Core14Bit) {
         GenClrf(Core12Bit ? "FSR" : "STATUS", 0);
         GenSetBank(1);
     } else {
         GenForgetBank();
     }
-    GenUpdatePage(ProgramCounter);
     if (Core14Bit && PicDevice.HasOscCal) {
         GenCall("CALIBRATION_VALUE");
         GenMovwf("OSCCAL", 0);

@@ -1,13 +1,14 @@
 #include "link/DCOMPort.h"
 
+#include "app/DialogSupport.h"
 #include "link/KCOMPort.h"
 #include "link/LinkText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
@@ -18,8 +19,8 @@ namespace {
 
 const TCaption baudCaptions[TCOMPort::BaudCount] = {
     {"&600", "&600", "&600"},       {"120&0", "120&0", "120&0"},       {"&2400", "&2400", "&2400"},
-    {"&4800", "&4800", "&4800"},    {"&9600", "&9600", "&9600"},       {"1&9200", "1&9200", "1&9200"},
-    {"&38400", "&38400", "&38400"}, {"&57600", "&57600", "&57600"}, {"&115200", "&115200", "&115200"},
+    {"&4800", "&4800", "&4800"},    {"&9600", "&9600", "&9600"},       {"&19200", "&19200", "&19200"},
+    {"&38400", "&38400", "&38400"}, {"5&7600", "5&7600", "5&7600"}, {"11&5200", "11&5200", "11&5200"},
 };
 const TCaption parityCaptions[] = {
     {"Keine (N)", "None (N)", "Non (N)"},
@@ -78,16 +79,11 @@ TDlgCOMPort::TDlgCOMPort(TCOMPort& port, QWidget* parent) : QDialog(parent), por
     for (QButtonGroup* group : {RadioGroup1, RadioGroup2, RadioGroup3})
         group->buttons().front()->parentWidget()->setEnabled(!port.OnlyCOMPortSelectable);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton("&Ok");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(LinkText(language, {"&Abbruch", "&Cancel", "&Annulla"}));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QDialogButtonBox* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    CaptionButtons(*buttons, language);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TDlgCOMPort::accept()

@@ -5,9 +5,7 @@
 #include "link/LinkText.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -25,16 +23,11 @@ TDlgUDP::TDlgUDP(TCOMPort& port, QWidget* parent) : QDialog(parent), port_(port)
     Edit2 = new QLineEdit(QString::number(port.UDPPort));
     layout->addRow(LinkText(language, {"IP-Adresse", "IP-Address", "IP-Address"}), Edit1);
     layout->addRow("Port", Edit2);
-    auto* ok = new QPushButton("&Ok");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(LinkText(language, {"&Abbruch", "&Cancel", "&Annulla"}));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QDialogButtonBox* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    CaptionButtons(*buttons, language);
     layout->addRow(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 // An address or port the link cannot use is refused; the old one stays.

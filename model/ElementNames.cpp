@@ -50,17 +50,31 @@ namespace {
 // of the device (SSPSTAT,UA) without harm.
 bool NameIsOnlyAStem(const TOBauteil& element) { return element.Typ == otUart; }
 
-bool IsIdentifier(const std::string& name)
+bool IsIdentifier(const std::string& name) { return !name.empty() && RefusedNameCharacter(name).empty(); }
+
+// The bytes of the UTF-8 character that starts with lead.
+size_t Utf8Length(unsigned char lead)
 {
-    if (name.empty() || IsDigit(name[0]))
-        return false;
-    for (char c : name)
-        if (!IsAsciiLetter(c) && !IsDigit(c) && c != '_')
-            return false;
-    return true;
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    return lead >= 0xC0 ? 2 : 1;
 }
 
 } // namespace
+
+std::string RefusedNameCharacter(const std::string& name)
+{
+    if (!name.empty() && IsDigit(name[0]))
+        return name.substr(0, 1);
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!IsAsciiLetter(c) && !IsDigit(c) && c != '_')
+            return name.substr(i, Utf8Length(static_cast<unsigned char>(c)));
+    }
+    return "";
+}
 
 bool IsSourceName(const std::string& name)
 {

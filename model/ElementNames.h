@@ -9,6 +9,9 @@ class TOBauteil;
 
 // "Invalid name!", shown with the element's name in front.
 constexpr int InvalidNameMessage = 14;
+// The same, saying which character names refuse; shown with the element's
+// name and the quoted character in front.
+constexpr int RefusedNameCharacterMessage = 542;
 
 // Whether the element's name reaches the generated source. Pins, nodes and
 // labels carry signal names, comments and macros none that is written.
@@ -18,6 +21,11 @@ bool NameGoesIntoSource(const TOBauteil& element);
 // register or bit symbol of the current device and no label of the source
 // writer.
 bool IsSourceName(const std::string& name);
+
+// The first character of name that no name may hold there (a letter beyond
+// A-Z, a sign, a space, or a digit in front), whole as UTF-8; empty when
+// every character may stand where it stands.
+std::string RefusedNameCharacter(const std::string& name);
 
 // Whether name may become element's name; the empty name is allowed, as it
 // stands for the next automatic name.

@@ -7,6 +7,7 @@
 #include "model/Dialogs.h"
 #include "model/OAnschluss.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/RamAlloc.h"
@@ -389,7 +390,11 @@ void TOBauteil::StartPhase(uint32_t page)
 void TOBauteil::GenDefinitions() {}
 void TOBauteil::GenInterrupt() { StartPhase(PageInterrupt); }
 void TOBauteil::GenTimerTick() { StartPhase(PageInterrupt); }
-void TOBauteil::GenSubroutines() { StartPhase(PageSubroutines); }
+// On the 12-bit core routines run on across a page border: the page bits
+// are tracked across it and calls reach far entries through vectors, while a
+// move to the next page would leave up to a page of NOPs where memory is
+// tightest.
+void TOBauteil::GenSubroutines() { StartPhase(Core12Bit ? 0 : PageSubroutines); }
 void TOBauteil::GenInitStart() { StartPhase(PageInitStart); }
 void TOBauteil::GenInitEnd() { StartPhase(PageInitEnd); }
 void TOBauteil::GenMainStart() { StartPhase(PageMainStart); }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-serialport-dev libqt6opengl6-dev
+  qt6-base-dev qt6-serialport-dev libqt6opengl6-dev qt6-translations-l10n
   libjpeg62-turbo-dev
   gputils gpsim
   xvfb xauth xdotool openbox x11-utils socat libxml2-utils

@@ -363,7 +363,7 @@ TDlgNewDevice::TDlgNewDevice(QWidget* parent) : QDialog(parent)
     Edit1 = new QLineEdit;
     Edit1->setMaxLength(static_cast<int>(DeviceNameLimit));
     layout->addWidget(Edit1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }

@@ -69,8 +69,7 @@ TDlgFarbenEinstellen::TDlgFarbenEinstellen(QWidget* parent) : QDialog(parent)
     Style3DBox->setChecked(EnvSettings.Style3D);
     layout->addWidget(Style3DBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text({"&Abbruch", "&Cancel", "&Annulla"}));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     AddHelpButton(*buttons);
     const QString presetTexts[] = {Text({"&Standard", "&Default", "&Standard"}),
                                    Text({"Standard 3D", "Default 3D", "Standard 3D"}), "Black && White"};

@@ -69,8 +69,7 @@ TDlgSimFarbenEinstellen::TDlgSimFarbenEinstellen(QWidget* parent)
                  YOffsetEdit);
     layout->addLayout(form);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text({"&Abbruch", "&Cancel", "&Annulla"}));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     AddHelpButton(*buttons);
     DefaultButton = buttons->addButton(Text({"&Standard", "&Default", "&Standard"}), QDialogButtonBox::ResetRole);
     connect(DefaultButton, &QPushButton::clicked, this, &TDlgSimFarbenEinstellen::SetDefaults);

@@ -55,7 +55,6 @@ constexpr TCaption mplabHint{"Nur wenn Mplab auch benutzt wird", "Only if you al
 constexpr TCaption fontCaption{"Zeichensatz", "Font", "Font"};
 constexpr TCaption languageCaption{"Sprache", "Language", "Lingua"};
 constexpr TCaption numberingHint{"z.B. TR1, TR2 ,TR3 usw.", "e.g. TR1, TR2 ,TR3 etc.", "per esempio TR1, TR2 ,TR3 etc."};
-constexpr TCaption cancelCaption{"&Abbruch", "&Cancel", "&Annulla"};
 constexpr const char* languageItems[] = {"Deutsch", "English", "Italiano"};
 
 // The font sizes (points) the text windows offer.
@@ -107,18 +106,17 @@ TDlgDiverse::TDlgDiverse(QWidget* parent)
     fontButton_->setObjectName("FontButton");
     connect(fontButton_, &QPushButton::clicked, this, &TDlgDiverse::ChooseFont);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    cancelButton_ = buttons->button(QDialogButtonBox::Cancel);
-    helpButton_ = AddHelpButton(*buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TDlgDiverse::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons_ = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    helpButton_ = AddHelpButton(*buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &TDlgDiverse::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(sheetGroup_, 0, 0);
     layout->addWidget(viewGroup_, 0, 1);
     layout->addWidget(mplabGroup_, 1, 0);
     layout->addWidget(languageGroup_, 1, 1);
-    layout->addWidget(buttons, 2, 0, 1, 2);
+    layout->addWidget(buttons_, 2, 0, 1, 2);
     SetCaptions(Language);
 }
 
@@ -134,7 +132,7 @@ void TDlgDiverse::SetCaptions(int language)
     mplabHint_->setText(Text(mplabHint, language));
     fontButton_->setText(Text(fontCaption, language));
     languageGroup_->setTitle(Text(languageCaption, language));
-    cancelButton_->setText(Text(cancelCaption, language));
+    CaptionButtons(*buttons_, language);
     helpButton_->setText(Text(HelpButtonCaption, language));
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -49,7 +50,7 @@ private:
     QGroupBox* languageGroup_;
     QLabel* mplabHint_;
     QPushButton* fontButton_;
-    QPushButton* cancelButton_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
     QPushButton* helpButton_ = nullptr;
     QFont font_;
 };

@@ -38,7 +38,7 @@ TDlgLang::TDlgLang(QWidget* parent)
     if (Language >= 1 && Language <= 3)
         items_[static_cast<size_t>(Language - 1)]->setChecked(true);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 

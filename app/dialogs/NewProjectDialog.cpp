@@ -62,7 +62,7 @@ TDlgNeu::TDlgNeu(QWidget* parent)
     setObjectName("DlgNeu");
     auto* browse = new QPushButton("...", this);
     browse->setObjectName("ChooseBaseFolder");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QGridLayout(this);
     layout->addWidget(baseLabel_, 0, 0, 1, 2);
     layout->addWidget(baseFolder_, 1, 0);

@@ -35,7 +35,7 @@ TDlgObRf::TDlgObRf(QWidget* parent)
     setObjectName("DlgObRf");
     setWindowTitle(Text(windowCaption));
     numbers_->setSelectionMode(QAbstractItemView::NoSelection);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok, this);
     AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(names_, &QListWidget::currentRowChanged, this, [this](int row) { numbers_->setCurrentRow(row); });

@@ -12,7 +12,6 @@ namespace {
 
 constexpr TCaption windowCaption{"Öffne Funktions-Plan Seite...", "Open Sheet-page...", "Apri Sheet-page"};
 constexpr TCaption labelCaption{"Seite Nr. (1...254)", "Page No. (1...254)", "Pagina No. (1...254)"};
-constexpr TCaption cancelCaption{"&Abbruch", "&Cancel", "&Annulla"};
 constexpr int lastNumberedPage = 254;
 
 } // namespace
@@ -31,8 +30,7 @@ TDlgOpenPage::TDlgOpenPage(QWidget* parent)
 {
     setObjectName("DlgOpenPage");
     number_->setObjectName("PageNumber");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelCaption));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

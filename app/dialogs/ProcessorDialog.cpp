@@ -28,7 +28,6 @@
 namespace {
 
 constexpr TCaption windowCaption{"Prozessor-Einstellungen", "Processor-settings", "Processor-settings"};
-constexpr TCaption cancelCaption{"&Abbruch", "&Cancel", "&Annulla"};
 constexpr TCaption miscCaption{"Diverses", "Miscellaneous", "Diversi"};
 constexpr TCaption userRamCaption{"Benutzer-RAM", "User-RAM", "User-RAM"};
 constexpr TCaption foscCaption{"Taktfrequenz (FOSC) in Hz inkl. PLL", "Clock-frequency (FOSC) in Hz incl. PLL",
@@ -62,7 +61,7 @@ TDlgPIC::TDlgPIC(QWidget* parent)
       pullUps_(new QCheckBox("PORTB-Pull-Up", this)), ramStart_(new QLineEdit(this)), ramEnd_(new QLineEdit(this)),
       reserved_(new QLabel(this)), oscBox_(new QGroupBox(this)), osc_(new QButtonGroup(this)),
       configArea_(new QScrollArea(this)), default_(new QPushButton("Default", this)),
-      info_(new QPushButton("PIC-Info", this)), cancel_(nullptr)
+      info_(new QPushButton("PIC-Info", this))
 {
     setObjectName("DlgPIC");
     device_->setObjectName("ComboBox1");
@@ -117,8 +116,7 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     ramLayout->addWidget(warning, 2, 0, 1, 2);
     ramLayout->addWidget(reserved_, 3, 0, 1, 2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    cancel_ = buttons->button(QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->addButton(info_, QDialogButtonBox::ActionRole);
     buttons->addButton(default_, QDialogButtonBox::ResetRole);
     AddHelpButton(*buttons);
@@ -144,7 +142,6 @@ TDlgPIC::TDlgPIC(QWidget* parent)
     layout->addWidget(buttons, 1, 0, 1, 2);
 
     setWindowTitle(Text(windowCaption));
-    cancel_->setText(Text(cancelCaption));
     misc->setTitle(Text(miscCaption));
     ram->setTitle(Text(userRamCaption));
     foscLabel->setText(Text(foscCaption));

@@ -77,7 +77,6 @@ private:
     std::vector<QComboBox*> configLists_;
     QPushButton* default_;
     QPushButton* info_;
-    QPushButton* cancel_;
 
     std::string startDevice_;
     std::string wordsDevice_; // the device the configuration words were made for

@@ -22,7 +22,6 @@ constexpr TCaption assemblerCaption{"Microchip-Assembler", "Microchip-Assembler"
 constexpr TCaption linkerCaption{"Linker", "Linker", "Linker"};
 constexpr TCaption ideCaption{"IDE (optional)", "IDE (optional)", "IDE (opzionale)"};
 constexpr TCaption browseCaption{"Suchen...", "Search...", "Cerca...."};
-constexpr TCaption cancelCaption{"&Abbruch", "&Cancel", "&Annulla"};
 
 } // namespace
 
@@ -49,8 +48,7 @@ TDlgProgs::TDlgProgs(QWidget* parent)
         layout->addWidget(browse, row + 1, 1);
         row += 2;
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelCaption));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgProgs::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

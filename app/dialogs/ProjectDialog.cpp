@@ -29,7 +29,6 @@ constexpr TCaption userIdCaption{"Als User-ID verwenden", "Use as User-ID", "Use
 constexpr TCaption passwordCaption{"Passwort", "Password", "Password"};
 constexpr TCaption dateCaption{"Datum", "Date", "Data"};
 constexpr TCaption timeCaption{"Uhrzeit", "Time", "Ora"};
-constexpr TCaption cancelCaption{"&Abbruch", "&Cancel", "&Annulla"};
 constexpr int onlyNumbersMessage = 12;
 constexpr int versionMaximum = 255;
 
@@ -84,8 +83,7 @@ TDlgProjekt::TDlgProjekt(QWidget* parent)
     password_->setText(QString::fromStdString(p.Password));
     passwordLayout->addWidget(password_, 0, 0);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelCaption));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgProjekt::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

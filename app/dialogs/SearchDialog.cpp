@@ -38,7 +38,7 @@ TDlgSuchen::TDlgSuchen(QWidget* parent)
     setObjectName("DlgSuchen");
     field_->setMaxLength(maxSearchLength);
     field_->setText(QString::fromStdString(SearchText));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(search_, &QPushButton::clicked, this, [this] { SearchNext(); });
     auto* layout = new QVBoxLayout(this);

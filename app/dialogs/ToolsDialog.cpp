@@ -17,7 +17,7 @@ namespace {
 
 constexpr TCaption toolsCaption{"Tools", "Tools", "Strumenti"};
 constexpr TCaption listCaption{"&Tools (max.10)", "&Tools (max.10)", "&Strumenti (max.10)"};
-constexpr TCaption addCaption{"&Hinzufügen", "&Add", "&Aggiungi"};
+constexpr TCaption addCaption{"Hin&zufügen", "&Add", "&Aggiungi"};
 constexpr TCaption deleteCaption{"&Löschen", "&Delete", "&Cancella"};
 constexpr TCaption editCaption{"&Bearbeiten", "&Edit", "&Modifica"};
 constexpr TCaption toolCaption{"Tools Eigenschaften", "Tools properties", "Propriet"};
@@ -61,7 +61,7 @@ TDlgTools2::TDlgTools2(const TToolEntry& tool, QWidget* parent)
     auto* browse = new QPushButton(Text(browseCaption), this);
     browse->setObjectName("Browse");
     connect(browse, &QPushButton::clicked, this, &TDlgTools2::Browse);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -106,7 +106,7 @@ TDlgTools::TDlgTools(QWidget* parent)
     setWindowTitle(Text(toolsCaption));
     auto* label = new QLabel(Text(listCaption), this);
     label->setBuddy(list_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok, this);
     AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgTools::accept);
     connect(add_, &QPushButton::clicked, this, &TDlgTools::Add);

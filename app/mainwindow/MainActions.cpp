@@ -13,7 +13,13 @@
 #include "app/download/BootPanel.h"
 #include "app/mainwindow/AboutBox.h"
 #include "app/mainwindow/Palette.h"
+#include "app/output/FehlerWindow.h"
+#include "app/output/IncludeEditor.h"
+#include "app/output/SourceView.h"
+#include "app/output/VarWindow.h"
+#include "app/platform/QtLanguage.h"
 #include "app/sheet/SheetWindows.h"
+#include "app/sheet/WorkWin.h"
 #include "link/KCOMPort.h"
 #include "model/DFehler.h"
 #include "model/Paths.h"
@@ -47,7 +53,7 @@ constexpr TMenuEntry menuEntries[] = {
     {"MenuView", {"&Ansicht", "&View", "&Visualizza"}},
     {"MenuSettings", {"&Einstellungen", "&Settings", "&Impostazioni"}},
     {"MenuTools", {"&Tools", "&Tools", "&Tools"}},
-    {"MenuWindow", {"&Fenster", "&Window", "F&inestra"}},
+    {"MenuWindow", {"&Fenster", "&Window", "Fi&nestra"}},
     {"MenuHelp", {"&Hilfe", "&Help", "&Aiuto"}},
 };
 
@@ -101,7 +107,7 @@ const TActionEntry actionEntries[] = {
     {"AcSpecial", mnWindow, false, false, "", {"&Spezial", "&Special", "&Speciale"}, noText, &TMainForm::AcSpecialExecute},
     {"AcCascade", mnWindow, false, false, "", {"Ü&berlappend", "&Cascade", "A &cascata"}, noText, &TMainForm::AcCascadeExecute},
     {"AcTile", mnWindow, false, false, "", {"&Nebeneinander", "&Tile", "A&ffianca"}, noText, &TMainForm::AcTileExecute},
-    {"AcArrangeIcon", mnWindow, false, false, "", {"&Symbole anordnen", "&Arrange icons", "Disponi &icone"}, noText, &TMainForm::AcArrangeIconExecute},
+    {"AcArrangeIcon", mnWindow, false, false, "", {"S&ymbole anordnen", "&Arrange icons", "Disponi &icone"}, noText, &TMainForm::AcArrangeIconExecute},
     {"AcMinimize", mnWindow, false, false, "", {"&Alle verkleinern", "&Minimize all", "&Riduci tutto"}, noText, &TMainForm::AcMinimizeExecute},
     {"AcContent", mnHelp, false, false, "F1", {"&Inhalt...", "Content...", "Sommario..."}, noText, &TMainForm::AcContentExecute},
     {"AcInfo", mnHelp, false, false, "", {"I&nfo...", "I&nfo...", "I&nfo..."}, noText, &TMainForm::AcInfoExecute},
@@ -157,8 +163,29 @@ void TMainForm::CreateActions()
     actions_["AcRueckgaengig"]->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
 }
 
+namespace {
+
+// A language switched at run time reaches the windows already open.
+void RecaptionOpenWindows()
+{
+    for (TWorkWin* sheet : WorkWindows)
+        if (sheet)
+            sheet->SetLanguage(Language);
+    if (FehlerWindow)
+        FehlerWindow->SetLanguage();
+    if (SourceViewWindow)
+        SourceViewWindow->SetLanguage();
+    if (VarWindow)
+        VarWindow->SetLanguage();
+    if (EditorWindow)
+        EditorWindow->SetLanguage();
+}
+
+} // namespace
+
 void TMainForm::SetLanguage()
 {
+    UseLanguageInQt(Language);
     for (const TMenuEntry& entry : menuEntries)
         menus_[entry.Name]->setTitle(Text(entry.Caption));
     for (const TActionEntry& entry : actionEntries) {
@@ -172,6 +199,7 @@ void TMainForm::SetLanguage()
     bootPanel_->SetLanguage();
     devicePanel_->setToolTip(Text(devicePanelHint));
     romLabel_->setToolTip(Text(romPanelHint));
+    RecaptionOpenWindows();
 }
 
 namespace {

@@ -22,7 +22,7 @@ TFehlerWindow::TFehlerWindow(QWidget* parent)
     : QWidget(parent), RichEdit1(new QTextEdit(this))
 {
     setObjectName("FehlerWindow");
-    setWindowTitle(::Text(caption));
+    SetLanguage();
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->setReadOnly(true);
     RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
@@ -39,6 +39,8 @@ TFehlerWindow::~TFehlerWindow()
     if (FehlerWindow == this)
         FehlerWindow = nullptr;
 }
+
+void TFehlerWindow::SetLanguage() { setWindowTitle(::Text(caption)); }
 
 void TFehlerWindow::AppendLine(const QString& line, const QColor& colour)
 {

@@ -12,6 +12,8 @@ class TFehlerWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TFehlerWindow(QWidget* parent = nullptr);
+    // The caption in the current language.
+    void SetLanguage();
     ~TFehlerWindow() override;
 
     void AppendLine(const QString& line, const QColor& colour);

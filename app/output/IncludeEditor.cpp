@@ -58,7 +58,7 @@ constexpr TEditorItem editorItems[] = {
     {"EdClose", emFile, true, "Ctrl+F4", {"Schließen", "Close", "&Chiudi"}},
     {"EdUndo", emEdit, false, "Ctrl+Z", {"&Rückgängig", "&Undo", "A&nnulla"}},
     {"EdCut", emEdit, true, "Ctrl+X", {"&Ausschneiden", "&Cut", "&Taglia"}},
-    {"EdCopy", emEdit, false, "Ctrl+C", {"&Kopieren", "&Copy", "C&opia"}},
+    {"EdCopy", emEdit, false, "Ctrl+C", {"&Kopieren", "C&opy", "C&opia"}},
     {"EdPaste", emEdit, false, "Ctrl+V", {"&Einfügen", "&Paste", "&Incolla"}},
 };
 

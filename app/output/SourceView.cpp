@@ -37,13 +37,15 @@ TQWindow::TQWindow(QWidget* parent)
     : QWidget(parent), ScrollBar1(new QScrollBar(Qt::Vertical, this))
 {
     setObjectName("QWindow");
-    setWindowTitle(Text(caption));
+    SetLanguage();
     setFont(TextWindowFont());
     setAutoFillBackground(true);
     ScrollBar1->setObjectName("ScrollBar1");
     ScrollBar1->setPageStep(ScrollLargeChange);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
+
+void TQWindow::SetLanguage() { setWindowTitle(Text(caption)); }
 
 TQWindow::~TQWindow()
 {

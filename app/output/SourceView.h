@@ -14,6 +14,8 @@ class TQWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TQWindow(QWidget* parent = nullptr);
+    // The caption in the current language.
+    void SetLanguage();
     // Removes the temporary source.
     ~TQWindow() override;
 

@@ -22,9 +22,11 @@ TVarWindow::TVarWindow(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
     setObjectName("VarWindow");
-    setWindowTitle(Text(caption));
+    SetLanguage();
     SetTextFont(TextWindowFont());
 }
+
+void TVarWindow::SetLanguage() { setWindowTitle(Text(caption)); }
 
 void TVarWindow::SetTextFont(const QFont& font)
 {

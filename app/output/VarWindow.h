@@ -8,6 +8,8 @@ class TVarWindow : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TVarWindow(QWidget* parent = nullptr);
+    // The caption in the current language.
+    void SetLanguage();
     ~TVarWindow() override;
     // The font of the list, also after the environment options changed it.
     void SetTextFont(const QFont& font);

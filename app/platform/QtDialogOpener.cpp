@@ -1,5 +1,7 @@
 #include "app/platform/QtDialogOpener.h"
 
+#include "app/DialogSupport.h"
+
 #include "blocks/logic/DData.h"
 #include "blocks/logic/DGatter.h"
 #include "blocks/logic/DGND.h"
@@ -151,7 +153,7 @@ bool TQtDialogOpener::AskPassword(std::string& entry)
     dialog.setWindowTitle(QString::fromStdString(texts.Caption));
     auto* field = new QLineEdit(&dialog);
     field->setEchoMode(QLineEdit::Password);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);

@@ -1,6 +1,7 @@
 #include "app/platform/QtMessageSink.h"
 
 #include "app/ChildWindows.h"
+#include "app/DialogSupport.h"
 #include "app/output/FehlerWindow.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int TQtMessageSink::ShowDialog(int kind, const std::string& heading, const std::
         ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
         : QMessageBox::Ok;
     QMessageBox box(IconOf(kind), QString::fromStdString(heading), QString::fromStdString(text), buttons, Owner());
+    CaptionButtons(box);
     return ResultOf(box.exec());
 }
 

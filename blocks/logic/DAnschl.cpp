@@ -77,10 +77,7 @@ TDlgAnschluss::TDlgAnschluss(TOAnschluss& pin, QWidget* parent)
     if (macroPin_)
         setProperty("HelpContext", pin.Typ == otMacroEingang ? MacroInputHelp : MacroOutputHelp);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&Ok");
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text({"&Abbruch", "&Cancel", "&Annulla"}));
-    buttons->button(QDialogButtonBox::Help)->setText(Text({" &Hilfe", "&Help", "Ai&uto"}));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

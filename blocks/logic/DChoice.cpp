@@ -30,9 +30,7 @@ QButtonGroup* AddChoiceGroup(QDialog& dialog, QBoxLayout& layout, const TCaption
 
 QDialogButtonBox& AddOkCancel(QDialog& dialog, QBoxLayout& layout)
 {
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(Text({"&Ok", "&Ok", "&Ok"}), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Text({"&Abbruch", "&Cancel", "&Annulla"}), QDialogButtonBox::RejectRole);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout.addWidget(buttons);

@@ -16,8 +16,8 @@
 namespace {
 
 const TCaption functionCaptions[] = {
-    {" &Und-Gatter", " &AND-Gate", " &AND-Gate"},
-    {" &Oder-Gatter", " &OR-Gate", " &OR-Gate"},
+    {" &Und-Gatter", " &AND-Gate", " A&ND-Gate"},
+    {" O&der-Gatter", " O&R-Gate", " O&R-Gate"},
     {" E&xklusiv-Oder-Gatter", " E&XOR-Gate", " E&XOR-gate (esclusivo)"},
 };
 
@@ -54,7 +54,7 @@ TDlgGatter::TDlgGatter(TOGatter& gate, QWidget* parent) : QDialog(parent), gate_
     xorRow->addWidget(Edit3);
     layout->addLayout(xorRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -28,9 +28,6 @@ namespace fs = std::filesystem;
 constexpr int FileNameLimit = 255;
 constexpr int LengthDigits = 4;
 
-const TCaption cancelText = {"&Abbruch", "&Cancel", "&Annulla"};
-const TCaption helpText = {" &Hilfe", "&Help", "Ai&uto"};
-
 std::string ProjectFolder() { return fs::path(ProjectFileName).parent_path().string(); }
 
 } // namespace
@@ -69,10 +66,7 @@ TDlgInc::TDlgInc(TOINC& block, QWidget* parent) : QDialog(parent), block_(block)
          {"Hauptprogramm (verschiebbar)", "Mainprogram (moveable)", "Mainprogram (moveable)"}},
         block.Phase);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&Ok");
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelText));
-    buttons->button(QDialogButtonBox::Help)->setText(Text(helpText));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

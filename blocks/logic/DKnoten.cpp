@@ -21,8 +21,6 @@ const TCaption bitText = {"BIT-Verbindung Punkt > . < eingeben", "BIT-connection
                           "Connessione singolo bit : inserisci punto + enter"};
 const TCaption byteText = {"Byte-Verbindung <Name> löschen", "Byte-connection, clear <Name>",
                            "Connessione singolo Byte : specificare nome + enter"};
-const TCaption cancelText = {"&Abbruch", "&Cancel", "&Annulla"};
-const TCaption helpText = {" &Hilfe", "&Help", "Ai&uto"};
 
 } // namespace
 
@@ -38,9 +36,7 @@ TDlgKnoten::TDlgKnoten(TOKnoten& node, QWidget* parent)
     // The label shows the node's number, not what the field holds.
     Edit1->setAccessibleName(Text(captionText));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text(cancelText));
-    buttons->button(QDialogButtonBox::Help)->setText(Text(helpText));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

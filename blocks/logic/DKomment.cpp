@@ -79,9 +79,7 @@ TDlgKommentar::TDlgKommentar(TOText& comment, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] { ChooseFont(); });
     layout->addWidget(Button1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text({"&Abbruch", "&Cancel", "&Annulla"}));
-    buttons->button(QDialogButtonBox::Help)->setText(Text({" &Hilfe", "&Help", "Ai&uto"}));
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -74,7 +74,7 @@ TDlgPuls::TDlgPuls(TOPuls& puls, QWidget* parent) : QDialog(parent), puls_(puls)
     retriggerLayout->addWidget(Checkbox1);
     layout->addWidget(GroupBox1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -40,7 +40,7 @@ TDlgRSFF::TDlgRSFF(TORSFF& flipFlop, QWidget* parent) : QDialog(parent), flipFlo
     RadioGroup1->button(flipFlop.Priority == rpSetDominant ? 1 : 0)->setChecked(true);
     layout->addWidget(priorityBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

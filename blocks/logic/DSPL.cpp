@@ -60,7 +60,7 @@ TDlgSPL::TDlgSPL(TOSPL& label, QWidget* parent) : QDialog(parent), label_(label)
     ComboBox1->setEditText(name);
     layout->addWidget(ComboBox1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

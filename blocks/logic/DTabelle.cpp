@@ -71,7 +71,7 @@ TDlgTabelle::TDlgTabelle(TOTabelle& table, QWidget* parent)
                                   {{"&Dezimal", "&Decimal", "&Decimale"},
                                    {"He&x", "He&x", "He&x"},
                                    {"&Binär", "&Binary", "&Binario"},
-                                   {"A&SCII", "A&SCII", "A&SCII"},
+                                   {"ASC&II", "ASC&II", "ASC&II"},
                                    {"&Text", "&Text", "&Testo"}},
                                   tdDecimal);
     connect(DisplayGroup, &QButtonGroup::idClicked, this, [this] { ShowDisplay(); });
@@ -79,7 +79,7 @@ TDlgTabelle::TDlgTabelle(TOTabelle& table, QWidget* parent)
                                table.Is16Bit);
     connect(TypeGroup, &QButtonGroup::idClicked, this, [this] { Refresh(); });
 
-    auto* load = new QPushButton(Text({"&Laden...", "&Load...", "&Apri..."}));
+    auto* load = new QPushButton(Text({"&Laden...", "&Load...", "A&pri..."}));
     connect(load, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), fileFilter);
         if (path.isEmpty())

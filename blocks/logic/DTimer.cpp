@@ -37,7 +37,7 @@ TDlgTimer::TDlgTimer(TOTimer& timer, QWidget* parent) : QDialog(parent), timer_(
     RangeLabel = new QLabel(QString("(%1 - %2)").arg(MinPeriodMs).arg(TimerMaxPeriodMs()));
     layout->addWidget(RangeLabel);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

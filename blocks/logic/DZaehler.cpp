@@ -30,7 +30,7 @@ TDlgZaehler::TDlgZaehler(TOZaehler& counter, QWidget* parent) : QDialog(parent),
     Edit2 = new QLineEdit(QString::number(counter.OutputCount));
     layout->addWidget(Edit2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

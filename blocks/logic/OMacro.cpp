@@ -2,6 +2,7 @@
 
 #include "blocks/logic/OKnoten.h"
 #include "codegen/GEN.h"
+#include "codegen/PageRecord.h"
 #include "model/Canvas.h"
 #include "model/DeviceLacks.h"
 #include "model/Dialogs.h"
@@ -71,17 +72,6 @@ TMacroScope::~TMacroScope()
 namespace {
 
 bool IsInputElement(const TOBauteil& element) { return element.Typ == otMacroEingang; }
-
-// After an inner element's part of a phase: the page its code reached; a
-// page that moved since the last pass asks for another pass.
-void RecordCodePage(uint32_t& field)
-{
-    GenUpdatePage(ProgramCounter);
-    const auto page = static_cast<uint32_t>(CurPage);
-    if (field != page)
-        LabelsMoved = 1;
-    field = page;
-}
 
 // The macro sheet being open stops macro outputs from driving the outside.
 bool MacroSheetOpen()
@@ -158,7 +148,7 @@ void TOMacroPin::Draw(TCanvas& c, int x, int y)
     TextOutPin(c, input ? 0 : 10, 12, "#" + std::to_string(Index));
 }
 
-void TOMacroPin::GenMain() { PageMain = static_cast<uint32_t>(CurPage); }
+void TOMacroPin::GenMain() { PageMain = static_cast<uint32_t>(GenPageOf(ProgramCounter)); }
 
 void TOMacroEingang::SimStep()
 {

@@ -138,10 +138,7 @@ TDlgBoot::TDlgBoot(TOBoot& block, QWidget* parent) : QDialog(parent), block_(blo
     CheckBox2->setChecked(block.IgnoreEeprom != 0);
     layout->addWidget(CheckBox2);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("&Ok", QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    buttons->addButton(Text({"&Abbruch", "&Cancel", "&Annula"}), QDialogButtonBox::RejectRole);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     AddHelpButton(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -77,7 +77,7 @@ TDlgLCDBase::TDlgLCDBase(TOLCDBase& module, QWidget* parent) : QDialog(parent), 
     layout->addWidget(PinInfo);
     ShowPinTable();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

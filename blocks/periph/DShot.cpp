@@ -24,7 +24,7 @@ TDlgOShot::TDlgOShot(TOShot& block, QWidget* parent) : QDialog(parent), block_(b
     DelayedBox->setChecked(block.Delayed != 0);
     layout->addWidget(DelayedBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

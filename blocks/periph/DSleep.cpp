@@ -1,5 +1,6 @@
 #include "blocks/periph/DSleep.h"
 
+#include "app/DialogSupport.h"
 #include "blocks/periph/OSleep.h"
 #include "model/PicDevice.h"
 
@@ -30,7 +31,7 @@ TDlgSleep::TDlgSleep(TOSleep& block, QWidget* parent) : QDialog(parent), block_(
     wakeLayout->addWidget(ChangeBox);
     layout->addWidget(wakeBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = ButtonRow(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -39,6 +39,22 @@ public:
     }
 };
 
+// An element whose code is a page long in every other pass and never starts
+// on a new page: its code part ends on another page in every pass.
+class TFlipping : public TOBauteil {
+public:
+    TFlipping() : TOBauteil(nullptr, 0, 0)
+    {
+        Typ = otGatter;
+        Name = "FLIP";
+    }
+    void GenMain() override
+    {
+        for (int i = PassCount % 2 ? 520 : 0; i > 0; --i)
+            GenNop();
+    }
+};
+
 void AddGates(int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -78,6 +94,21 @@ TEST(CompileDriver, MovingLabelsStopAfterPassEleven)
     EXPECT_NE(last.Text.find("Label"), std::string::npos);
     // Pass 11 names each label that still moves.
     EXPECT_EQ(CountHeadings(project.Sink, "Fehler 78"), 3);
+}
+
+// A placement that never settles is told as such after the quiet passes,
+// not as the labels it moves.
+TEST(CompileDriver, UnsettledPlacementIsReportedAsSuch)
+{
+    TSourceProject project("PIC12F509");
+    ASSERT_TRUE(project.Loaded());
+    ObjList.Append(std::make_unique<TFlipping>());
+    TTempDir dir;
+    AsmFileName = dir.File("flipping.asm");
+    CreateSource();
+    EXPECT_EQ(PassCount, QuietPasses);
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 109"), 1);
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 78"), 0);
 }
 
 TEST(CompileDriver, CodeBeyondTheRomIsReportedOnce)

@@ -319,6 +319,7 @@ TEST(SkipGuard, SelectionsGoInFrontOfTheSkip)
              ProgramCounter = 0x1000;
              GenRecordLabel("FAR");
              ProgramCounter = 0;
+             GenUpdatePage(0); // the code runs on page 0
              GenBtfsc("FLAG,1");
              GenGoto("FAR");
          },

@@ -1,7 +1,8 @@
 // Plans that fill most of the program memory, one device of each core and
 // page count: every GOTO, CALL and branch reached from reset lands on its
 // label with the page bits the code has set at that point (read from the
-// gpasm listing), and on the largest enhanced device gpsim has, a chain of
+// gpasm listing; a branch out of reach fails the assembly), PIC18 code runs
+// on across 64 KB without a move to a page start, and on the largest enhanced device gpsim has, a chain of
 // gates spread over all its pages carries an input to an output.
 
 #include "ListingJumps.h"
@@ -134,6 +135,10 @@ TEST_P(PageJumpsPlan, EveryJumpFromResetLandsOnItsLabel)
         EXPECT_GT(ProgramCounter, static_cast<int32_t>(PicDevice.WordsPerPage) * (row.Pages - 1))
             << "the plan leaves the last page empty";
     }
+    // PIC18 jumps and calls reach every page: no block moves to a page start
+    // behind a fill of NOPs.
+    if (row.Core == TJumpCore::Pic18)
+        EXPECT_EQ(source.find("START_PAGE_"), std::string::npos) << row.Device;
 
     TPicSim sim;
     const TAssembly assembly = sim.Assemble(source);

@@ -79,7 +79,7 @@ TEST_F(LinkDialogs, CaptionsFollowTheLinksLanguage)
         EXPECT_EQ(GroupTitle(serial.RadioGroup2), row.parityTitle);
         EXPECT_EQ(serial.RadioGroup2->button(2)->text(), row.evenParity);
         EXPECT_EQ(GroupTitle(serial.RadioGroup3), "Stop-Bits");
-        EXPECT_EQ(serial.RadioGroup1->button(8)->text(), "&115200");
+        EXPECT_EQ(serial.RadioGroup1->button(8)->text(), "11&5200");
         EXPECT_EQ(ButtonTexts(serial), QStringList({"&Ok", row.cancel}));
 
         TDlgUDP udp(*link);

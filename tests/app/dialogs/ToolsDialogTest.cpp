@@ -143,7 +143,7 @@ TEST_F(ToolsDialogTest, CaptionsInEachLanguage)
         const char* Cancel;
     };
     const TRow rows[] = {
-        {1, "Tools", "&Hinzufügen", "Tools Eigenschaften", "Titel", "Externe-Programme", "&Abbruch"},
+        {1, "Tools", "Hin&zufügen", "Tools Eigenschaften", "Titel", "Externe-Programme", "&Abbruch"},
         {2, "Tools", "&Add", "Tools properties", "Title", "External programs", "&Cancel"},
         {3, "Strumenti", "&Aggiungi", "Propriet", "Nomina", "Programmi ausiliari", "&Annulla"},
     };

@@ -79,7 +79,7 @@ TEST_F(TMainActionsTest, ShortcutsAndCaptionsInThreeLanguages)
         {"AcObjectOrder", "Ctrl+R", "Objekt-Reihenfolge", "Object order", "Ordine oggetti"},
         {"AcOpenPage", "", "Funktions-Plan Seite...", "Sheet Page...", "Pagina del piano..."},
         {"AcSpecial", "", "&Spezial", "&Special", "&Speciale"},
-        {"AcArrangeIcon", "", "&Symbole anordnen", "&Arrange icons", "Disponi &icone"},
+        {"AcArrangeIcon", "", "S&ymbole anordnen", "&Arrange icons", "Disponi &icone"},
         {"AcContent", "F1", "&Inhalt...", "Content...", "Sommario..."},
     };
     for (int language = 1; language <= 3; ++language) {

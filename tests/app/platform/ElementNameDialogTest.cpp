@@ -1,6 +1,7 @@
 // Every block dialog with a name field, opened as a right-click opens it:
 // a name the generated source cannot carry is refused with message 14 naming
-// the element, the dialog stays open and the element keeps its name.
+// the element (542 when a character is not allowed, naming it too), the
+// dialog stays open and the element keeps its name.
 
 #include "app/platform/QtDialogOpener.h"
 #include "blocks/logic/OGatter.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QString>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -66,22 +68,34 @@ protected:
 
 TEST_F(ElementNameDialogs, NamesTheSourceCannotCarryAreRefusedNamingTheElement)
 {
-    // Registers and bits of the device in any case (the assembler ignores
-    // case) and labels the source writer writes.
-    const char* const refused[] = {"A.B 1", "RD.0", ".",     " ",    "LED 1",    "1ST",         "PORTB", "STATUS",
-                                   "Grün",  "X-1",  "SR0",   "portb", "c1out",   "SYS_INIT",    "MAIN"};
+    // A character names do not allow is named (the table's name is upper
+    // case); registers and bits of the device in any case (the assembler
+    // ignores case) and labels the source writer writes are just invalid.
+    const std::pair<const char*, const char*> refused[] = {
+        {"A.B 1", "."}, {"RD.0", "."}, {".", "."},     {" ", " "},      {"LED 1", " "}, {"1ST", "1"},
+        {"Grün", "ü"},  {"X-1", "-"},  {"Zähler", "ä"}, {"PORTB", ""},   {"STATUS", ""}, {"SR0", ""},
+        {"portb", ""},  {"c1out", ""}, {"SYS_INIT", ""}, {"MAIN", ""}};
     for (uint8_t type : namedBlocks) {
         TOBauteil* element = CreateObjectByType(type, 100, 100);
         RenumberCounter = 1;
         RenumberAll(RenumberCounter);
         const std::string before = element->Name;
-        for (const char* name : refused) {
+        for (const auto& [name, character] : refused) {
+            SCOPED_TRACE(std::to_string(type) + " \"" + name + "\"");
             sink.Messages.clear();
-            EXPECT_FALSE(EditName(*element, name)) << int(type) << " \"" << name << "\"";
-            EXPECT_EQ(element->Name, before) << int(type) << " \"" << name << "\"";
-            ASSERT_EQ(sink.Messages.size(), 1u) << int(type) << " \"" << name << "\"";
-            EXPECT_EQ(sink.Messages[0].Heading, "Fehler 14");
-            EXPECT_EQ(sink.Messages[0].Text, before + ": Ungültiger Name!");
+            EXPECT_FALSE(EditName(*element, name));
+            EXPECT_EQ(element->Name, before);
+            ASSERT_EQ(sink.Messages.size(), 1u);
+            if (*character == 0) {
+                EXPECT_EQ(sink.Messages[0].Heading, "Fehler 14");
+                EXPECT_EQ(sink.Messages[0].Text, before + ": Ungültiger Name!");
+                continue;
+            }
+            const std::string shown = type == otTabelle ? QString(character).toUpper().toStdString() : character;
+            EXPECT_EQ(sink.Messages[0].Heading, "Fehler 542");
+            EXPECT_EQ(sink.Messages[0].Text, before + ": \"" + shown +
+                                                 "\" ist in Namen nicht erlaubt (nur A-Z, a-z, 0-9 und _, "
+                                                 "keine Ziffer am Anfang). Ungültiger Name!");
         }
         sink.Messages.clear();
         EXPECT_TRUE(EditName(*element, "MOTOR_1")) << int(type);

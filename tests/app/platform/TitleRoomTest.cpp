@@ -9,7 +9,6 @@
 #include "app/platform/TitleRoom.h"
 #include "model/Settings.h"
 
-#include <QApplication>
 #include <QRadioButton>
 #include <QTest>
 
@@ -24,7 +23,8 @@ protected:
     static void ExpectWholeTitle(QWidget& window)
     {
         window.show();
-        QApplication::processEvents();
+        // A window manager answers a resize asynchronously, later under load.
+        QTest::qWaitFor([&] { return window.width() >= TitleWidth(window.windowTitle()); }, 3000);
         EXPECT_GE(window.width(), TitleWidth(window.windowTitle())) << window.windowTitle().toStdString();
     }
 };

@@ -1,6 +1,5 @@
 #include "app/printing/PlanPrinter.h"
 
-#include "app/DialogSupport.h"
 
 #include "MainFormFixture.h"
 #include "SheetTestSupport.h"
@@ -124,17 +123,19 @@ TEST_F(PlanPrinting, HeaderNamesProjectVersionDeviceDatesAndPage)
     ProjectSettings.DeviceName = "PIC16F887";
     ProjectSettings.Created = 45000; // 15 March 2023
     ProjectSettings.LastChange = 45001.5;
-    const QString created = DateText(45000), changed = DateText(45001.5);
+    // The dates in the language's short format.
     Language = 2;
     EXPECT_EQ(HeaderLines(5), (QStringList{"Project: lamp.pic", "Version: 2.7.31  -  Proz.: PIC16F887",
-                                           "Created at: " + created, "Last change: " + changed, "Page 5"}));
+                                           "Created at: 15/03/2023", "Last change: 16/03/2023", "Page 5"}));
     Language = 1;
     EXPECT_EQ(HeaderLines(1), (QStringList{"Projekt: lamp.pic", "Version: 2.7.31  -  Proz.: PIC16F887",
-                                           "angelegt am: " + created, QString::fromUtf8("letzte Änderung: ") + changed,
+                                           "angelegt am: 15.03.23", QString::fromUtf8("letzte Änderung: 16.03.23"),
                                            "Seite 1"}));
     Language = 3;
-    EXPECT_EQ(HeaderLines(2).last(), "Pagina 2");
-    EXPECT_EQ(HeaderLines(2).first(), "Progetto: lamp.pic");
+    const QStringList italian = HeaderLines(2);
+    EXPECT_EQ(italian.last(), "Pagina 2");
+    EXPECT_EQ(italian.first(), "Progetto: lamp.pic");
+    EXPECT_TRUE(italian[2].endsWith(": 15/03/23")) << italian[2].toStdString();
 }
 
 bool Dark(QRgb pixel) { return qGray(pixel) < 128; }

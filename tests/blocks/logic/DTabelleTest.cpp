@@ -130,13 +130,15 @@ TEST_F(TableDialog, CellThatIsNoNumberKeepsTheDialogOpen)
 TEST_F(TableDialog, NamesThatAreNoLabelOrTakenAreRefused)
 {
     static_cast<TOTabelle*>(CreateObjectByType(otTabelle, 0, 200))->Name = "OTHER";
-    for (const char* name : {"1ST", "A B", "OTHER", "MY-TAB"}) {
+    // 542 names a character no name may hold.
+    const std::pair<const char*, int> rows[] = {{"1ST", 542}, {"A B", 542}, {"OTHER", 14}, {"MY-TAB", 542}};
+    for (const auto& [name, message] : rows) {
         sink.Messages.clear();
         TDlgTabelle dialog(*table);
         dialog.Edit1->setText(name);
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << name;
-        EXPECT_TRUE(HasMessage(14)) << name;
+        EXPECT_TRUE(HasMessage(message)) << name;
         EXPECT_EQ(table->Name, "TAB1");
     }
 }

@@ -1,6 +1,7 @@
 #include "blocks/logic/OTabelle.h"
 
 #include "codegen/GEN.h"
+#include "codegen/RomTables.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -123,17 +124,18 @@ TEST_F(Table, BaselineTablesLieInTheFirstHalfOfAPage)
                 {300, 1, false, 512, false, false},   {512, 256, false, 512, false, false},
                 {700, 157, false, 700, true, false},  {0, 257, false, 0, false, true}};
     for (const Row& row : rows) {
-        TOTabelle table(0, 0);
-        table.Length = row.length;
-        table.Is16Bit = row.is16Bit;
+        ObjList.Clear();
+        auto* table = static_cast<TOTabelle*>(ObjList.Append(std::make_unique<TOTabelle>(0, 0)));
+        table->Length = row.length;
+        table->Is16Bit = row.is16Bit;
         sink.Messages.clear();
         ErrorCount = 0;
         BuildAborted = 0;
         GenClearLabels(); // each row places the table afresh
         StartEmitterPass();
         ProgramCounter = row.start;
-        table.GenAfterMain();
-        EXPECT_EQ(GenFindLabel(table.Name), row.placed) << row.start << " " << row.length;
+        WriteTablesAfterMain();
+        EXPECT_EQ(GenFindLabel(table->Name), row.placed) << row.start << " " << row.length;
         EXPECT_EQ(LabelsMoved != 0, row.anotherPass) << row.start << " " << row.length;
         GenCloseAsmFile(); // a settled pass reports the jumps out of reach
         ASSERT_EQ(sink.Messages.size(), row.refused ? 1u : 0u) << row.start << " " << row.length;

@@ -89,7 +89,7 @@ TEST_F(SleepShotDialogs, OneShotRefusesAnInvalidNameAndKeepsItsVariant)
     EXPECT_EQ(shot->Name, "OS1");
     EXPECT_EQ(shot->Delayed, 1);
     ASSERT_FALSE(sink.Messages.empty());
-    EXPECT_EQ(sink.Messages.back().Heading, "Fehler 14");
+    EXPECT_EQ(sink.Messages.back().Heading, "Fehler 542"); // the character " " is named
 }
 
 TEST_F(SleepShotDialogs, OneShotCaptionsInEachLanguage)

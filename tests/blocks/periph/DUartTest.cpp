@@ -76,8 +76,8 @@ TEST_F(UartDialogs, TimeOutsTheCounterCannotReachAndBadEntriesAreRefused)
         int Message; // 0: accepted
         uint8_t TimeoutMs;
     } rows[] = {{"63", "LINK", 0, 63},   {"64", "LINK", 271, 7}, {"255", "LINK", 271, 7}, {"0", "LINK", 0, 0},
-                {"", "LINK", 12, 7},     {"abc", "LINK", 12, 7}, {"-1", "LINK", 271, 7},  {"5", "my link", 14, 7},
-                {"5", "1LINK", 14, 7}};
+                {"", "LINK", 12, 7},     {"abc", "LINK", 12, 7}, {"-1", "LINK", 271, 7},  {"5", "my link", 542, 7},
+                {"5", "1LINK", 542, 7}};
     for (const Row& row : rows) {
         uart->TimeoutMs = 7;
         sink.Messages.clear();
