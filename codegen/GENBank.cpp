@@ -86,14 +86,16 @@ std::string BankBitText(bool set, int bit)
 // optimisation the mid-range core still selects bank 0 for it; the baseline
 // core never does, as its bank bits are part of FSR: selecting would move the
 // pointer of an indirect access (INDF through FSR, as the RAM clearing does).
-bool NeedsNoSelection(int32_t mask, int32_t everyBank)
+// Every bank is every bank the device has: a 12-bit core may have eight.
+bool NeedsNoSelection(int32_t mask)
 {
-    return (EnvSettings.Optimize || Core12Bit) && (mask == everyBank || mask == 0);
+    const int32_t everyBank = static_cast<int32_t>((1u << PicDevice.RamBanks) - 1);
+    return (EnvSettings.Optimize || Core12Bit) && ((mask & everyBank) == everyBank || mask == 0);
 }
 
 void SelectTwoBanks(int32_t mask)
 {
-    if (NeedsNoSelection(mask, 3))
+    if (NeedsNoSelection(mask))
         return;
     int bank = -1;
     if (CurBank != -1) {
@@ -114,7 +116,7 @@ void SelectTwoBanks(int32_t mask)
 
 void SelectFourBanks(int32_t mask)
 {
-    if (NeedsNoSelection(mask, 15))
+    if (NeedsNoSelection(mask))
         return;
     int bank = 0;
     while (bank < 4 && !(mask & (1 << bank)))

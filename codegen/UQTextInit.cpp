@@ -33,11 +33,23 @@ constexpr const char* AnalogSelectRegisters[] = {"ANSEL", "ANSELH", "ANSEL0", "A
 
 size_t TableIndex(char letter) { return static_cast<size_t>(letter - 'A'); }
 
+// A GPIO device whose header also names the port PORTB (12F519) has one
+// register under two names: it is written as GPIO only, as a second write of
+// its direction would make every pin an input again.
+bool IsGpioAlias(char letter)
+{
+    int gpio = 0;
+    int port = 0;
+    int mask = 0;
+    return PicDevice.GpioPorts && FindRegister("GPIO", gpio, mask) &&
+           FindRegister(std::string("PORT") + letter, port, mask) && gpio == port;
+}
+
 template <typename Write>
 void ForEachPresentPort(Write write)
 {
     for (size_t i = 0; i < PortFlagCount; ++i)
-        if (PicDevice.PortPresent[i])
+        if (PicDevice.PortPresent[i] && !IsGpioAlias(PortLetters[i]))
             write(i, PortLetters[i]);
 }
 

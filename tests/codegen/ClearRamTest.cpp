@@ -12,6 +12,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "support/EmitterDevice.h"
+#include "support/PicCoreRun.h"
 #include "support/PicSim.h"
 #include "support/TestProgram.h"
 
@@ -122,6 +123,36 @@ INSTANTIATE_TEST_SUITE_P(
                       TClearCase{"PIC16F1823", "enhanced single address", SingleAddressRange(0xA0, 0xA0, 0xBF)},
                       TClearCase{"PIC18F4520", "PIC18 single address", SingleAddressRange(0x1FF, 0x100, 0x1FF)}),
     [](const ::testing::TestParamInfo<TClearCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The 12-bit devices gpsim lacks whose RAM lies in several banks: the core
+// run clears every range byte and reaches the end (no bank selection inside
+// a loop moves its pointer).
+TEST(ClearRamCore, BankedTwelveBitDevicesClearEveryRangeAndEnd)
+{
+    for (const char* name : {"PIC16F59", "PIC16F526", "PIC12F519", "PIC12F520", "PIC16F570"}) {
+        TEmitterDevice device(name, true);
+        ASSERT_TRUE(device.Loaded()) << name;
+        ASSERT_GT(PicDevice.RamBanks, 1) << name;
+        TPicSim sim;
+        const TAssembly assembly = sim.Assemble(BuildTestProgram({nullptr, nullptr, WriteClearRam}));
+        ASSERT_TRUE(assembly.Ok) << assembly.Errors;
+        TCoreRunRequest request;
+        request.Start = 0;
+        request.StopAddress = static_cast<uint32_t>(assembly.Symbols.at("TEST_END"));
+        request.MaxCycles = 100000;
+        const TCoreRun run = RunCore(assembly, request);
+        ASSERT_TRUE(run.Fault.empty() && run.ReachedStop) << name << ": " << run.Fault << "\n" << assembly.Listing;
+        int cleared = 0;
+        for (uint32_t a = 0; a <= LastRamMapIndex(); ++a) {
+            if (RamMap[a].Special || RamMap[a].Range < 1)
+                continue;
+            const auto byte = run.Ram.find(a);
+            EXPECT_TRUE(byte != run.Ram.end() && byte->second == 0) << name << " 0x" << std::hex << a;
+            ++cleared;
+        }
+        EXPECT_GT(cleared, 32) << name;
+    }
+}
 
 // ---- Text ----
 

@@ -1,6 +1,8 @@
 #include "support/FileText.h"
 #include "support/PicSim.h"
 
+#include "model/Utils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,10 +85,7 @@ std::map<std::string, int64_t> ListingSymbols(const std::string& listing)
 
 std::string GpsimProcessor(const std::string& deviceName)
 {
-    std::string name = deviceName.starts_with("PIC") ? deviceName.substr(3) : deviceName;
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return "p" + name;
+    return "p" + LowerCase(deviceName.starts_with("PIC") ? deviceName.substr(3) : deviceName);
 }
 
 namespace {
@@ -165,7 +164,8 @@ TSimResult TPicSim::Run(const TSimRequest& request) const
     if (request.StopAddress)
         script << "break e " << Hex(*request.StopAddress) << "\n";
     script << "break c " << request.MaxCycles << "\n";
-    script << "run\n";
+    for (int pass = 0; pass < std::max(1, request.StopPasses); ++pass)
+        script << "run\n";
     script << "echo RESULTS\n";
     script << "pc\n";
     script << "cycles\n";

@@ -39,6 +39,7 @@ struct TSimRequest {
     std::vector<TPinVoltage> Analog;   // analogue inputs held through the whole run
     std::vector<TRamByte> Ram;         // written before the run starts
     std::optional<uint32_t> StopAddress; // code address (bytes on PIC18) that ends the run
+    int StopPasses = 1;                  // at its n-th arrival there (a main loop's n-th pass)
     uint64_t MaxCycles = 200000;       // the run ends here at the latest
     std::vector<uint32_t> ReadRam;     // bytes to read after the run
     std::vector<std::string> ReadPorts; // e.g. "portb"

@@ -42,11 +42,29 @@ uint32_t SharedMask(const std::vector<TLinkerBank>& banks, uint32_t address, uin
     return 0;
 }
 
+// On the 12-bit core the first 16 addresses of every bank decode to bank 0's
+// registers, except where the header puts a register of its own (EECON at
+// 0x21 of a 12F519 hides TMR0 there): such a register of bank 0 is reached
+// from every bank that has nothing else at its offset.
+uint32_t BaselineLowRegisterBanks(const TDeviceSource& s, const TPicDevice& d, uint32_t address, uint32_t bankSize)
+{
+    uint32_t mask = 1;
+    for (uint32_t bank = 1; bank < d.RamBanks; ++bank) {
+        const uint32_t mirror = bank * bankSize + address;
+        const auto other = [mirror](const auto& reg) { return reg.second == mirror; };
+        if (std::none_of(s.Header.Registers.begin(), s.Header.Registers.end(), other))
+            mask |= 1u << bank;
+    }
+    return mask;
+}
+
 uint32_t RegisterBank(const TDeviceSource& s, const TPicDevice& d, const std::string& firstName, uint32_t address)
 {
     const uint32_t bankSize = BankSizeOf(d, s.Gpasm);
     switch (d.CoreFamily) {
     case cfBaseline:
+        if (address < 16)
+            return BaselineLowRegisterBanks(s, d, address, bankSize);
         if (const uint32_t shared = SharedMask(s.Banks, address, bankSize))
             return shared;
         return 1u << (address / bankSize);
