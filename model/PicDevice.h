@@ -136,6 +136,12 @@ struct TPicDevice {
     uint8_t AdcOffAdcon1Value = 0;
     bool AdcOffClearsAdcon2 = false;
     bool AdcPerChannelAncon = false;
+    // The ANCON bits are PCFG<n> (J parts): set is digital, so a channel
+    // clears its bit; elsewhere they are ANSEL<n> and a channel sets it.
+    bool AdcAnconSetIsDigital = false;
+    // The ANCON registers share their addresses with ADCON0/ADCON1 and are
+    // reached while WDTCON,ADSHR is set (the 18F87J50 and 18F87J11 families).
+    bool AdcAnconBehindAdshr = false;
     bool AdcPerChannelThirdReg = false;
     bool AdcShutOffSetsAdcon1 = false;
     uint8_t AdcShutOffAdcon1Value = 0;

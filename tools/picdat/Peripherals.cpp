@@ -68,6 +68,8 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
     d.AdcPerChannelAdcon2 = adcon2 != 0;
     d.AdcOffClearsAdcon2 = h.HasRegister("ADCON2");
     d.AdcPerChannelAncon = h.HasRegister("ANCON0");
+    d.AdcAnconSetIsDigital = CountBits(h, "ANCON0", "PCFG") > 0;
+    d.AdcAnconBehindAdshr = h.HasBit("WDTCON", "ADSHR");
 
     for (size_t n = 0; n < AdcChannelCount; ++n) {
         if (!channels[n].Exists)
