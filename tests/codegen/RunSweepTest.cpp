@@ -64,9 +64,13 @@ const TExpectedFault expectedFaults[] = {
 };
 
 // gpsim's own faults, not the product's: these pins are left out there.
-const std::map<std::string, std::string> gpsimFaultyPins = {
-    {"PIC16F882", "RA5"}, {"PIC16F883", "RA5"}, {"PIC16F884", "RA5"}, {"PIC16F886", "RA5"},
-    {"PIC16F887", "RA5"}, {"PIC16F914", "RA5"}, {"PIC16F917", "RA5"},
+// gpsim's 16F913 family keeps TRISA bits 3 and 5 set whatever is written
+// (TRISA = 0 reads back 0x28 with ANSEL, CMCON0 and LCDCON cleared), so RA3
+// and RA5 never drive; the 16F946 of the same family runs right on the core run.
+const std::map<std::string, std::set<std::string>> gpsimFaultyPins = {
+    {"PIC16F882", {"RA5"}},        {"PIC16F883", {"RA5"}},        {"PIC16F884", {"RA5"}},
+    {"PIC16F886", {"RA5"}},        {"PIC16F887", {"RA5"}},        {"PIC16F913", {"RA3", "RA5"}},
+    {"PIC16F914", {"RA3", "RA5"}}, {"PIC16F916", {"RA3", "RA5"}}, {"PIC16F917", {"RA3", "RA5"}},
 };
 
 // Devices gpsim lists but cannot run: the core run takes them.
@@ -171,7 +175,7 @@ std::vector<TPlanPort> SweepPins(const std::string& device)
         if (signal.ends_with(".8"))
             break;
         const std::string header = signal.substr(0, signal.find('.')) + signal.substr(signal.size() - 1);
-        if (configured.contains(header) || (faulty != gpsimFaultyPins.end() && faulty->second == header))
+        if (configured.contains(header) || (faulty != gpsimFaultyPins.end() && faulty->second.contains(header)))
             continue;
         pins.push_back(PlanPort(signal));
     }
