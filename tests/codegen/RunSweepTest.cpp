@@ -71,11 +71,6 @@ const TExpectedFault expectedFaults[] = {
     {"PIC16F1527", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1527", "ANSELF/ANSELG left analog: h-pins"},
     {"PIC16F1946", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1946", "ANSELF/ANSELG left analog: h-pins"},
     {"PIC16F1947", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1947", "ANSELF/ANSELG left analog: h-pins"},
-    // No branch yet: gpasm keeps three bits of TRIS f, so the start-up's TRIS
-    // of a port at 0x08 or 0x09 assembles to 0x000 (NOP) or 0x001.
-    {"PIC16F527", "TRIS PORTC assembles to NOP: RC pins stay inputs"},
-    {"PIC16F570", "TRIS PORTC assembles to NOP: RC pins stay inputs"},
-    {"PIC16F59", "TRIS PORTD/PORTE assemble to 0x000/0x001"},
     // No branch yet: the RAM map gives banks 4-7 whole 32-byte RAM (0x80-0xFF,
     // as gputils' linker script does), so the clearing loop's FSR pointing
     // there hides STATUS from its BTFSS; the data or the loop is wrong.
