@@ -71,11 +71,6 @@ const TExpectedFault expectedFaults[] = {
     {"PIC16F1527", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1527", "ANSELF/ANSELG left analog: h-pins"},
     {"PIC16F1946", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1946", "ANSELF/ANSELG left analog: h-pins"},
     {"PIC16F1947", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1947", "ANSELF/ANSELG left analog: h-pins"},
-    // No branch yet: the RAM map gives banks 4-7 whole 32-byte RAM (0x80-0xFF,
-    // as gputils' linker script does), so the clearing loop's FSR pointing
-    // there hides STATUS from its BTFSS; the data or the loop is wrong.
-    {"PIC12F529T39A", "RAM clearing of banks 4-7 reads STATUS through the pointer's bank"},
-    {"PIC12F529T48A", "RAM clearing of banks 4-7 reads STATUS through the pointer's bank"},
 };
 
 // gpsim's own faults, not the product's: these pins are left out there.
