@@ -5,6 +5,7 @@
 #include "model/ElementNames.h"
 #include "model/OBauteil.h"
 #include "model/Settings.h"
+#include "model/WireNames.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -58,6 +59,20 @@ void RefuseInput(int message, const std::string& elementName, const std::string&
 {
     BuildAborted = 0;
     ShowError(message, mkError, elementName, refused);
+}
+
+bool NetNameAccepted(const std::string& shownAs, const std::string& before, const std::string& typed, int bytes)
+{
+    if (!IsNetName(typed, bytes)) {
+        RefuseInput(InvalidNameMessage, shownAs, typed);
+        return false;
+    }
+    if (typed != before && IsAutoWireName(typed)) {
+        BuildAborted = 0;
+        ShowError(AutomaticShapeMessage, mkHint, shownAs, typed);
+        return false;
+    }
+    return true;
 }
 
 bool NameAccepted(const TOBauteil& element, const std::string& name)

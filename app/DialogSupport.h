@@ -47,6 +47,13 @@ void RefuseInput(int message, const std::string& elementName, const std::string&
 // message 542 that also names the character names do not allow.
 bool NameAccepted(const TOBauteil& element, const std::string& name);
 
+// Whether a net name typed in the pin or node dialog may be taken: a name
+// the generated source cannot carry is refused with message 14, and a new
+// name of the automatic shape (S1, S1.0), which the next tidy-up would clear
+// or renumber, gets hint 597; both name the element as shownAs. bytes: the
+// net's width.
+bool NetNameAccepted(const std::string& shownAs, const std::string& before, const std::string& typed, int bytes);
+
 // The edit's text as a whole number within min..max, or nothing.
 std::optional<int> BoundedNumber(const QLineEdit* edit, int min, int max);
 

@@ -30,6 +30,19 @@ void WriteBits(const std::string& bits, const std::string& reg)
     GenMovwf(reg, 0);
 }
 
+// The channel's ANCON bit made analog: cleared where a set bit means
+// digital (PCFG<n>), else set (ANSEL<n>). Where ANCON shares its address
+// with ADCON0/ADCON1, WDTCON,ADSHR selects it for that one write.
+void WriteAnconAnalog(int n)
+{
+    const std::string bit = "ANCON" + std::to_string(n / 8) + "," + std::to_string(n % 8);
+    if (PicDevice.AdcAnconBehindAdshr)
+        GenBsf("WDTCON,ADSHR");
+    GenBcf(bit, !PicDevice.AdcAnconSetIsDigital);
+    if (PicDevice.AdcAnconBehindAdshr)
+        GenBcf("WDTCON,ADSHR");
+}
+
 // The registers that change per channel, as far as the device has them.
 void WriteChannelConfiguration(int n)
 {
@@ -37,7 +50,7 @@ void WriteChannelConfiguration(int n)
     if (PicDevice.AdcPerChannelAnsel && !PicDevice.AdcAnselSuffix[c].empty())
         GenBsf("ANSEL" + PicDevice.AdcAnselSuffix[c]);
     if (PicDevice.AdcPerChannelAncon && n < AnconChannels)
-        GenBsf("ANCON" + std::to_string(n / 8) + "," + std::to_string(n % 8));
+        WriteAnconAnalog(n);
     if (PicDevice.AdcPerChannelAdcon1 && !PicDevice.AdcAdcon1Bits[c].empty())
         WriteBits(PicDevice.AdcAdcon1Bits[c], "ADCON1");
     if (PicDevice.AdcPerChannelAdcon2 && !PicDevice.AdcAdcon2Bits[c].empty())

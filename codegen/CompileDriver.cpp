@@ -10,6 +10,7 @@
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/ProjectFile.h"
+#include "model/UndrivenInputs.h"
 #include "model/Version.h"
 
 namespace {
@@ -65,11 +66,12 @@ void CreateSource()
     }
     const uint32_t lacks = DeviceLacksReported();
     const uint32_t names = SourceNamesRefused();
+    const uint32_t undriven = UndrivenInputsReported();
     CheckAllObjects();
-    // What the device lacks and names the source cannot carry only the
-    // assembler would refuse: the build ends here, as one the checks
-    // aborted, and writes nothing.
-    if (DeviceLacksReported() != lacks || SourceNamesRefused() != names)
+    // What the device lacks, names the source cannot carry and inputs on a
+    // wire nothing drives only the assembler would refuse: the build ends
+    // here, as one the checks aborted, and writes nothing.
+    if (DeviceLacksReported() != lacks || SourceNamesRefused() != names || UndrivenInputsReported() != undriven)
         BuildAborted = 1;
     if (BuildAborted)
         return;

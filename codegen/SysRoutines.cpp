@@ -170,7 +170,7 @@ void WritePulseCapture(const std::string& input)
     GenEmptyLine();
     // Time since the start, 16 bits.
     GenMovfW(input + "STARTTIME", 1);
-    GenSubwf("TMR0_H", 0, ToW);
+    GenSubwf(Timer0HighNow, 0, ToW);
     GenMovwf(input + "CAPTURE", 1);
     GenMovfW(input + "STARTTIME", 0);
     GenSubwf(now, 0, ToW);
@@ -182,7 +182,7 @@ void WritePulseCapture(const std::string& input)
     GenEmptyLine();
     GenLabel(input + "CHECKSTART");
     GenForgetBank();
-    GenMovfW("TMR0_H", 0);
+    GenMovfW(Timer0HighNow, 0);
     GenMovwf(input + "STARTTIME", 1);
     GenMovfW(now, 0);
     GenMovwf(input + "STARTTIME", 0);
@@ -190,23 +190,26 @@ void WritePulseCapture(const std::string& input)
     GenForgetBank();
 }
 
-// Timer 0 with its high byte as one value: TMR0 into <p>TMP, then a wrap
-// flagged since the last count (before or after that read) is counted and
-// the timer read again. The enhanced core's timer runs on meanwhile.
+// Timer 0 with its high byte as one value: TMR0 into <p>TMP and TMR0_H
+// into TMR0_HNOW; a wrap flagged since the tick code last counted one is
+// added to the copy and the timer read again after it (the enhanced core's
+// timer runs on meanwhile). The flag stays set: the tick code counts that
+// wrap in TMR0_H and gives its tick when the interrupt comes again.
 void WriteTimer0Snapshot()
 {
-    const std::string timerFlag = FindTaggedText("T0IF");
-    GenLabel("SYS_T0READ");
+    const std::string now = PortPrefix() + "TMP";
     GenForgetBank();
     GenMovfW("TMR0", 0);
-    GenMovwf(PortPrefix() + "TMP", 0);
+    GenMovwf(now, 0);
+    GenMovfW("TMR0_H", 0);
+    GenMovwf(Timer0HighNow, 0);
     if (!PicDevice.HasInterrupts)
         return;
-    GenBtfss(timerFlag);
+    GenBtfss(FindTaggedText("T0IF"));
     GenGoto("SYS_T0READ_DONE");
-    GenBcf(timerFlag); // only once seen set: a later wrap stays flagged
-    GenIncf("TMR0_H", 0, ToF);
-    GenGoto("SYS_T0READ");
+    GenIncf(Timer0HighNow, 0, ToF);
+    GenMovfW("TMR0", 0);
+    GenMovwf(now, 0);
     GenLabel("SYS_T0READ_DONE");
     GenForgetBank();
     GenEmptyLine();

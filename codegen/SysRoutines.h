@@ -20,6 +20,10 @@ void WriteSubroutines(const TAdcRoutineWriter& writeAdcRoutines = nullptr);
 // project's oscillator frequency.
 uint32_t AcquisitionLoopCount();
 
+// The high byte of timer 0 as the port-change part read it with the timer,
+// one wrap ahead of TMR0_H while the tick code has that wrap still to count.
+inline constexpr const char* Timer0HighNow = "TMR0_HNOW";
+
 // Inside the interrupt routine, with Timer0Is16Bit: time-stamps the level
 // changes of the used pulse inputs with timer 0 and TMR0_H.
 void WritePortChangeInterrupt();

@@ -27,10 +27,6 @@ constexpr uint32_t Pic18Timer0Control = 223;
 constexpr uint32_t PeriodTimer0Clock = 0x40;   // T0CS = Fosc/4, prescaler 1:1
 constexpr uint32_t PeriodTimer0Control = 0x80; // T0EN, 8 bits, postscaler 1:1
 
-// The registers that switch pins to analogue, cleared in this order.
-constexpr const char* AnalogSelectRegisters[] = {"ANSEL", "ANSELH", "ANSEL0", "ANSEL1", "ANSELA", "ANSELB",
-                                                 "ANSELC", "ANSELD", "ANSELE", "ANCON0", "ANCON1", "ANCON2"};
-
 size_t TableIndex(char letter) { return static_cast<size_t>(letter - 'A'); }
 
 // A GPIO device whose header also names the port PORTB (12F519) has one

@@ -112,7 +112,10 @@ void CheckDeviceHasPinSignals(const TOBauteil& element)
 void CheckDeviceHasUart(const std::string& element, int uart)
 {
     const std::string name = "UART" + std::to_string(uart + 1);
-    if (uart > 0 && uart >= PicDevice.UartCount) {
+    if (PicDevice.UartCount == 0) {
+        ++lacksReported;
+        ShowError(NoUartMessage, mkError, element);
+    } else if (uart > 0 && uart >= PicDevice.UartCount) {
         ReportLack(element, name);
     } else if (PicDevice.HasUart && uart >= 0 && uart < static_cast<int>(UartSlotCount) &&
                (PicDevice.Uart[uart].TxPin.empty() || PicDevice.Uart[uart].RxPin.empty())) {

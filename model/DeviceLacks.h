@@ -12,6 +12,7 @@ class TOBauteil;
 
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not routed at this PIC!"
+constexpr int NoUartMessage = 52;       // "UART not available at this PIC!"
 constexpr int NoAdcMessage = 38; // "The chosen PIC has no A/D-Converter!"
 constexpr int MissingAdcChannelMessage = 75; // "Analog-Eingang nicht vorhanden!" (German in every language)
 
@@ -42,10 +43,10 @@ void CheckDeviceHasPinSignals(const TOBauteil& element);
 // no source, since the assembler would only refuse it.
 uint32_t DeviceLacksReported();
 
-// Error 420 when UART number uart (0-based) is beyond the device's UARTs;
-// error 580 when the device record gives the UART no pins (a pin-select
-// device whose routing is unknown, or pins no header or table names). A
-// device without any UART is reported by the UART block itself.
+// Error 52 when the device has no UART at all; error 420 when UART number
+// uart (0-based) is beyond the device's UARTs; error 580 when the device
+// record gives the UART no pins (a pin-select device whose routing is
+// unknown, or pins no header or table names).
 void CheckDeviceHasUart(const std::string& element, int uart);
 
 // Error 580 for a unit the device has ("CCP1") whose pins its record does

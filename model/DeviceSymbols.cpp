@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
@@ -76,13 +78,41 @@ const std::unordered_set<std::string>& HeaderSymbols()
 
 bool IsDeviceHeaderSymbol(const std::string& name) { return HeaderSymbols().contains(UpperCase(name)); }
 
+std::string DeviceHeaderSymbolBeginning(const std::string& prefix)
+{
+    std::string first;
+    for (const std::string& symbol : HeaderSymbols())
+        if (symbol.starts_with(prefix) && (first.empty() || symbol < first))
+            first = symbol;
+    return first;
+}
+
+namespace {
+
+// ZERO and CARRY are the flags the writer defines for the older cores.
+const char* const writerLabels[] = {"MAIN",          "CALIBRATION_VALUE", "EXITINT", "EXITRBIFINTERRUPT",
+                                    "NORBIFINTERRUPT", "NOTIMERINTERRUPT", "NO_BOOT", "ZERO",
+                                    "CARRY"};
+const char* const writerFamilies[] = {"SYS_", "SYSMUL", "SYSDIV", "SYSCLEARRAM", "SYSTABJMP", "SYSTICKS",
+                                      "START_PAGE_", "INTERNAL_"};
+
+} // namespace
+
 bool IsSourceWriterLabel(const std::string& name)
 {
-    static const char* const labels[] = {"MAIN", "CALIBRATION_VALUE", "EXITINT", "EXITRBIFINTERRUPT", "NORBIFINTERRUPT",
-                                         "NOTIMERINTERRUPT", "NO_BOOT"};
-    static const char* const families[] = {"SYS_", "SYSMUL", "SYSDIV", "SYSCLEARRAM", "SYSTABJMP", "SYSTICKS",
-                                           "START_PAGE_", "INTERNAL_"};
     const std::string upper = UpperCase(name);
-    return std::any_of(std::begin(labels), std::end(labels), [&](const char* l) { return upper == l; }) ||
-           std::any_of(std::begin(families), std::end(families), [&](const char* f) { return upper.starts_with(f); });
+    return std::any_of(std::begin(writerLabels), std::end(writerLabels), [&](const char* l) { return upper == l; }) ||
+           std::any_of(std::begin(writerFamilies), std::end(writerFamilies),
+                       [&](const char* f) { return upper.starts_with(f); });
+}
+
+std::string SourceWriterLabelBeginning(const std::string& prefix)
+{
+    if (IsSourceWriterLabel(prefix))
+        return prefix;
+    for (const std::span<const char* const> list : {std::span<const char* const>(writerLabels), std::span<const char* const>(writerFamilies)})
+        for (const char* label : list)
+            if (std::string_view(label).starts_with(prefix))
+                return label;
+    return "";
 }

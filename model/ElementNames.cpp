@@ -1,10 +1,15 @@
 #include "model/ElementNames.h"
 
+#include "model/AssemblerWords.h"
 #include "model/DFehler.h"
 #include "model/DeviceSymbols.h"
 #include "model/OAnschluss.h"
 #include "model/OBauteil.h"
+#include "model/ObjList.h"
 #include "model/PicDevice.h"
+#include "model/Utils.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -79,14 +84,28 @@ std::string RefusedNameCharacter(const std::string& name)
 bool IsSourceName(const std::string& name)
 {
     return IsIdentifier(name) && !IsSpecialRegister(name) && !IsDeviceHeaderSymbol(name) &&
-           !IsSourceWriterLabel(name);
+           !IsSourceWriterLabel(name) && !IsAssemblerWord(name);
+}
+
+std::string DerivedLabelClash(const std::string& stem)
+{
+    const std::string prefix = UpperCase(stem) + "_";
+    for (const auto find : {DeviceHeaderSymbolBeginning, SourceWriterLabelBeginning, AssemblerWordBeginning})
+        if (std::string symbol = find(prefix); !symbol.empty())
+            return symbol;
+    return "";
 }
 
 namespace {
 
-bool IsNameFor(const TOBauteil& element, const std::string& name)
+bool IsOwnNameFor(const TOBauteil& element, const std::string& name)
 {
     return NameIsOnlyAStem(element) ? IsIdentifier(name) : IsSourceName(name);
+}
+
+bool IsNameFor(const TOBauteil& element, const std::string& name)
+{
+    return IsOwnNameFor(element, name) && DerivedLabelClash(name).empty();
 }
 
 } // namespace
@@ -107,22 +126,34 @@ bool IsPortName(const std::string& reg)
 // header's symbol; a special register is meant as the register itself.
 bool ClashesInSource(const std::string& variable)
 {
-    return !IsSpecialRegister(variable) && (IsDeviceHeaderSymbol(variable) || IsSourceWriterLabel(variable));
+    return !IsSpecialRegister(variable) &&
+           (IsDeviceHeaderSymbol(variable) || IsSourceWriterLabel(variable) || IsAssemblerWord(variable));
+}
+
+} // namespace
+
+namespace {
+
+// The variables the source declares for a net: the register of a bit net,
+// or a byte net and its further bytes (name_1, ...). None for numbers, open
+// pins, ports and malformed names, which are other checks' business.
+std::vector<std::string> NetVariables(const std::string& name, int bytes)
+{
+    const std::string reg = name.substr(0, name.find_first_of(".,"));
+    if (!IsIdentifier(reg) || IsPortName(reg))
+        return {};
+    std::vector<std::string> variables{reg};
+    for (int i = 1; i < bytes && reg.size() == name.size(); ++i)
+        variables.push_back(reg + "_" + std::to_string(i));
+    return variables;
 }
 
 } // namespace
 
 bool IsNetName(const std::string& name, int bytes)
 {
-    const std::string reg = name.substr(0, name.find_first_of(".,"));
-    if (!IsIdentifier(reg) || IsPortName(reg))
-        return true; // numbers, open pins and malformed names are other checks' business
-    if (ClashesInSource(reg))
-        return false;
-    for (int i = 1; i < bytes && reg.size() == name.size(); ++i)
-        if (ClashesInSource(reg + "_" + std::to_string(i)))
-            return false;
-    return true;
+    const std::vector<std::string> variables = NetVariables(name, bytes);
+    return std::none_of(variables.begin(), variables.end(), ClashesInSource);
 }
 
 namespace {
@@ -140,14 +171,54 @@ void RefuseName(const std::string& element, const std::string& net)
 bool CheckSourceName(const TOBauteil& element)
 {
     const uint32_t before = namesRefused;
-    if (NameGoesIntoSource(element) && !IsNameFor(element, element.Name))
+    if (NameGoesIntoSource(element) && !IsOwnNameFor(element, element.Name))
         RefuseName(element.Name, "");
-    for (const TOBauteil* child = element.FirstChild; child; child = child->NextSibling) {
-        const auto* pin = dynamic_cast<const TOAnschluss*>(child);
-        if (pin && !IsNetName(pin->Name, pin->ByteWidth()))
-            RefuseName(element.Name, pin->Name);
-    }
+    else if (NameGoesIntoSource(element) && !IsNameFor(element, element.Name))
+        RefuseName(element.Name, DerivedLabelClash(element.Name));
+    ForEachPin(element, [&](const TOAnschluss& pin) {
+        if (!IsNetName(pin.Name, pin.ByteWidth()))
+            RefuseName(element.Name, pin.Name);
+    });
     return namesRefused == before;
 }
 
 uint32_t SourceNamesRefused() { return namesRefused; }
+
+namespace {
+
+// The symbol among symbols that name is, or that a label derived from it
+// (name + "_" + suffix) could be; empty when there is none.
+std::string SymbolOfName(const std::vector<std::string>& symbols, const std::string& name)
+{
+    const std::string upper = UpperCase(name);
+    for (const std::string& symbol : symbols)
+        if (symbol == upper || symbol.starts_with(upper + "_"))
+            return symbol;
+    return "";
+}
+
+// A variable of the net among symbols.
+bool NetAmong(const std::vector<std::string>& symbols, const std::string& net, int bytes)
+{
+    const std::vector<std::string> variables = NetVariables(net, bytes);
+    return std::any_of(variables.begin(), variables.end(), [&](const std::string& variable) {
+        return std::find(symbols.begin(), symbols.end(), UpperCase(variable)) != symbols.end();
+    });
+}
+
+} // namespace
+
+bool CheckNamesAgainst(const std::vector<std::string>& symbols)
+{
+    const uint32_t before = namesRefused;
+    for (const auto& element : ObjList) {
+        if (NameGoesIntoSource(*element))
+            if (const std::string symbol = SymbolOfName(symbols, element->Name); !symbol.empty())
+                RefuseName(element->Name, symbol);
+        ForEachPin(*element, [&](const TOAnschluss& pin) {
+            if (NetAmong(symbols, pin.Name, pin.ByteWidth()))
+                RefuseName(element->Name, pin.Name);
+        });
+    }
+    return namesRefused == before;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TOBauteil;
 
@@ -18,14 +19,20 @@ constexpr int RefusedNameCharacterMessage = 542;
 bool NameGoesIntoSource(const TOBauteil& element);
 
 // Letters, digits and "_", not beginning with a digit, and in any case no
-// register or bit symbol of the current device and no label of the source
-// writer.
+// register or bit symbol of the current device, no label of the source
+// writer and no word of the assembler on the device's core.
 bool IsSourceName(const std::string& name);
 
 // The first character of name that no name may hold there (a letter beyond
 // A-Z, a sign, a space, or a digit in front), whole as UTF-8; empty when
 // every character may stand where it stands.
 std::string RefusedNameCharacter(const std::string& name);
+
+// A block's code derives labels from its name (name + "_" + a suffix such
+// as 1 or END): the first symbol of the device's header, label of the source
+// writer or word of the assembler that such a label could equal; empty when
+// there is none.
+std::string DerivedLabelClash(const std::string& stem);
 
 // Whether name may become element's name; the empty name is allowed, as it
 // stands for the next automatic name.
@@ -42,6 +49,12 @@ bool IsNetName(const std::string& name, int bytes);
 // cannot carry, so the build names them before the assembler trips over a
 // duplicated label. Result: the names are fine.
 bool CheckSourceName(const TOBauteil& element);
+
+// Reports with message 14, as CheckSourceName does, every element of the
+// plan whose name (or a label derived from it) or whose pins' net is one of
+// symbols (upper case), the names a fixed part of the source declares, such
+// as the boot loader's. Result: none is.
+bool CheckNamesAgainst(const std::vector<std::string>& symbols);
 
 // How many names CheckSourceName refused so far: a build whose checks
 // refused one writes no source, even while errors go to the message window.

@@ -59,3 +59,12 @@ public:
     uint8_t InversionAllowed;
     std::string Description;
 };
+
+// Calls fn with each pin of the element, in child order.
+template <class Fn>
+void ForEachPin(const TOBauteil& element, Fn fn)
+{
+    for (const TOBauteil* child = element.FirstChild; child; child = child->NextSibling)
+        if (const auto* pin = dynamic_cast<const TOAnschluss*>(child))
+            fn(*pin);
+}

@@ -8,6 +8,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/SheetHost.h"
+#include "model/UndrivenInputs.h"
 
 #include <algorithm>
 #include <array>
@@ -187,6 +188,7 @@ void CheckAllObjects()
             return;
         element->Value = 0;
     }
+    CheckInputsDriven();
 }
 
 void LayoutAllObjects()

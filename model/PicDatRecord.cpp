@@ -72,6 +72,8 @@ void DeviceFields(Device& d, F& f)
     f.Flag(101, d.AdcPerChannelThirdReg);
     f.Flag(102, d.AdcShutOffSetsAdcon1);
     f.Byte(103, d.AdcShutOffAdcon1Value);
+    f.Flag(104, d.AdcAnconSetIsDigital);
+    f.Flag(105, d.AdcAnconBehindAdshr);
     f.Word(108, d.EepromSize);
     f.Text(110, 8, d.EepromOrg);
     f.Long(120, d.ProgramLimit);

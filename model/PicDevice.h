@@ -77,6 +77,11 @@ constexpr size_t CcpUnitCount = 10;
 constexpr size_t UartSlotCount = 4;
 constexpr size_t PortFlagCount = 9; // A, B, C, D, E, F, G, H, J
 
+// The registers that switch pins to analogue, in the order the A/D-off step
+// clears them.
+constexpr const char* AnalogSelectRegisters[] = {"ANSEL", "ANSELH", "ANSEL0", "ANSEL1", "ANSELA", "ANSELB",
+                                                 "ANSELC", "ANSELD", "ANSELE", "ANCON0", "ANCON1", "ANCON2"};
+
 enum TCoreFamily : uint16_t { cfBaseline = 0, cfMidRange = 1, cfEnhanced = 2, cfPic18 = 3 };
 
 // Bank values of RAM-map entries that are not a bank of their own: the common
@@ -131,6 +136,12 @@ struct TPicDevice {
     uint8_t AdcOffAdcon1Value = 0;
     bool AdcOffClearsAdcon2 = false;
     bool AdcPerChannelAncon = false;
+    // The ANCON bits are PCFG<n> (J parts): set is digital, so a channel
+    // clears its bit; elsewhere they are ANSEL<n> and a channel sets it.
+    bool AdcAnconSetIsDigital = false;
+    // The ANCON registers share their addresses with ADCON0/ADCON1 and are
+    // reached while WDTCON,ADSHR is set (the 18F87J50 and 18F87J11 families).
+    bool AdcAnconBehindAdshr = false;
     bool AdcPerChannelThirdReg = false;
     bool AdcShutOffSetsAdcon1 = false;
     uint8_t AdcShutOffAdcon1Value = 0;

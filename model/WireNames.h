@@ -8,6 +8,10 @@
 // name such as "S1_SPEED" is not one of them.
 bool IsAutoWireName(const std::string& name);
 
+// Hint for a name a user gives a connection in that shape: the next tidy-up
+// would clear or renumber it.
+constexpr int AutomaticShapeMessage = 597;
+
 // A bit connection's name holds "."; any other is a byte connection.
 inline bool IsBitName(const std::string& name) { return name.find('.') != std::string::npos; }
 

@@ -2,7 +2,6 @@
 
 #include "app/DialogSupport.h"
 #include "app/FieldsFitFile.h"
-#include "model/ElementNames.h"
 #include "model/OAnschluss.h"
 
 #include <QButtonGroup>
@@ -93,10 +92,8 @@ void TDlgAnschluss::accept()
         return;
     const auto kind = static_cast<uint8_t>(RadioGroup1->checkedId());
     const std::string name = Edit1->text().toStdString();
-    if (!IsNetName(name, kind == pkBit ? 1 : kind)) {
-        RefuseInput(InvalidNameMessage, pin_.Owner ? pin_.Owner->Name : pin_.Name, name);
+    if (!NetNameAccepted(pin_.Owner ? pin_.Owner->Name : pin_.Name, pin_.Name, name, kind == pkBit ? 1 : kind))
         return;
-    }
     pin_.Kind = kind;
     if (macroPin_ && pin_.Paired)
         pin_.Paired->Kind = kind;

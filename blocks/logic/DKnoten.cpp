@@ -3,7 +3,6 @@
 #include "app/DialogSupport.h"
 #include "app/FieldsFitFile.h"
 #include "blocks/logic/OKnoten.h"
-#include "model/ElementNames.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -54,11 +53,9 @@ void TDlgKnoten::accept()
     if (!FieldsFitFile(*this))
         return;
     const std::string name = Edit1->text().left(MaxNetNameLength).toStdString();
-    // The node has no name of its own: the message names it by its number, as the dialog shows it.
-    if (!IsNetName(name, 1)) {
-        RefuseInput(InvalidNameMessage, Label5->text().toStdString(), name);
+    // The node has no name of its own: a message names it by its number, as the dialog shows it.
+    if (!NetNameAccepted(Label5->text().toStdString(), node_.Name, name, 1))
         return;
-    }
     node_.SetSignalName(name);
     QDialog::accept();
 }

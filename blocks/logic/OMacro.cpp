@@ -13,6 +13,7 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
+#include "model/UndrivenInputs.h"
 #include "model/WireNames.h"
 #include "model/SheetHost.h"
 
@@ -302,6 +303,8 @@ void TOMacro::Check()
         element.Check();
         CheckDeviceHasPinSignals(element);
     });
+    TMacroScope scope(*this);
+    CheckInputsDriven();
 }
 
 void TOMacro::Layout()

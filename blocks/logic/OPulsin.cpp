@@ -2,6 +2,7 @@
 
 #include "blocks/logic/BlockCode.h"
 #include "codegen/GEN.h"
+#include "codegen/SysRoutines.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/Dialogs.h"
@@ -127,6 +128,7 @@ void TOPulsin::CollectRequirements(uint16_t&)
 {
     const std::string p = PulseInputPortPrefix();
     AllocateVariable("TMR0_H", 1);
+    AllocateVariable(Timer0HighNow, 1);
     AllocateVariable(p + "STATUS", 1);
     AllocateVariable(p + "CHANGED", 1);
     AllocateVariable(p + "TMP", 1);

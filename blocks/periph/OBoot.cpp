@@ -5,6 +5,7 @@
 #include "model/Canvas.h"
 #include "model/DFehler.h"
 #include "model/DeviceLacks.h"
+#include "model/ElementNames.h"
 #include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
@@ -146,6 +147,7 @@ void TOBoot::Check()
     checkOnce(ActivationPin, "Activation-PIN");
     if (LedUsed)
         checkOnce(LedPin, "LED-PIN");
+    CheckNamesAgainst(LoaderSymbols(*this));
 }
 
 void TOBoot::CollectRequirements(uint16_t&)

@@ -595,6 +595,14 @@ uint32_t MeasureLoaderCode(const TOBoot& block)
     return static_cast<uint32_t>(text.Units());
 }
 
+std::vector<std::string> LoaderSymbols(const TOBoot& block)
+{
+    TLoaderText text(Core16Bit);
+    BuildCode(text, block, ValuesOf(block, 0));
+    WriteStartCodes(text, DialectOfDevice());
+    return text.DeclaredNames();
+}
+
 void WriteBootLoader(const TOBoot& block)
 {
     const int32_t saved = ProgramCounter;

@@ -7,6 +7,8 @@
 // mid-range, enhanced mid-range and PIC18 cores; the baseline core has none.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class TOBoot;
 
@@ -25,6 +27,10 @@ uint32_t BootLoaderArea();
 // The size of the loader's code with the block's settings (without the
 // start codes): it fits the room that BootLoaderArea keeps.
 uint32_t MeasureLoaderCode(const TOBoot& block);
+
+// The names the loader declares (labels, constants, #define names), upper
+// case: no block or net of the plan may have one of them.
+std::vector<std::string> LoaderSymbols(const TOBoot& block);
 
 // Writes the loader at the device's program memory size minus
 // BootLoaderSize, then an ORG back to where the program stood.

@@ -3,8 +3,10 @@
 #include "codegen/GEN.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
+#include "model/Utils.h"
 
 #include <initializer_list>
+#include <sstream>
 
 namespace bootcode {
 
@@ -20,6 +22,24 @@ void TLoaderText::Write(int32_t address) const
             GenLine(line.Text);
         }
     }
+}
+
+std::vector<std::string> TLoaderText::DeclaredNames() const
+{
+    std::vector<std::string> names;
+    for (const TLine& line : lines_) {
+        if (line.Raw || line.Text.empty() || line.Text[0] == ' ' || line.Text[0] == ';')
+            continue;
+        std::istringstream words(line.Text);
+        std::string first;
+        std::string second;
+        words >> first >> second;
+        if (UpperCase(first) == "#DEFINE")
+            names.push_back(UpperCase(second));
+        else if (first[0] != '#')
+            names.push_back(UpperCase(first)); // a label or an EQU constant
+    }
+    return names;
 }
 
 namespace {

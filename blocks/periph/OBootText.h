@@ -65,6 +65,10 @@ public:
     // place in the loader that starts at address.
     void Write(int32_t address) const;
 
+    // The names the text declares, upper case: its labels, its EQU
+    // constants and its #define names.
+    std::vector<std::string> DeclaredNames() const;
+
 private:
     struct TLine {
         std::string Text;

@@ -1,6 +1,7 @@
 #include "blocks/periph/OUart.h"
 
 #include "blocks/logic/BlockCode.h"
+#include "blocks/periph/BusCode.h"
 #include "blocks/periph/OUData.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int NoUartMessage = 52;
 constexpr uint8_t RecordVersion = 0;
 constexpr int OldLayoutWidth = 100;
 
@@ -47,10 +47,7 @@ TOUart::TOUart(int x, int y) : TOBauteil(nullptr, x, y)
 void TOUart::Check()
 {
     TOBauteil::Check();
-    if (PicDevice.UartCount == 0)
-        ShowError(NoUartMessage, mkError, Name);
-    else
-        CheckDeviceHasUart(Name, UartNumber);
+    CheckDeviceHasUart(Name, UartNumber);
     if (HalfDuplex)
         CheckDeviceHasPort(Name, DirectionPin, "DIR");
 }
@@ -220,6 +217,12 @@ void TOUart::GenInitEnd()
         return;
     GenPinRouting("TX");
     GenPinRouting("RX");
+    // The older USART drives its TX pin only as an output (so gpsim models
+    // it, and so the boot loader sets it); the EUSART takes it either way.
+    if (const std::string direction = DirectionOperand(TxPinName()); TransmitUsed && !direction.empty()) {
+        GenComment("TX pin output");
+        GenBcf(direction);
+    }
     GenEmptyLine();
     const bool nineBits = Bit9 != ub9Off;
     GenComment(nineBits ? "SERIAL ENABLED, 9-bit" : "SERIAL ENABLED, 8-bit");

@@ -28,6 +28,19 @@ QPoint GrabPoint(const TOBauteil& element)
     return element.Typ == otKnoten ? QPoint(x + 5, y + 5) : QPoint(x + 10, y + 5);
 }
 
+QPoint DrawnGrabPoint(TWorkWin& window, const TOBauteil& element)
+{
+    window.repaint();
+    QApplication::processEvents();
+    return GrabPoint(element);
+}
+
+void DrawWireOnSheet(TWorkWin& window, QPoint from, QPoint to)
+{
+    DragOnSheet(window, from, to);
+    QApplication::processEvents();
+}
+
 TOBauteil* PlaceOnFirstPage(int type, int x, int y)
 {
     TOBauteil* block = CreateObjectByType(type, x, y);

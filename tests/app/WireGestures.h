@@ -66,6 +66,13 @@ private:
 // Where a click grabs the element: a pin's middle, a node's centre.
 QPoint GrabPoint(const TOBauteil& element);
 
+// GrabPoint after the window drew its page anew: drawing lays the blocks
+// out, so their pins move.
+QPoint DrawnGrabPoint(TWorkWin& window, const TOBauteil& element);
+// A wire drawn by a drag from one grab point to the other, the window's
+// events handled.
+void DrawWireOnSheet(TWorkWin& window, QPoint from, QPoint to);
+
 // A new block of the type on the first page, laid out.
 TOBauteil* PlaceOnFirstPage(int type, int x, int y);
 // The block's first shown pin of the type (otInput, otOutput) and kind.

@@ -4,12 +4,14 @@
 // refuse; on a device that has them all the same plan builds.
 
 #include "PlanCompile.h"
+#include "SourceProject.h"
 
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OPulsout.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OSPIBase.h"
 #include "blocks/periph/OBootCode.h"
+#include "blocks/periph/OUData.h"
 #include "blocks/periph/OUart.h"
 #include "model/DeviceConfig.h"
 #include "model/DeviceLacks.h"
@@ -187,6 +189,46 @@ TEST(DeviceLacks, UartWithoutKnownPinsIsRefusedAndTheLoaderWithIt)
         EXPECT_TRUE(assembly.Ok) << assembly.Errors;
     }
     ObjList.Clear();
+}
+
+// Every device without a UART refuses a UART plan at Check with 52 and
+// writes no source: the assembler would stop at PIE1 or PIR1, or at PIE on
+// the devices that have no interrupts at all (10F200, 12F508, 16C54).
+TEST(DeviceLacks, EveryDeviceWithoutAUartRefusesTheUartAndWritesNoSource)
+{
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    std::vector<std::string> devices;
+    std::string text;
+    FillDeviceList(devices, text);
+    size_t refused = 0;
+    for (const std::string& device : devices) {
+        ObjList.Clear();
+        ProjectSettings.DeviceName = device;
+        LoadProjectDevice();
+        if (PicDevice.UartCount != 0)
+            continue;
+        SetDefaultConfigWords();
+        CurrentPage = 0;
+        AddElement("V1");
+        auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
+        auto* data = static_cast<TOUData*>(CreateObjectByType(otUData, 300, 100));
+        data->InterfaceName = uart->Name;
+        data->Items = {"V1"};
+        data->En->SetSignalName("V1.0");
+        data->Act->SetSignalName("V1.1");
+        TidyProject();
+        TTempDir dir;
+        TRecordingSink sink;
+        const std::string path = dir.File("plan.asm");
+        CompilePlanSource(path);
+        const std::string refusal = uart->Name + ": " + MessageText(NoUartMessage);
+        EXPECT_TRUE(std::any_of(sink.Messages.begin(), sink.Messages.end(), [&](const auto& m) { return m.Text == refusal; }))
+            << device;
+        EXPECT_FALSE(std::filesystem::exists(path)) << device << ": no source for the assembler to refuse";
+        ++refused;
+    }
+    ObjList.Clear();
+    EXPECT_GT(refused, 100u);
 }
 
 // The pulse output needs timer 0 counting free (the newer timer 0 with a

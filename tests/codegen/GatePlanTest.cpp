@@ -31,20 +31,6 @@ struct TDeviceRow {
     uint16_t Config1 = 0; // when set: internal oscillator, no MCLR, so every pin is I/O
 };
 
-std::vector<TPlanPort> PortPins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits)
-{
-    std::vector<TPlanPort> pins;
-    for (int bit : bits)
-        pins.push_back({port + "." + std::to_string(bit), gpsimPort + std::to_string(bit)});
-    return pins;
-}
-
-std::vector<TPlanPort> Join(std::vector<TPlanPort> a, const std::vector<TPlanPort>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const TDeviceRow deviceRows[] = {
     {"PIC12F509", PortPins("GP", "gpio", {0, 1, 3}), PortPins("GP", "gpio", {2, 4, 5}), 0x0FEA},
     {"PIC16F887", Join(PortPins("RB", "portb", {0, 1, 2, 3, 4, 5, 6, 7}), PortPins("RC", "portc", {0, 1, 2, 3, 4, 5, 6, 7})),

@@ -124,6 +124,7 @@ protected:
             AllocateVariable("SYS_FSAV", Core16Bit ? 2 : 1);
         if (Timer0Is16Bit) {
             AllocateVariable("TMR0_H", 1);
+            AllocateVariable(Timer0HighNow, 1);
             AllocateVariable(TickRestName, 1);
             const std::string port = PicDevice.GpioPorts ? "GP" : "RB";
             for (const char* name : {"TMP", "STATUS", "CHANGED"})

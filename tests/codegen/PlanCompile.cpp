@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 std::string CompilePlanSource(const std::string& path)
@@ -41,4 +42,27 @@ bool BuildPlanProgram(const TRecordingSink& sink, const std::string& path, TPicS
     const TCallChain chain = ProgramCallChain(assembly.Listing);
     EXPECT_LE(chain.Levels, HardwareStackLevels()) << ::testing::PrintToString(chain.Labels);
     return assembly.Ok;
+}
+
+std::vector<TPlanPort> PortPins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits)
+{
+    std::vector<TPlanPort> pins;
+    for (int bit : bits)
+        pins.push_back({port + "." + std::to_string(bit), gpsimPort + std::to_string(bit)});
+    return pins;
+}
+
+std::vector<TPlanPort> Join(std::vector<TPlanPort> a, const std::vector<TPlanPort>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<uint8_t> UsartConsoleBytes(const std::string& log)
+{
+    std::vector<uint8_t> bytes;
+    const std::regex byte(R"(<([0-9A-Fa-f]{2})>)");
+    for (std::sregex_iterator it(log.begin(), log.end(), byte), end; it != end; ++it)
+        bytes.push_back(static_cast<uint8_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+    return bytes;
 }

@@ -2,7 +2,10 @@
 // Plans built in a test, compiled by the compile driver and run in gpsim:
 // the port pins they use and the build that gives the source text.
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 class TPicSim;
 class TRecordingSink;
@@ -17,6 +20,15 @@ struct TPlanPort {
     std::string Port() const { return Pin.substr(0, Pin.size() - 1); }
     int Bit() const { return Pin.back() - '0'; }
 };
+
+// The pins of one port: PortPins("RB", "portb", {0, 1}) gives RB.0/portb0
+// and RB.1/portb1 ("GP"/"gpio" on GPIO devices).
+std::vector<TPlanPort> PortPins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits);
+// The pins of a, then those of b.
+std::vector<TPlanPort> Join(std::vector<TPlanPort> a, const std::vector<TPlanPort>& b);
+
+// The bytes gpsim's usart module printed as "<41>" (console and hex mode on), in order.
+std::vector<uint8_t> UsartConsoleBytes(const std::string& log);
 
 // Allocates the RAM as after every change of the plan, then builds the
 // source into path. Result: the source text; empty when the build failed.

@@ -7,15 +7,19 @@
 // interrupt between them (the low byte of one length, the high byte of the
 // other: 0x2xx <-> 0x3xx), both give values far from the pulses.
 
+#include "ChangeProbe.h"
 #include "PlanCompile.h"
 #include "SourceProject.h"
 #include "TimedRun.h"
 
 #include "blocks/logic/OPulsin.h"
+#include "blocks/logic/OTimer.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
+#include "model/Timing.h"
+#include "support/ClockBlock.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
@@ -106,3 +110,67 @@ TEST(PulseInputPlan, EveryTimeReadIsOneWholeMeasurementAtEveryTimerPhase)
     EXPECT_GT(whole, static_cast<int>(result.Readings.size()) / 2);
     EXPECT_GE(seen.size(), 10u); // readings of many pulses, not one value held
 }
+
+// A pulse input beside a clock generator: pulse edges every 1031 cycles
+// (7 more than four wraps) come at every phase of timer 0, so some come just
+// after a wrap that the tick code has not yet seen. The port-change part
+// reads that wrap with the timer; the clock must still get its tick, so its
+// output changes once per half period of ticks over the whole stretch. Only
+// the enhanced core keeps timer 0 running through the port-change part; on
+// the others gpsim loses about a wrap at each stop of the timer.
+namespace {
+
+struct TClockPulseRow {
+    const char* Device;
+    const char* ClockPin;
+};
+
+class ClockBesidePulseInput : public ::testing::TestWithParam<TClockPulseRow> {};
+
+} // namespace
+
+TEST_P(ClockBesidePulseInput, ClockKeepsEveryTickWhileEdgesComeAtEveryTimerPhase)
+{
+    const TClockPulseRow row = GetParam();
+    TSourceProject project(row.Device);
+    ASSERT_TRUE(project.Loaded());
+    CurrentPage = 0;
+    auto* pulse = static_cast<TOPulsin*>(CreateObjectByType(otPulsin, 100, 100));
+    pulse->Input = 0; // RB4
+    constexpr int HalfPeriodTicks = 4; // 1 ms
+    TOTimer* clock = AddFixedClock(1, row.ClockPin);
+    AddChangeProbe("PROBE", clock->Output->GetOperand());
+
+    TTempDir dir;
+    TPicSim sim;
+    TAssembly assembly;
+    ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("clockpulse.asm"), sim, assembly));
+
+    constexpr uint64_t FirstReading = 60000;
+    constexpr uint64_t Stretch = 1200000;
+    constexpr uint64_t EdgeSpacing = 1031;
+    TTimedRun run;
+    run.Processor = GpsimProcessor(row.Device);
+    TInputWave wave{"portb4", {}};
+    bool level = false;
+    for (uint64_t c = FirstReading; c < FirstReading + Stretch; c += EdgeSpacing) {
+        level = !level;
+        wave.Changes.push_back({c, level});
+    }
+    run.Inputs = {wave};
+    for (const char* name : {"PROBE", "PROBE_1"})
+        run.ReadRam.push_back(static_cast<uint32_t>(assembly.Symbols.at(name)));
+    run.ReadCycles = {FirstReading, FirstReading + Stretch};
+    const TTimedResult result = RunTimed(assembly.CodFile, run);
+    ASSERT_TRUE(result.Ran) << result.Log;
+    EXPECT_FALSE(result.InvalidAccess) << result.Log;
+
+    const auto count = [&](size_t reading) {
+        return static_cast<int>(result.Readings[reading][0] | result.Readings[reading][1] << 8);
+    };
+    const int expected = static_cast<int>(Stretch / (HalfPeriodTicks * TimerTickCycles)); // 1200
+    EXPECT_NEAR(count(1) - count(0), expected, 1) << row.Device;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, ClockBesidePulseInput,
+                         ::testing::Values(TClockPulseRow{"PIC16F1788", "RC.0"}, TClockPulseRow{"PIC16F1709", "RC.0"}));

@@ -150,6 +150,7 @@ TEST_P(PortChangePart, AssemblesWithTheDevicesOwnFlagNames)
         AllocateVariable(p + std::to_string(first + i) + "CAPTURE", 2);
     }
     AllocateVariable("TMR0_H", 1);
+    AllocateVariable(Timer0HighNow, 1);
     Timer0Is16Bit = true;
     PulseInputUsed = {true, true, true, true};
     PulseInputLevel = {false, true, false, true};

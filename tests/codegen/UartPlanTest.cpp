@@ -20,7 +20,6 @@
 #include <bit>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -72,16 +71,6 @@ std::vector<uint8_t> WithSum(std::vector<uint8_t> bytes)
     for (uint8_t b : bytes)
         sum += b;
     bytes.push_back(static_cast<uint8_t>(sum));
-    return bytes;
-}
-
-// The bytes the usart module printed as "<41>", in order.
-std::vector<uint8_t> ConsoleBytes(const std::string& log)
-{
-    std::vector<uint8_t> bytes;
-    const std::regex byte(R"(<([0-9A-Fa-f]{2})>)");
-    for (std::sregex_iterator it(log.begin(), log.end(), byte), end; it != end; ++it)
-        bytes.push_back(static_cast<uint8_t>(std::stoul((*it)[1].str(), nullptr, 16)));
     return bytes;
 }
 
@@ -220,7 +209,7 @@ TEST_P(UartPlan, TransmitsFramesWithTheirCheckBytes)
                                    device_.Active.Port() + "\n";
         const std::string log = RunGpsim(assembly_.CodFile, script);
         if (device_.TxOnPin) {
-            EXPECT_EQ(ConsoleBytes(log), row.Wire) << device_.Device << " " << row.Baud << " mode " << int(row.CheckMode);
+            EXPECT_EQ(UsartConsoleBytes(log), row.Wire) << device_.Device << " " << row.Baud << " mode " << int(row.CheckMode);
         }
         const std::vector<uint32_t> port = GpsimValues(log);
         ASSERT_EQ(port.size(), 1u) << log;

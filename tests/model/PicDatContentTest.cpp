@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -533,3 +534,46 @@ TEST_F(PicDatContent, EveryEnhancedDeviceWritingThroughLatchesHasRowAndLatchSize
 }
 
 } // namespace
+
+// The start-up writes that make every pin digital, derived from the header:
+// the comparator mode "off" where reset leaves comparators on their pins,
+// the 12-bit comparators switched off with their active-low bits set,
+// analog selects the A/D-off step does not reach, ANCON's PCFG bits (1 is
+// digital) except where ANCON lies under ADCON1, the LCD bias pins; and the
+// all-digital ADCON1 value of each PCFG field.
+TEST_F(PicDatContent, StartUpWritesMakeEveryPinDigital)
+{
+    const struct {
+        const char* Device;
+        std::map<std::string, uint16_t> Inits; // register -> value of the "I" options
+        int Adcon1;                            // all-digital ADCON1, -1: not written
+    } rows[] = {
+        {"PIC12F629", {{"CMCON", 7}}, -1},
+        {"PIC16F684", {{"CMCON0", 7}}, -1},
+        {"PIC16F628A", {{"CMCON", 7}}, -1},
+        {"PIC16F913", {{"CMCON0", 7}, {"LCDCON", 0}}, -1},
+        {"PIC10F204", {{"CMCON0", 0x51}}, -1},
+        {"PIC16F506", {{"CM1CON0", 0x51}, {"CM2CON0", 0x41}, {"ADCON0", 0}}, -1},
+        {"PIC10F220", {{"ADCON0", 0}}, -1},
+        {"PIC10F320", {}, -1}, // its converter's A/D-off step clears ANSELA
+        {"PIC16F631", {{"ANSEL", 0}}, -1},
+        {"PIC18F46J50", {{"ANCON0", 0xFF}, {"ANCON1", 0x1F}}, -1},
+        {"PIC18F65J50", {}, -1},
+        {"PIC16F887", {}, -1},
+        {"PIC16C71", {}, 3},
+        {"PIC12C671", {}, 7},
+        {"PIC16F877", {}, 7},
+        {"PIC18F452", {}, 7},
+        {"PIC18F4520", {}, 0x0F},
+        {"PIC18F1220", {}, 0x7F},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(LoadDevice(row.Device), ldLoaded) << row.Device;
+        std::map<std::string, uint16_t> inits;
+        for (const TDeviceOption& option : DeviceOptions)
+            if (option.Key == "I")
+                inits[option.RegisterName] = option.Value;
+        EXPECT_EQ(inits, row.Inits) << row.Device;
+        EXPECT_EQ(PicDevice.AdcOffSetsAdcon1 ? PicDevice.AdcOffAdcon1Value : -1, row.Adcon1) << row.Device;
+    }
+}

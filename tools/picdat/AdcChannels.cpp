@@ -97,10 +97,21 @@ bool HasPortAnsel(const THeaderFile& h)
     return false;
 }
 
+// ANCON registers name the bit of every channel the package has: ANSEL<n>,
+// or PCFG<n> on the J parts.
+bool AnconHas(const THeaderFile& h, size_t n)
+{
+    const std::string digits = std::to_string(n);
+    for (const char* reg : {"ANCON0", "ANCON1", "ANCON2"})
+        if (h.HasBit(reg, "ANSEL" + digits) || h.HasBit(reg, "PCFG" + digits))
+            return true;
+    return false;
+}
+
 // Whether the package brings channel n out, by what selects its pin as
 // analog: an ANSEL/ANSELH bit "ANS<n>", an analog-select bit "ANS<n>" in the
-// control register, a port ANSELx bit of its pin, else the port pin itself
-// on devices with a PCFG field (channels AN0..AN7 at most).
+// control register, its ANCON bit, a port ANSELx bit of its pin, else the
+// port pin itself on devices with a PCFG field (channels AN0..AN7 at most).
 bool ChannelExists(const THeaderFile& h, const std::string& control, size_t n, const std::string& pin)
 {
     const std::string ans = "ANS" + std::to_string(n);
@@ -108,6 +119,8 @@ bool ChannelExists(const THeaderFile& h, const std::string& control, size_t n, c
         return h.HasBit("ANSEL", ans) || h.HasBit("ANSELH", ans);
     if (CountBits(h, control, "ANS"))
         return h.HasBit(control, ans);
+    if (CountBits(h, "ANCON0", "ANSEL") + CountBits(h, "ANCON0", "PCFG"))
+        return AnconHas(h, n);
     if (pin.empty() || !PinExists(h, pin))
         return false;
     // The differential converter (a CHSN field in ADCON2) has its channels

@@ -115,5 +115,6 @@ TBuiltDevice BuildDevice(const TDeviceSource& source)
     AddRamMap(source, built);
     AddConfigOptions(source, built);
     AddPeripherals(source, built);
+    AddStartupInits(source, built);
     return built;
 }

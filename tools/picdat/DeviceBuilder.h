@@ -38,3 +38,9 @@ TDeviceOption OptionEntry(const std::string& key, const std::string& reg, const 
 void AddRamMap(const TDeviceSource& source, TBuiltDevice& built);
 void AddConfigOptions(const TDeviceSource& source, TBuiltDevice& built);
 void AddPeripherals(const TDeviceSource& source, TBuiltDevice& built);
+// After AddPeripherals: what the A/D-off step leaves analog is its business.
+void AddStartupInits(const TDeviceSource& source, TBuiltDevice& built);
+
+// The ADCON1 value that makes every pin digital on a device whose ADCON1
+// holds PCFG bits.
+uint8_t AllDigitalAdcon1(const THeaderFile& header);

@@ -58,11 +58,9 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
             d.AdcJustifyRegister = reg;
 
     const bool pcfg = h.HasBit("ADCON1", "PCFG0");
-    const bool pcfgPic18 = pcfg && h.HasRegister("ADCON2"); // AN0..ANn analog when PCFG = 14 - n
     if (pcfg) {
-        const uint8_t allDigital = pcfgPic18 ? 0x0F : 0x06;
         d.AdcOffSetsAdcon1 = d.AdcShutOffSetsAdcon1 = d.AdcPerChannelAdcon1 = true;
-        d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = allDigital;
+        d.AdcOffAdcon1Value = d.AdcShutOffAdcon1Value = AllDigitalAdcon1(h);
     } else if (Adcon1ClockBits(h)) {
         d.AdcPerChannelAdcon1 = true; // conversion clock Fosc/32 lives in ADCON1
     }
@@ -70,6 +68,8 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
     d.AdcPerChannelAdcon2 = adcon2 != 0;
     d.AdcOffClearsAdcon2 = h.HasRegister("ADCON2");
     d.AdcPerChannelAncon = h.HasRegister("ANCON0");
+    d.AdcAnconSetIsDigital = CountBits(h, "ANCON0", "PCFG") > 0;
+    d.AdcAnconBehindAdshr = h.HasBit("WDTCON", "ADSHR");
 
     for (size_t n = 0; n < AdcChannelCount; ++n) {
         if (!channels[n].Exists)

@@ -12,24 +12,11 @@
 #include <thread>
 
 #include "DeviceBuilder.h"
+#include "RunCommand.h"
 #include "TextUtil.h"
 #include "model/RecordStream.h"
 
 namespace {
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
 
 // gpasm also lists pseudo-devices ("mcv08a", "ps500", "rf509af") that it
 // cannot assemble for: a PIC's name is "p" and its family digits.

@@ -8,6 +8,7 @@
 #include "model/ElementNames.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
+#include "model/Settings.h"
 #include "support/EmitterDevice.h"
 #include "support/RecordingSink.h"
 
@@ -144,4 +145,42 @@ TEST_F(ElementNameDialogs, NetNamesTheSourceCannotCarryAreRefusedInThePinAndNode
         EXPECT_EQ(element->Name, "FLAGS.2");
         EXPECT_TRUE(sink.Messages.empty()) << shownAs;
     }
+}
+
+// A new net name of the automatic shape (S5, S5.0), which the next tidy-up
+// would clear or renumber, gets hint 597 at OK in the pin and the node
+// dialog, in every language; the dialog stays open and the net keeps its
+// name. The automatic name the net already has passes unchanged.
+TEST_F(ElementNameDialogs, NetNamesOfTheAutomaticShapeGetAHintInThePinAndNodeDialogs)
+{
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 100));
+    auto* node = CreateObjectByType(otKnoten, 300, 100);
+    RenumberCounter = 1;
+    RenumberAll(RenumberCounter);
+    node->Name = "S3.0";
+    const std::pair<TOBauteil*, std::string> editors[] = {{gate->Inputs[0], gate->Name},
+                                                          {node, "#" + std::to_string(node->Number)}};
+    const char* const hints[] = {
+        "Name in der Form eines automatischen Namens (S1, S1.0): das nächste Aufräumen löscht ihn oder nummeriert ihn neu, bitte einen anderen Namen wählen!",
+        "name of the form of an automatic name (S1, S1.0): the next tidy-up clears or renumbers it, please choose another name!",
+        "nome nella forma di un nome automatico (S1, S1.0): il prossimo riordino lo cancella o lo rinumera, sceglierne un altro!"};
+    const int savedLanguage = Language;
+    for (int language = 0; language < 3; ++language) {
+        Language = language + 1; // German, English, Italian
+        for (const auto& [element, shownAs] : editors)
+            for (const char* net : {"S5.0", "S12.7"}) {
+                sink.Messages.clear();
+                const std::string before = element->Name;
+                EXPECT_FALSE(EditName(*element, net)) << shownAs << " " << net;
+                EXPECT_EQ(element->Name, before) << net;
+                ASSERT_EQ(sink.Messages.size(), 1u) << shownAs << " " << net;
+                EXPECT_EQ(sink.Messages[0].Text, shownAs + ": " + net + " " + hints[language]);
+            }
+    }
+    Language = savedLanguage;
+    sink.Messages.clear();
+    EXPECT_TRUE(EditName(*node, "S3.0"));
+    EXPECT_TRUE(EditName(*gate->Inputs[0], "SPEED.1"));
+    EXPECT_EQ(gate->Inputs[0]->Name, "SPEED.1");
+    EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.front().Text;
 }

@@ -18,8 +18,6 @@
 #include "model/PlanGlobals.h"
 #include "support/RandomPlan.h"
 
-#include <QApplication>
-
 #include <string>
 #include <vector>
 
@@ -41,17 +39,9 @@ protected:
     }
 
     TWorkWin& Sheet() { return *WorkWindows[0]; }
-    // Drawing lays the blocks out: their pins move.
-    QPoint Grab(const TOBauteil& element)
-    {
-        Sheet().repaint();
-        QApplication::processEvents();
-        return GrabPoint(element);
-    }
     void DrawWire(const TOBauteil& from, const TOBauteil& to)
     {
-        DragOnSheet(Sheet(), Grab(from), Grab(to));
-        QApplication::processEvents();
+        DrawWireOnSheet(Sheet(), DrawnGrabPoint(Sheet(), from), DrawnGrabPoint(Sheet(), to));
     }
     // Every node and pin the element's net reaches carries the name.
     static void ExpectNetNamed(const TOBauteil& element, const std::string& name)
