@@ -36,6 +36,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -50,28 +51,7 @@ struct TExpectedFault {
     const char* Reason;
 };
 
-const TExpectedFault expectedFaults[] = {
-    {"PIC12F629", "comparators left on: h-pins"},    {"PIC12F675", "comparators left on: h-pins"},
-    {"PIC12F683", "comparators left on: h-pins"},    {"PIC16F627", "comparators left on: h-pins"},
-    {"PIC16F627A", "comparators left on: h-pins"},   {"PIC16F628", "comparators left on: h-pins"},
-    {"PIC16F628A", "comparators left on: h-pins"},   {"PIC16F648A", "comparators left on: h-pins"},
-    {"PIC16F630", "comparators left on: h-pins"},    {"PIC16F676", "comparators left on: h-pins"},
-    {"PIC16F684", "comparators left on: h-pins"},    {"PIC16F913", "comparators and LCDCON left on: h-pins"},
-    {"PIC16F914", "comparators and LCDCON left on: h-pins"}, {"PIC16F916", "comparators and LCDCON left on: h-pins"},
-    {"PIC16F917", "comparators and LCDCON left on: h-pins"}, {"PIC10F220", "ADCON0 keeps its analog pins: h-pins"},
-    {"PIC10F222", "ADCON0 keeps its analog pins: h-pins"},   {"PIC10F320", "ANSELA left analog: h-pins"},
-    {"PIC10F322", "ANSELA left analog: h-pins"},     {"PIC10LF320", "ANSELA left analog: h-pins"},
-    {"PIC10LF322", "ANSELA left analog: h-pins"},    {"PIC16F631", "ANSEL left analog: h-pins"},
-    {"PIC16C71", "ADCON1 = 6 leaves RA0/RA1 analog: h-pins"}, {"PIC18F1220", "ADCON1 = 15 leaves AN4-AN6 analog: h-pins"},
-    {"PIC18F1320", "ADCON1 = 15 leaves AN4-AN6 analog: h-pins"},
-    // Found by the core run (the devices gpsim lacks); analog select as h-pins mends it.
-    {"PIC16F1454", "ANSELC left analog (no converter, so no A/D-off code): h-pins"},
-    {"PIC16LF1454", "ANSELC left analog (no converter, so no A/D-off code): h-pins"},
-    {"PIC16F1526", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1526", "ANSELF/ANSELG left analog: h-pins"},
-    {"PIC16F1527", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1527", "ANSELF/ANSELG left analog: h-pins"},
-    {"PIC16F1946", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1946", "ANSELF/ANSELG left analog: h-pins"},
-    {"PIC16F1947", "ANSELF/ANSELG left analog: h-pins"},  {"PIC16LF1947", "ANSELF/ANSELG left analog: h-pins"},
-};
+const std::vector<TExpectedFault> expectedFaults = {};
 
 // gpsim's own faults, not the product's: these pins are left out there.
 const std::map<std::string, std::string> gpsimFaultyPins = {
