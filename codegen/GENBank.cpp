@@ -7,6 +7,7 @@
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 
+#include <bit>
 #include <limits>
 #include <map>
 
@@ -76,10 +77,13 @@ void WriteBankLine(const std::string& text, int bank)
     EmitInstruction(text, "; Bank " + std::to_string(bank), 1);
 }
 
+// Bank bit 0, 1 or 2: FSR bits 5-7 on the 12-bit core (eight banks use all
+// three), RP0 and RP1 on the 14-bit core.
 std::string BankBitText(bool set, int bit)
 {
-    const char* reg = Core12Bit ? (bit == 0 ? "FSR,5" : "FSR,6") : (bit == 0 ? "STATUS,RP0" : "STATUS,RP1");
-    return std::string(set ? "BSF " : "BCF ") + reg;
+    static const char* const baseline[] = {"FSR,5", "FSR,6", "FSR,7"};
+    static const char* const midRange[] = {"STATUS,RP0", "STATUS,RP1"};
+    return std::string(set ? "BSF " : "BCF ") + (Core12Bit ? baseline[bit] : midRange[bit]);
 }
 
 // A register that every bank reaches needs no selection. Without
@@ -114,24 +118,29 @@ void SelectTwoBanks(int32_t mask)
     CurBank = 1 << bank;
 }
 
-void SelectFourBanks(int32_t mask)
+// Four or eight banks: two or three bank bits, each written unless the
+// tracked bank shows it already right (an undetermined bit is always written,
+// so a bank 0 selection after the clearing of banks 4-7 also clears FSR,7).
+void SelectBankBits(int32_t mask)
 {
     if (NeedsNoSelection(mask))
         return;
+    const int banks = PicDevice.RamBanks;
     int bank = 0;
-    while (bank < 4 && !(mask & (1 << bank)))
+    while (bank < banks && !(mask & (1 << bank)))
         ++bank;
-    if (bank == 4)
+    if (bank == banks)
         return;
-    const int want0 = bank & 1;
-    const int want1 = bank >> 1;
-    // An undetermined bit counts as different, so it is always written.
-    if (CurBank == -1 || CurRP0 != want0)
-        WriteBankLine(BankBitText(want0 == 1, 0), bank);
-    if (CurBank == -1 || CurRP1 != want1)
-        WriteBankLine(BankBitText(want1 == 1, 1), bank);
-    CurRP0 = want0;
-    CurRP1 = want1;
+    const int known = CurBank == -1 ? -1 : std::countr_zero(static_cast<uint32_t>(CurBank));
+    const int current[] = {CurRP0, CurRP1, known < 0 ? -1 : known >> 2};
+    const int bits = banks > 4 ? 3 : 2;
+    for (int bit = 0; bit < bits; ++bit) {
+        const int want = (bank >> bit) & 1;
+        if (CurBank == -1 || current[bit] != want)
+            WriteBankLine(BankBitText(want == 1, bit), bank);
+    }
+    CurRP0 = bank & 1;
+    CurRP1 = (bank >> 1) & 1;
     CurBank = 1 << bank;
 }
 
@@ -156,7 +165,7 @@ void SelectFor(int32_t required)
     if (PicDevice.RamBanks == 2)
         SelectTwoBanks(mask);
     else
-        SelectFourBanks(mask);
+        SelectBankBits(mask);
 }
 
 // The register after a skip: its bank is selected in front of the whole skip

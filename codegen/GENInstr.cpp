@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -270,7 +271,23 @@ void GenSleep() { WritePlain("SLEEP"); }
 void GenOption() { WritePlain("OPTION"); }
 void GenClrwdt() { WritePlain("CLRWDT"); }
 void GenNop() { WritePlain("NOP"); }
-void GenTris(const std::string& port) { WriteWithOperand("TRIS", port); }
+// gpasm keeps three bits of the TRIS operand, so a port at 8 or 9 (PORTC of
+// a 16F570, PORTD/PORTE of a 16F59) would become NOP or 0x001. In the 12-bit
+// opcode map TRIS f is 0x000 | f, and 0x008-0x00F is free on these cores:
+// such a TRIS is written as its word.
+void GenTris(const std::string& port)
+{
+    constexpr int gpasmTrisOperands = 8;
+    int address = 0;
+    int bank = 0;
+    if (Core12Bit && FindRegister(port, address, bank) && address >= gpasmTrisOperands) {
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%03X", static_cast<unsigned>(address));
+        WriteWithOperand("DW", word, "; TRIS " + port);
+        return;
+    }
+    WriteWithOperand("TRIS", port);
+}
 void GenMovff(const std::string& sourceAndDestination) { WriteWithOperand("MOVFF", sourceAndDestination, "", 2); }
 void GenLfsr(int32_t n, int32_t address)
 {

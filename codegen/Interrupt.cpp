@@ -64,6 +64,8 @@ void BaselineBank0()
         GenBcf("FSR,5");
     if (PicDevice.RamBanks > 2)
         GenBcf("FSR,6");
+    if (PicDevice.RamBanks > 4)
+        GenBcf("FSR,7");
 }
 
 // W = TMR0 - SYS_OLDTMR0: without a borrow timer 0 has not wrapped, and the

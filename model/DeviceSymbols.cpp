@@ -89,12 +89,14 @@ std::string DeviceHeaderSymbolBeginning(const std::string& prefix)
 
 namespace {
 
-// ZERO and CARRY are the flags the writer defines for the older cores.
+// ZERO and CARRY are the flags the writer defines for the older cores; the
+// TMR0_H family holds timer 0's software high byte, which a net of that name
+// would share unseen.
 const char* const writerLabels[] = {"MAIN",          "CALIBRATION_VALUE", "EXITINT", "EXITRBIFINTERRUPT",
                                     "NORBIFINTERRUPT", "NOTIMERINTERRUPT", "NO_BOOT", "ZERO",
                                     "CARRY"};
 const char* const writerFamilies[] = {"SYS_", "SYSMUL", "SYSDIV", "SYSCLEARRAM", "SYSTABJMP", "SYSTICKS",
-                                      "START_PAGE_", "INTERNAL_"};
+                                      "START_PAGE_", "INTERNAL_", "TMR0_H"};
 
 } // namespace
 

@@ -134,6 +134,13 @@ TEST(AssemblerNameCheck, MnemonicsOfTheDevicesCoreAreRefused)
     }
 }
 
+TEST(AssemblerNameCheck, TheTimerHighBytesOfTheSourceAreRefused)
+{
+    for (TNameUse use : {nuBlock, nuNet})
+        for (const char* name : {"TMR0_H", "TMR0_HNOW"})
+            ExpectRefused("PIC16F887", use, name);
+}
+
 // FIL9 and F3BP are no symbols of the 18F4685's header, but the labels
 // FIL9_1 and F3BP_1 a gate of that name writes are: the message names the
 // first such symbol of the header (FIL9_0, F3BP_0).

@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 // a loop moves its pointer).
 TEST(ClearRamCore, BankedTwelveBitDevicesClearEveryRangeAndEnd)
 {
-    for (const char* name : {"PIC16F59", "PIC16F526", "PIC12F519", "PIC12F520", "PIC16F570"}) {
+    for (const char* name :
+         {"PIC16F59", "PIC16F526", "PIC12F519", "PIC12F520", "PIC16F570", "PIC12F529T39A", "PIC12F529T48A"}) {
         TEmitterDevice device(name, true);
         ASSERT_TRUE(device.Loaded()) << name;
         ASSERT_GT(PicDevice.RamBanks, 1) << name;

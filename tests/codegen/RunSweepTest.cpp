@@ -36,6 +36,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -50,18 +51,7 @@ struct TExpectedFault {
     const char* Reason;
 };
 
-const TExpectedFault expectedFaults[] = {
-    // No branch yet: gpasm keeps three bits of TRIS f, so the start-up's TRIS
-    // of a port at 0x08 or 0x09 assembles to 0x000 (NOP) or 0x001.
-    {"PIC16F527", "TRIS PORTC assembles to NOP: RC pins stay inputs"},
-    {"PIC16F570", "TRIS PORTC assembles to NOP: RC pins stay inputs"},
-    {"PIC16F59", "TRIS PORTD/PORTE assemble to 0x000/0x001"},
-    // No branch yet: the RAM map gives banks 4-7 whole 32-byte RAM (0x80-0xFF,
-    // as gputils' linker script does), so the clearing loop's FSR pointing
-    // there hides STATUS from its BTFSS; the data or the loop is wrong.
-    {"PIC12F529T39A", "RAM clearing of banks 4-7 reads STATUS through the pointer's bank"},
-    {"PIC12F529T48A", "RAM clearing of banks 4-7 reads STATUS through the pointer's bank"},
-};
+const std::vector<TExpectedFault> expectedFaults = {};
 
 // gpsim's own faults, not the product's: these pins are left out there.
 // gpsim's 16F913 family keeps TRISA bits 3 and 5 set whatever is written

@@ -400,6 +400,13 @@ TEST_F(PicDatContent, RamMapHoldsTheDatasheetRamOnceWithTheBanksThatReachIt)
         {"PIC16F877A", 368, {{0x20, 0x6F, 1}, {0x70, 0x7F, 15}, {0xA0, 0xEF, 2}, {0x110, 0x16F, 4}, {0x190, 0x1EF, 8}}},
         {"PIC16F887", 368, {{0x20, 0x6F, 1}, {0x70, 0x7F, 15}, {0xA0, 0xEF, 2}, {0x110, 0x16F, 4}, {0x190, 0x1EF, 8}}},
         {"PIC16F628A", 224, {{0x20, 0x6F, 1}, {0x70, 0x7F, 15}, {0xA0, 0xEF, 2}, {0x120, 0x14F, 4}}},
+        // Eight 12-bit banks: 0x00-0x0F of each bank are bank 0's.
+        {"PIC16F59", 134, {{0x0A, 0x0F, 0xFF}, {0x10, 0x1F, 1}, {0x30, 0x3F, 2}, {0x50, 0x5F, 4}, {0x70, 0x7F, 8},
+                           {0x90, 0x9F, 16}, {0xB0, 0xBF, 32}, {0xD0, 0xDF, 64}, {0xF0, 0xFF, 128}}},
+        // Banks 4-7, whole RAM in gputils' data, would hide FSR from direct
+        // addressing: the program keeps to banks 0-3 (73 of the 201 bytes).
+        {"PIC12F529T39A", 73, {{0x07, 0x0F, 15}, {0x10, 0x1F, 1}, {0x30, 0x3F, 2}, {0x50, 0x5F, 4}, {0x70, 0x7F, 8}}},
+        {"PIC12F529T48A", 73, {{0x07, 0x0F, 15}, {0x10, 0x1F, 1}, {0x30, 0x3F, 2}, {0x50, 0x5F, 4}, {0x70, 0x7F, 8}}},
     };
     for (const TRamRow& row : rows) {
         SCOPED_TRACE(row.Device);
@@ -407,7 +414,8 @@ TEST_F(PicDatContent, RamMapHoldsTheDatasheetRamOnceWithTheBanksThatReachIt)
         EXPECT_EQ(PicDevice.RamSize, row.RamSize);
         EXPECT_EQ(FreeRamRuns(), row.Runs);
         const bool wSaveByte = row.Runs.front().Last == 0x7E;
-        EXPECT_EQ(RamMap[0x7F].Names, wSaveByte ? "_WSAV" : "");
+        if (PicDevice.CoreFamily == cfMidRange)
+            EXPECT_EQ(RamMap[0x7F].Names, wSaveByte ? "_WSAV" : "");
     }
 }
 

@@ -693,8 +693,10 @@ private:
         // take a pin's output runs here but not on the chip).
         if (op == 0x000 || op == 0x004 || op == 0x002)
             return;
-        if (op >= 0x005 && op <= 0x007) {
-            TrisInstruction(op & 7);
+        // TRIS f is 0x000 | f with four bits of f (ports at 8 and 9 on the
+        // 16F59 and 16F570; gpasm keeps three, so the source writes the word).
+        if (op >= 0x005 && op <= 0x00F) {
+            TrisInstruction(op & 0xF);
             return;
         }
         if ((op & 0xFE0) == 0x020 || op == 0x040 || (op & 0xFE0) == 0x060) {

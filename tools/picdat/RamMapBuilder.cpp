@@ -228,11 +228,31 @@ bool MirroredBankRanges(const TPicDevice& d, uint32_t bankSize, const TUsableRam
     return false;
 }
 
+// The 12-bit core reaches INDF, STATUS and FSR at the low addresses of every
+// bank direct addressing selects. A bank that the linker script gives whole to
+// RAM from its first byte (banks 4-7 of a 12F529T39A, which header and script
+// mirror no register into) would hide FSR from the code that selected it, so
+// nothing could leave it: the program keeps to the banks below.
+void KeepBanksThatReachFsr(const TDeviceSource& s, TPicDevice& d)
+{
+    if (d.CoreFamily != cfBaseline)
+        return;
+    const uint32_t bankSize = BankSizeOf(d, s.Gpasm);
+    for (const TLinkerBank& b : s.Banks) {
+        const uint32_t bank = b.First / bankSize;
+        if (b.Kind == "DATABANK" && !b.Protected && bank > 0 && b.First % bankSize == 0 && bank < d.RamBanks) {
+            d.RamBanks = static_cast<uint16_t>(bank);
+            d.HighestRamAddress = static_cast<uint16_t>(b.First - 1);
+        }
+    }
+}
+
 } // namespace
 
 void AddRamMap(const TDeviceSource& s, TBuiltDevice& built)
 {
     TPicDevice& d = built.Device;
+    KeepBanksThatReachFsr(s, d);
     std::map<uint32_t, std::vector<std::string>> byAddress;
     for (const auto& [name, address] : s.Header.Registers)
         if (address <= d.HighestRamAddress)
