@@ -80,7 +80,8 @@ constexpr size_t PortFlagCount = 9; // A, B, C, D, E, F, G, H, J
 // The registers that switch pins to analogue, in the order the A/D-off step
 // clears them.
 constexpr const char* AnalogSelectRegisters[] = {"ANSEL", "ANSELH", "ANSEL0", "ANSEL1", "ANSELA", "ANSELB",
-                                                 "ANSELC", "ANSELD", "ANSELE", "ANCON0", "ANCON1", "ANCON2"};
+                                                 "ANSELC", "ANSELD", "ANSELE", "ANSELF", "ANSELG",
+                                                 "ANCON0", "ANCON1", "ANCON2", "ANCON3"};
 
 enum TCoreFamily : uint16_t { cfBaseline = 0, cfMidRange = 1, cfEnhanced = 2, cfPic18 = 3 };
 

@@ -54,9 +54,13 @@ struct TExpectedFault {
 const std::vector<TExpectedFault> expectedFaults = {};
 
 // gpsim's own faults, not the product's: these pins are left out there.
-const std::map<std::string, std::string> gpsimFaultyPins = {
-    {"PIC16F882", "RA5"}, {"PIC16F883", "RA5"}, {"PIC16F884", "RA5"}, {"PIC16F886", "RA5"},
-    {"PIC16F887", "RA5"}, {"PIC16F914", "RA5"}, {"PIC16F917", "RA5"},
+// gpsim's 16F913 family keeps TRISA bits 3 and 5 set whatever is written
+// (TRISA = 0 reads back 0x28 with ANSEL, CMCON0 and LCDCON cleared), so RA3
+// and RA5 never drive; the 16F946 of the same family runs right on the core run.
+const std::map<std::string, std::set<std::string>> gpsimFaultyPins = {
+    {"PIC16F882", {"RA5"}},        {"PIC16F883", {"RA5"}},        {"PIC16F884", {"RA5"}},
+    {"PIC16F886", {"RA5"}},        {"PIC16F887", {"RA5"}},        {"PIC16F913", {"RA3", "RA5"}},
+    {"PIC16F914", {"RA3", "RA5"}}, {"PIC16F916", {"RA3", "RA5"}}, {"PIC16F917", {"RA3", "RA5"}},
 };
 
 // Devices gpsim lists but cannot run: the core run takes them.
@@ -161,7 +165,7 @@ std::vector<TPlanPort> SweepPins(const std::string& device)
         if (signal.ends_with(".8"))
             break;
         const std::string header = signal.substr(0, signal.find('.')) + signal.substr(signal.size() - 1);
-        if (configured.contains(header) || (faulty != gpsimFaultyPins.end() && faulty->second == header))
+        if (configured.contains(header) || (faulty != gpsimFaultyPins.end() && faulty->second.contains(header)))
             continue;
         pins.push_back(PlanPort(signal));
     }
@@ -199,6 +203,15 @@ std::vector<TPinLevel> Levels(const std::vector<TPlanPort>& pins, bool odd)
     return levels;
 }
 
+// gpsim's 10F320 family names its pins "ra0", not "porta0": it refuses
+// to attach to the long name.
+bool TakesShortPinNames(const TSimResult& result) { return result.Log.find("syntax error") != std::string::npos; }
+
+std::string ShortPinName(const std::string& pin)
+{
+    return pin.starts_with("port") ? "r" + pin.substr(4) : "gp" + pin.substr(4);
+}
+
 TRunOutcome RunProgram(TPicSim& sim, const TAssembly& assembly, const std::vector<TPinLevel>& levels, bool inGpsim)
 {
     TRunOutcome outcome;
@@ -220,8 +233,13 @@ TRunOutcome RunProgram(TPicSim& sim, const TAssembly& assembly, const std::vecto
         request.MaxCycles = MaxCycles;
         request.ReadPorts.assign(ports.begin(), ports.end());
         request.BreakOnInvalidAccess = !gpsimShortRam.contains(PicDevice.Name);
-        const TSimResult result = sim.Run(request);
-        if (!result.Ran)
+        TSimResult result = sim.Run(request);
+        if (TakesShortPinNames(result)) {
+            for (TPinLevel& level : request.Pins)
+                level.Pin = ShortPinName(level.Pin);
+            result = sim.Run(request);
+        }
+        if (!result.Ran || TakesShortPinNames(result))
             outcome.Fault = "gpsim did not run:\n" + result.Log;
         else if (result.InvalidAccess && request.BreakOnInvalidAccess)
             outcome.Fault = "invalid register access at " + std::to_string(result.Pc);
