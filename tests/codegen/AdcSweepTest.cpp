@@ -107,15 +107,14 @@ std::vector<TChannel> OfferedChannels()
     return channels;
 }
 
-// gpsim's name of the pin: "porta0" and "gpio4" on most devices, "ra0"
-// on the 10F320 family (short: true).
-std::string GpsimPin(const std::string& pin, bool short_)
+// gpsim's name of the pin: "porta0", "gpio4".
+std::string GpsimPin(const std::string& pin)
 {
     const std::string bit = pin.substr(3);
     if (pin[0] == 'G')
-        return (short_ ? "gp" : "gpio") + bit;
+        return "gpio" + bit;
     const char port = static_cast<char>(std::tolower(static_cast<unsigned char>(pin[1])));
-    return (short_ ? std::string("r") : std::string("port")) + port + bit;
+    return std::string("port") + port + bit;
 }
 
 bool IsPinName(const std::string& pin) { return pin.size() == 4 && pin[2] == '.'; }
@@ -163,7 +162,6 @@ std::string DeviceFaults(const std::string& device)
     TAssembly assembly;
     if (!BuildPlanProgram(project.Sink, dir.File("adc.asm"), sim, assembly))
         return faults + "no program\n";
-    bool shortPinNames = false;
     for (size_t run = 0; run < std::size(Levels); ++run) {
         TSimRequest request;
         request.Processor = GpsimProcessor(device);
@@ -176,17 +174,9 @@ std::string DeviceFaults(const std::string& device)
             request.ReadRam.push_back(static_cast<uint32_t>(assembly.Symbols.at(variable)));
             request.ReadRam.push_back(static_cast<uint32_t>(assembly.Symbols.at(variable + "_1")));
         }
-        const auto attachAndRun = [&] {
-            request.Analog.clear();
-            for (size_t i = 0; i < channels.size(); ++i)
-                request.Analog.push_back({GpsimPin(channels[i].Pin, shortPinNames), VoltsOf(i, run, static_cast<size_t>(channels[i].Number))});
-            return sim.Run(request);
-        };
-        TSimResult result = attachAndRun();
-        if (result.Log.find("syntax error") != std::string::npos && !shortPinNames) {
-            shortPinNames = true;
-            result = attachAndRun();
-        }
+        for (size_t i = 0; i < channels.size(); ++i)
+            request.Analog.push_back({GpsimPin(channels[i].Pin), VoltsOf(i, run, static_cast<size_t>(channels[i].Number))});
+        const TSimResult result = sim.Run(request);
         if (!result.Ran || result.Log.find("syntax error") != std::string::npos)
             return faults + "gpsim did not run or took no pin\n";
         for (size_t i = 0; i < channels.size(); ++i) {

@@ -203,15 +203,6 @@ std::vector<TPinLevel> Levels(const std::vector<TPlanPort>& pins, bool odd)
     return levels;
 }
 
-// gpsim's 10F320 family names its pins "ra0", not "porta0": it refuses
-// to attach to the long name.
-bool TakesShortPinNames(const TSimResult& result) { return result.Log.find("syntax error") != std::string::npos; }
-
-std::string ShortPinName(const std::string& pin)
-{
-    return pin.starts_with("port") ? "r" + pin.substr(4) : "gp" + pin.substr(4);
-}
-
 TRunOutcome RunProgram(TPicSim& sim, const TAssembly& assembly, const std::vector<TPinLevel>& levels, bool inGpsim)
 {
     TRunOutcome outcome;
@@ -233,13 +224,8 @@ TRunOutcome RunProgram(TPicSim& sim, const TAssembly& assembly, const std::vecto
         request.MaxCycles = MaxCycles;
         request.ReadPorts.assign(ports.begin(), ports.end());
         request.BreakOnInvalidAccess = !gpsimShortRam.contains(PicDevice.Name);
-        TSimResult result = sim.Run(request);
-        if (TakesShortPinNames(result)) {
-            for (TPinLevel& level : request.Pins)
-                level.Pin = ShortPinName(level.Pin);
-            result = sim.Run(request);
-        }
-        if (!result.Ran || TakesShortPinNames(result))
+        const TSimResult result = sim.Run(request);
+        if (!result.Ran || result.Log.find("syntax error") != std::string::npos)
             outcome.Fault = "gpsim did not run:\n" + result.Log;
         else if (result.InvalidAccess && request.BreakOnInvalidAccess)
             outcome.Fault = "invalid register access at " + std::to_string(result.Pc);

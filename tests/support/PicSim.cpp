@@ -135,7 +135,31 @@ TAssembly TPicSim::Assemble(const std::string& source)
     return result;
 }
 
+namespace {
+
+bool RefusedAPinName(const TSimResult& result) { return result.Log.find("syntax error") != std::string::npos; }
+
+std::string ShortPinName(const std::string& pin)
+{
+    return pin.starts_with("port") ? "r" + pin.substr(4) : pin.starts_with("gpio") ? "gp" + pin.substr(4) : pin;
+}
+
+} // namespace
+
 TSimResult TPicSim::Run(const TSimRequest& request) const
+{
+    TSimResult result = RunOnce(request);
+    if (!RefusedAPinName(result))
+        return result;
+    TSimRequest shortNames = request;
+    for (TPinLevel& level : shortNames.Pins)
+        level.Pin = ShortPinName(level.Pin);
+    for (TPinVoltage& voltage : shortNames.Analog)
+        voltage.Pin = ShortPinName(voltage.Pin);
+    return RunOnce(shortNames);
+}
+
+TSimResult TPicSim::RunOnce(const TSimRequest& request) const
 {
     const std::string& cpu = request.Processor;
     std::ostringstream script;

@@ -79,9 +79,14 @@ public:
     // "gpasm -k -i -w 1".
     TAssembly Assemble(const std::string& source);
     // Runs the last assembled program (bounded by MaxCycles and a timeout).
+    // gpsim's 10F320 family knows its pins only as "ra0" or "gp0" and refuses
+    // "porta0" or "gpio0" with a syntax error: the run is made again with
+    // those names. A syntax error in the result means a pin was not attached.
     TSimResult Run(const TSimRequest& request) const;
 
 private:
+    TSimResult RunOnce(const TSimRequest& request) const;
+
     TTempDir dir_;
     std::string cod_;
 };
