@@ -4,7 +4,7 @@
 // of a page once the code reaches the last page, tables whose order in the
 // plan once decided, a long LCD text, start-up code that runs across a page
 // border, and the reset vector that the code must leave free. gpsim has no
-// 4-page baseline device: the 16F57 plans are followed through the listing.
+// 4-page baseline device: the 16F57 plans run on the core run.
 
 #include "BaselinePlan.h"
 #include "SourceProject.h"
@@ -14,6 +14,7 @@
 #include "model/PicDevice.h"
 #include "support/HD44780Model.h"
 #include "support/ListingLines.h"
+#include "support/PicCoreRun.h"
 #include "support/PicSim.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST(BaselinePlacementRun, WholeFirstHalfTableFitsOnTheLastPage)
 }
 
 // Tables whose list order once decided between a build and message 103 or
-// 39: each order builds.
+// 39: each order builds, and from reset every table gives its last entry.
 TEST(BaselinePlacementRun, TablesBuildInEveryOrder)
 {
     struct TCase {
@@ -149,8 +150,10 @@ TEST(BaselinePlacementRun, TablesBuildInEveryOrder)
             plan.AddGate(*c.Device, i);
         for (int i = 1; i <= c.Multiplications; ++i)
             plan.AddArithmetic(i, 1, mfMultiply);
-        for (size_t i = 0; i < c.Tables.size(); ++i)
+        for (size_t i = 0; i < c.Tables.size(); ++i) {
             plan.AddTable(static_cast<int>(i + 1), c.Tables[i].first, c.Tables[i].second);
+            plan.SetIndex(static_cast<int>(i + 1), static_cast<uint8_t>(c.Tables[i].second - 1));
+        }
         plan.Finish();
         std::vector<size_t> order(plan.TableOwners());
         for (size_t i = 0; i < order.size(); ++i)
@@ -158,7 +161,23 @@ TEST(BaselinePlacementRun, TablesBuildInEveryOrder)
         for (const auto& permuted : {order, std::vector<size_t>(order.rbegin(), order.rend())}) {
             plan.OrderTables(permuted);
             const std::string context = std::string(c.Device->Device) + " order from " + std::to_string(permuted[0]);
-            EXPECT_TRUE(BuildsWithTablesInReach(project, plan, context)) << context << " does not fit";
+            TAssembly assembly;
+            ASSERT_TRUE(BuildsWithTablesInReach(project, plan, context, &assembly)) << context << " does not fit";
+            // Each table's last entry read from reset, on the core run (checked against gpsim).
+            TCoreRunRequest request;
+            request.Pins = {{c.Device == &f509 ? "gpio3" : "porta0", true}};
+            request.StopAddress = Symbol(assembly, "MAIN");
+            request.StopPasses = 3;
+            request.MaxCycles = 2000000;
+            const TCoreRun run = RunCore(assembly, request);
+            ASSERT_TRUE(run.Fault.empty() && run.ReachedStop) << context << ": " << run.Fault;
+            for (size_t i = 0; i < c.Tables.size(); ++i) {
+                const std::string out = "OUT" + std::to_string(i + 1);
+                uint16_t value = run.Ram.at(Symbol(assembly, out));
+                if (c.Tables[i].first)
+                    value = static_cast<uint16_t>(value | run.Ram.at(Symbol(assembly, out + "_1")) << 8);
+                EXPECT_EQ(value, Entry(c.Tables[i].second - 1) & (c.Tables[i].first ? 0xFFFF : 0xFF)) << context << " " << out;
+            }
         }
     }
 }
