@@ -107,15 +107,6 @@ std::vector<TChannel> OfferedChannels()
     return channels;
 }
 
-// gpsim's name of the pin: "porta0", "gpio4".
-std::string GpsimPin(const std::string& pin)
-{
-    const std::string bit = pin.substr(3);
-    if (pin[0] == 'G')
-        return "gpio" + bit;
-    const char port = static_cast<char>(std::tolower(static_cast<unsigned char>(pin[1])));
-    return std::string("port") + port + bit;
-}
 
 bool IsPinName(const std::string& pin) { return pin.size() == 4 && pin[2] == '.'; }
 
@@ -175,7 +166,7 @@ std::string DeviceFaults(const std::string& device)
             request.ReadRam.push_back(static_cast<uint32_t>(assembly.Symbols.at(variable + "_1")));
         }
         for (size_t i = 0; i < channels.size(); ++i)
-            request.Analog.push_back({GpsimPin(channels[i].Pin), VoltsOf(i, run, static_cast<size_t>(channels[i].Number))});
+            request.Analog.push_back({GpsimPinOf(channels[i].Pin), VoltsOf(i, run, static_cast<size_t>(channels[i].Number))});
         const TSimResult result = sim.Run(request);
         if (!result.Ran || result.Log.find("syntax error") != std::string::npos)
             return faults + "gpsim did not run or took no pin\n";

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -42,6 +43,14 @@ bool BuildPlanProgram(const TRecordingSink& sink, const std::string& path, TPicS
     const TCallChain chain = ProgramCallChain(assembly.Listing);
     EXPECT_LE(chain.Levels, HardwareStackLevels()) << ::testing::PrintToString(chain.Labels);
     return assembly.Ok;
+}
+
+std::string GpsimPinOf(const std::string& signal)
+{
+    const std::string bit = signal.substr(signal.size() - 1);
+    if (signal.starts_with("GP"))
+        return "gpio" + bit;
+    return "port" + std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(signal[1])))) + bit;
 }
 
 std::vector<TPlanPort> PortPins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits)

@@ -21,6 +21,8 @@ struct TPlanPort {
     int Bit() const { return Pin.back() - '0'; }
 };
 
+// A pin of the plan as gpsim names it: "RB.3" -> "portb3", "GP.3" -> "gpio3".
+std::string GpsimPinOf(const std::string& signal);
 // The pins of one port: PortPins("RB", "portb", {0, 1}) gives RB.0/portb0
 // and RB.1/portb1 ("GP"/"gpio" on GPIO devices).
 std::vector<TPlanPort> PortPins(const std::string& port, const std::string& gpsimPort, std::initializer_list<int> bits);

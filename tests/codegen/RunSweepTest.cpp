@@ -145,15 +145,6 @@ std::set<std::string> ConfigurationPins()
     return pins;
 }
 
-// A pin of the plan ("RB.3") as gpsim names it ("portb3", "gpio3").
-TPlanPort PlanPort(const std::string& signal)
-{
-    const std::string bit = signal.substr(signal.size() - 1);
-    if (signal.starts_with("GP"))
-        return {signal, "gpio" + bit};
-    return {signal, "port" + LowerCase(signal.substr(1, 1)) + bit};
-}
-
 // The loaded device's pins that the sweep may use, in port order.
 std::vector<TPlanPort> SweepPins(const std::string& device)
 {
@@ -167,7 +158,7 @@ std::vector<TPlanPort> SweepPins(const std::string& device)
         const std::string header = signal.substr(0, signal.find('.')) + signal.substr(signal.size() - 1);
         if (configured.contains(header) || (faulty != gpsimFaultyPins.end() && faulty->second.contains(header)))
             continue;
-        pins.push_back(PlanPort(signal));
+        pins.push_back({signal, GpsimPinOf(signal)});
     }
     return pins;
 }

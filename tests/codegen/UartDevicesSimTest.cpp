@@ -62,12 +62,6 @@ struct TUartDevice {
     std::string TxPin; // gpsim pin name
 };
 
-// "RB.5" -> "portb5", "GP.0" -> "gpio0".
-std::string GpsimPin(const std::string& pin)
-{
-    const std::string port = pin.starts_with("GP") ? "gpio" : std::string("port") + static_cast<char>(std::tolower(pin[1]));
-    return port + pin.substr(3);
-}
 
 const std::vector<TUartDevice>& GpsimUartDevices()
 {
@@ -79,7 +73,7 @@ const std::vector<TUartDevice>& GpsimUartDevices()
             if (!gpsim.count(name) || uartElsewhereInGpsim.count(name) || LoadDevice(name) != ldLoaded)
                 continue;
             if (PicDevice.UartCount > 0 && !PicDevice.Uart[0].TxPin.empty())
-                found.push_back({name, GpsimPin(PicDevice.Uart[0].TxPin)});
+                found.push_back({name, GpsimPinOf(PicDevice.Uart[0].TxPin)});
         }
         std::printf("%zu devices of gpsim with a UART\n", found.size());
         return found;
