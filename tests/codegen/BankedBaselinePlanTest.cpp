@@ -9,7 +9,6 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
-#include "blocks/logic/OGatter.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -42,14 +41,8 @@ void AddChain()
     const std::string b = std::string(Links[1]) + ".0";
     const std::string from[] = {In.Signal, a, b};
     const std::string to[] = {a, b, Out.Signal};
-    for (int k = 0; k < 3; ++k) {
-        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 100 + 150 * k));
-        gate->Function = gfAnd;
-        gate->InputCount = 1;
-        gate->Layout();
-        gate->Inputs[0]->SetSignalName(from[k]);
-        gate->Output->SetSignalName(to[k]);
-    }
+    for (int k = 0; k < 3; ++k)
+        AddCopyGate(from[k], to[k], 100 + 150 * k);
 }
 
 class BankedBaselinePlan : public ::testing::TestWithParam<TBankCase> {};

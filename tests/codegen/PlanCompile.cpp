@@ -1,5 +1,6 @@
 #include "PlanCompile.h"
 
+#include "blocks/logic/OGatter.h"
 #include "codegen/CallDepth.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
@@ -43,6 +44,16 @@ bool BuildPlanProgram(const TRecordingSink& sink, const std::string& path, TPicS
     const TCallChain chain = ProgramCallChain(assembly.Listing);
     EXPECT_LE(chain.Levels, HardwareStackLevels()) << ::testing::PrintToString(chain.Labels);
     return assembly.Ok;
+}
+
+void AddCopyGate(const std::string& from, const std::string& to, int y)
+{
+    auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, y));
+    gate->Function = gfAnd;
+    gate->InputCount = 1;
+    gate->Layout();
+    gate->Inputs[0]->SetSignalName(from);
+    gate->Output->SetSignalName(to);
 }
 
 std::string GpsimPinOf(const std::string& signal)

@@ -21,6 +21,9 @@ struct TPlanPort {
     int Bit() const { return Pin.back() - '0'; }
 };
 
+// A one-input AND gate at y on the current page that copies net from onto net to.
+void AddCopyGate(const std::string& from, const std::string& to, int y);
+
 // A pin of the plan as gpsim names it: "RB.3" -> "portb3", "GP.3" -> "gpio3".
 std::string GpsimPinOf(const std::string& signal);
 // The pins of one port: PortPins("RB", "portb", {0, 1}) gives RB.0/portb0

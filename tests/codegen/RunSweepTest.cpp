@@ -18,7 +18,6 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
-#include "blocks/logic/OGatter.h"
 #include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -168,12 +167,7 @@ void AddGates(const std::vector<TPlanPort>& pins)
 {
     CurrentPage = 0;
     for (size_t k = 0; k + 1 < pins.size(); k += 2) {
-        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 100 + 100 * static_cast<int>(k)));
-        gate->Function = gfAnd;
-        gate->InputCount = 1;
-        gate->Layout();
-        gate->Inputs[0]->SetSignalName(pins[k].Signal);
-        gate->Output->SetSignalName(pins[k + 1].Signal);
+        AddCopyGate(pins[k].Signal, pins[k + 1].Signal, 100 + 100 * static_cast<int>(k));
     }
     TidyProject();
 }

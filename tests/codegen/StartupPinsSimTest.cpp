@@ -11,7 +11,6 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
-#include "blocks/logic/OGatter.h"
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "support/PicSim.h"
@@ -88,12 +87,7 @@ TEST_P(StartupPins, AGateFromEachPinFollowsItsInput)
         TSourceProject project(row.Device);
         ASSERT_TRUE(project.Loaded()) << row.Device;
         CurrentPage = 0;
-        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 100));
-        gate->Function = gfAnd;
-        gate->InputCount = 1;
-        gate->Layout();
-        gate->Inputs[0]->SetSignalName(in.Signal);
-        gate->Output->SetSignalName(out.Signal);
+        AddCopyGate(in.Signal, out.Signal, 100);
         TTempDir dir;
         TPicSim sim;
         TAssembly assembly;
