@@ -1,6 +1,8 @@
 #include "link/HelpLog.h"
 #include "link/HelpSystem.h"
 
+#include "app/dialogs/EnvironmentDialog.h"
+
 #include "BuildPaths.h"
 #include "MainFormFixture.h"
 #include "model/ObjList.h"
@@ -277,6 +279,40 @@ TEST_F(HelpWindow, ContentsAndF1InTheMainWindowShowTheMainWindowsPage)
     EXPECT_TRUE(HelpBrowser()->isVisible());
     EXPECT_EQ(HelpBrowser()->documentTitle(), "Main window");
     EXPECT_EQ(HelpBrowser()->windowTitle(), "Main window");
+}
+
+// Switched in the environment dialog, the language reaches an open help
+// window at once: its page and title come from the new language's pages.
+TEST_F(HelpWindow, AnOpenHelpWindowTakesTheLanguageChosenInTheEnvironmentDialog)
+{
+    const auto chooseLanguage = [&](int item) {
+        ASSERT_TRUE(WithDialog([&] { form->Action("AcEnvironment")->trigger(); }, [&](QWidget* dialog) {
+            auto* environment = qobject_cast<TDlgDiverse*>(dialog);
+            ASSERT_NE(environment, nullptr);
+            QTest::mouseClick(environment->LanguageItem(item), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        }));
+    };
+    chooseLanguage(0);
+    form->activateWindow();
+    form->Action("AcContent")->trigger();
+    ASSERT_NE(HelpBrowser(), nullptr);
+    EXPECT_EQ(HelpBrowser()->windowTitle(), "Hauptfenster");
+
+    const struct {
+        int Item;
+        const char* Title;
+        const char* Folder;
+    } switches[] = {{1, "Main window", "/en/1.html"}, {0, "Hauptfenster", "/de/1.html"}, {2, "Main window", "/en/1.html"}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.Item);
+        chooseLanguage(s.Item);
+        ASSERT_NE(HelpBrowser(), nullptr);
+        EXPECT_TRUE(HelpBrowser()->isVisible());
+        EXPECT_EQ(HelpBrowser()->windowTitle(), s.Title);
+        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith(s.Folder));
+        EXPECT_TRUE(HelpBrowser()->toPlainText().startsWith(s.Title));
+    }
 }
 
 TEST_F(HelpWindow, OpenedFromAModalDialogItBelongsToItUntilItClosesAndGoesWithTheMainWindow)
