@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -289,21 +291,25 @@ TEST_F(HelpWindow, AnOpenHelpWindowTakesTheLanguageChosenInTheEnvironmentDialog)
         ASSERT_TRUE(WithDialog([&] { form->Action("AcEnvironment")->trigger(); }, [&](QWidget* dialog) {
             auto* environment = qobject_cast<TDlgDiverse*>(dialog);
             ASSERT_NE(environment, nullptr);
-            QTest::mouseClick(environment->LanguageItem(item), Qt::LeftButton);
+            environment->LanguageItem(item)->click();
             QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         }));
     };
     chooseLanguage(0);
-    form->activateWindow();
-    form->Action("AcContent")->trigger();
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcProject")->trigger(); }, [](QWidget* dialog) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+        static_cast<QDialog*>(dialog)->reject();
+    }));
     ASSERT_NE(HelpBrowser(), nullptr);
-    EXPECT_EQ(HelpBrowser()->windowTitle(), "Hauptfenster");
+    EXPECT_EQ(HelpBrowser()->windowTitle(), "Projekt-Einstellungen");
 
     const struct {
         int Item;
         const char* Title;
         const char* Folder;
-    } switches[] = {{1, "Main window", "/en/1.html"}, {0, "Hauptfenster", "/de/1.html"}, {2, "Main window", "/en/1.html"}};
+    } switches[] = {{1, "Project settings", "/en/202.html"},
+                    {0, "Projekt-Einstellungen", "/de/202.html"},
+                    {2, "Project settings", "/en/202.html"}};
     for (const auto& s : switches) {
         SCOPED_TRACE(s.Item);
         chooseLanguage(s.Item);

@@ -302,6 +302,7 @@ TEST_F(TMainActionsTest, NewProjectGetsAFolderOfItsOwnAndStartsModified)
     EXPECT_EQ(ProjectUnchanged, 0);
 
     // A base folder typed without its trailing separator still holds the project.
+    ProjectUnchanged = 1;
     std::string typedBase = folder.File("");
     while (typedBase.back() == '/')
         typedBase.pop_back();
