@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -63,11 +64,14 @@ std::vector<TEdge> RecordedEdges(const std::string& file, int line)
 // The shortest span between two kinds of event, in cycles.
 class TShortest {
 public:
-    void Note(const std::string& phase, uint64_t from, uint64_t to)
+    // Nothing while the phase's first event has not come.
+    void Note(const std::string& phase, const std::optional<uint64_t>& from, uint64_t to)
     {
+        if (!from)
+            return;
         const auto it = spans_.find(phase);
-        if (it == spans_.end() || to - from < it->second)
-            spans_[phase] = to - from;
+        if (it == spans_.end() || to - *from < it->second)
+            spans_[phase] = to - *from;
     }
 
     // Each phase against its minimum in nanoseconds at the clock; every
@@ -109,46 +113,36 @@ TBusWalk WalkBus(std::vector<TEdge> edges)
         return a.Cycle != b.Cycle ? a.Cycle < b.Cycle : order(a) < order(b);
     });
     TBusWalk walk;
-    auto note = [&](const char* phase, uint64_t from, uint64_t to) { walk.Shortest.Note(phase, from, to); };
-    bool scl = true, sda = true, started = false;
-    bool sclFell = false, sclRose = false, dataMoved = false, stopped = false;
-    uint64_t sclFall = 0, sclRise = 0, dataChange = 0, start = 0, stop = 0;
+    auto note = [&](const char* phase, const std::optional<uint64_t>& from, uint64_t to) {
+        walk.Shortest.Note(phase, from, to);
+    };
+    bool scl = true, sda = true;
+    std::optional<uint64_t> sclFall, sclRise, dataChange, start, stop;
     for (const TEdge& e : edges) {
         if (e.Line == 1 && e.Level != scl) {
             if (e.Level) {
-                if (sclFell)
-                    note("SCL low", sclFall, e.Cycle);
-                if (dataMoved)
-                    note("data set-up", dataChange, e.Cycle);
+                note("SCL low", sclFall, e.Cycle);
+                note("data set-up", dataChange, e.Cycle);
                 sclRise = e.Cycle;
-                sclRose = true;
             } else {
-                if (sclRose)
-                    note("SCL high", sclRise, e.Cycle);
-                if (started)
-                    note("START hold", start, e.Cycle);
+                note("SCL high", sclRise, e.Cycle);
+                note("START hold", start, e.Cycle);
                 sclFall = e.Cycle;
-                sclFell = true;
-                started = dataMoved = false;
+                start.reset();
+                dataChange.reset();
             }
             scl = e.Level;
         } else if (e.Line == 0 && e.Level != sda) {
             if (!scl) {
                 dataChange = e.Cycle;
-                dataMoved = true;
             } else if (!e.Level) {
-                if (sclRose)
-                    note("START set-up", sclRise, e.Cycle);
-                if (stopped)
-                    note("bus free", stop, e.Cycle);
+                note("START set-up", sclRise, e.Cycle);
+                note("bus free", stop, e.Cycle);
                 start = e.Cycle;
-                started = true;
                 walk.Conditions.emplace_back(e.Cycle, 'S');
             } else {
-                if (sclRose)
-                    note("STOP set-up", sclRise, e.Cycle);
+                note("STOP set-up", sclRise, e.Cycle);
                 stop = e.Cycle;
-                stopped = true;
                 walk.Conditions.emplace_back(e.Cycle, 'P');
             }
             sda = e.Level;
@@ -368,37 +362,31 @@ TSpiWalk WalkSpi(std::vector<TEdge> edges)
         return a.Cycle != b.Cycle ? a.Cycle < b.Cycle : order(a) < order(b);
     });
     TSpiWalk walk;
-    bool sdo = false, selected = false, rose = false, fell = false, moved = false, first = true;
-    uint64_t rise = 0, fall = 0, change = 0;
+    bool sdo = false, selected = false, first = true;
+    std::optional<uint64_t> rise, fall, change;
     for (const TEdge& e : edges) {
         if (e.Line == 1) {
-            if (rose)
-                walk.Shortest.Note("SDO hold", rise, e.Cycle);
+            walk.Shortest.Note("SDO hold", rise, e.Cycle);
             sdo = e.Level;
             change = e.Cycle;
-            moved = true;
         } else if (e.Line == 2) {
-            if (e.Level && selected && rose) {
+            if (e.Level && selected && rise) {
                 walk.Shortest.Note("latch set-up", rise, e.Cycle);
                 first = false;
             }
             selected = !e.Level;
-            rose = fell = false;
+            rise.reset();
+            fall.reset();
         } else if (selected && e.Level) {
-            if (fell)
-                walk.Shortest.Note("SCK low", fall, e.Cycle);
-            if (moved)
-                walk.Shortest.Note("SDO set-up", change, e.Cycle);
+            walk.Shortest.Note("SCK low", fall, e.Cycle);
+            walk.Shortest.Note("SDO set-up", change, e.Cycle);
             if (first)
                 walk.Bits.push_back(sdo);
             rise = e.Cycle;
-            rose = true;
-            moved = false;
+            change.reset();
         } else if (selected) {
-            if (rose)
-                walk.Shortest.Note("SCK high", rise, e.Cycle);
+            walk.Shortest.Note("SCK high", rise, e.Cycle);
             fall = e.Cycle;
-            fell = true;
         }
     }
     return walk;
