@@ -14,7 +14,7 @@ int64_t IIByteTryCycles()
 {
     // Each wait is a cycle shorter than its phase; the instructions around
     // the waits take at least 11 cycles a bit and 8 for START or STOP.
-    const int64_t low = std::max<int64_t>(CyclesAtLeast(IILowNs) - 1, 0);
-    const int64_t high = std::max<int64_t>(CyclesAtLeast(IIHighNs) - 1, 0);
-    return 9 * (low + high + 11) + 2 * (2 * low + high + 8);
+    auto wait = [](uint32_t ns) { return std::max<int64_t>(CyclesAtLeast(ns) - 1, 0); };
+    const int64_t low = wait(IILowNs), high = wait(IIHighNs), setUp = wait(IISetUpNs);
+    return 9 * (low + high + 11) + 2 * (low + setUp + high + 8);
 }

@@ -5,8 +5,15 @@
 
 #include <cstdint>
 
-constexpr uint32_t IILowNs = 4700;  // SCL low, START set-up, bus free after STOP
-constexpr uint32_t IIHighNs = 4000; // SCL high, START hold, STOP set-up
+// A released line rises through its pull-up in up to 1 us: a phase that
+// begins with a release waits that much longer than its minimum.
+constexpr uint32_t IIRiseNs = 1000;
+// SCL low (at least 4.7 us); with SCL high a clock of at most 100 kHz.
+constexpr uint32_t IILowNs = 5000;
+// SCL high, START hold and STOP set-up (at least 4 us).
+constexpr uint32_t IIHighNs = 4000 + IIRiseNs;
+// START set-up and the bus free after STOP (at least 4.7 us).
+constexpr uint32_t IISetUpNs = 4700 + IIRiseNs;
 
 // The fewest instruction cycles that last at least ns at the project's clock.
 int64_t CyclesAtLeast(uint64_t ns);

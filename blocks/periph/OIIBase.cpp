@@ -206,7 +206,7 @@ void TOIIBase::GenStart()
     data.High();
     GenHold(IILowNs);
     clock.High();
-    GenHold(IILowNs);
+    GenHold(IISetUpNs);
     data.Low();
     GenHold(IIHighNs);
     clock.Low();
@@ -225,7 +225,7 @@ void TOIIBase::GenStop()
     data.Low();
     GenClockPulse(clock);
     data.High();
-    GenHold(IILowNs);
+    GenHold(IISetUpNs);
     GenSelectBank0();
     GenReturn();
     GenEmptyLine();

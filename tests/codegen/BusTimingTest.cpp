@@ -123,6 +123,7 @@ TBusWalk WalkBus(std::vector<TEdge> edges)
             if (e.Level) {
                 note("SCL low", sclFall, e.Cycle);
                 note("data set-up", dataChange, e.Cycle);
+                note("SCL period", sclRise, e.Cycle);
                 sclRise = e.Cycle;
             } else {
                 note("SCL high", sclRise, e.Cycle);
@@ -151,10 +152,10 @@ TBusWalk WalkBus(std::vector<TEdge> edges)
     return walk;
 }
 
-// Standard mode, in nanoseconds.
+// Standard mode, in nanoseconds: the clock at most 100 kHz.
 const std::map<std::string, uint64_t> minimumNs = {
-    {"SCL low", 4700},     {"SCL high", 4000},    {"data set-up", 250}, {"START set-up", 4700},
-    {"START hold", 4000},  {"STOP set-up", 4000}, {"bus free", 4700},
+    {"SCL low", 4700},    {"SCL high", 4000},    {"SCL period", 10000}, {"data set-up", 250},
+    {"START set-up", 4700}, {"START hold", 4000}, {"STOP set-up", 4000}, {"bus free", 4700},
 };
 
 // ---- the plans ----
