@@ -270,8 +270,9 @@ private:
     // routine tries again as long as that may last, then gives up.
     void GenStartTries(const char* tryLabel)
     {
-        const int64_t writeCycle = CyclesAtLeast(WriteCycleNs);
-        const int64_t tries = std::clamp<int64_t>((writeCycle + IIByteTryCycles() - 1) / IIByteTryCycles() + 1, 2, 255);
+        // The tries after the first cover the write cycle.
+        const int64_t writeCycle = CyclesAtLeast(WriteCycleNs), oneTry = IIByteTryCycles();
+        const int64_t tries = std::clamp<int64_t>((writeCycle + oneTry - 1) / oneTry + 1, 2, 255);
         GenComment("tries while the EEPROM does not acknowledge");
         GenMovlw(static_cast<uint32_t>(tries), 0);
         GenMovwf("SYS_TMP9", 0);
