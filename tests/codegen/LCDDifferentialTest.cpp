@@ -11,6 +11,7 @@
 // starts the first shard at f instead of 1000 (shards lie max(n, 1000) apart),
 // LCD_DIFFERENTIAL_SEED=s runs only seed s, in the first shard.
 
+#include "SeedShards.h"
 #include "StepPlan.h"
 
 #include "blocks/periph/OLCDBase.h"
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -50,25 +50,6 @@ constexpr int Shards = 3;
 constexpr unsigned DefaultPlansPerShard = 20;
 constexpr uint64_t MaxCycles = 8000000;
 constexpr int OutOfRomMessage = 39;
-
-unsigned EnvNumber(const char* name, unsigned fallback)
-{
-    const char* text = std::getenv(name);
-    return text && std::atol(text) > 0 ? static_cast<unsigned>(std::atol(text)) : fallback;
-}
-
-std::vector<unsigned> ShardSeeds(int shard)
-{
-    if (const unsigned only = EnvNumber("LCD_DIFFERENTIAL_SEED", 0))
-        return shard == 0 ? std::vector<unsigned>{only} : std::vector<unsigned>{};
-    const unsigned plans = EnvNumber("LCD_DIFFERENTIAL_SEEDS", DefaultPlansPerShard);
-    const unsigned first =
-        EnvNumber("LCD_DIFFERENTIAL_FIRST_SEED", 1000) + std::max(plans, 1000u) * static_cast<unsigned>(shard);
-    std::vector<unsigned> seeds;
-    for (unsigned i = 0; i < plans; ++i)
-        seeds.push_back(first + i);
-    return seeds;
-}
 
 // The sequencer's variables: the trigger bits, values of 1..4 bytes, a column and a line.
 const std::vector<TStepVariable> Variables = {{"TRG", 1}, {"V8", 1},  {"V16", 2}, {"V24", 3},
@@ -375,7 +356,7 @@ TEST_P(LCDDifferential, EveryPassTheDisplayShowsWhatTheWindowShows)
 {
     const TLcdDevice& lcd = Devices[std::get<0>(GetParam())];
     size_t plans = 0, refused = 0, tooBig = 0, passes = 0;
-    for (const unsigned seed : ShardSeeds(std::get<1>(GetParam()))) {
+    for (const unsigned seed : ShardSeeds("LCD_DIFFERENTIAL", std::get<1>(GetParam()), DefaultPlansPerShard)) {
         const TLcdPlanSpec spec = DrawSpec(seed, lcd.Small);
         std::string difference;
         {

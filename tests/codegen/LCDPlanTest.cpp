@@ -402,15 +402,10 @@ TEST(LCDPowerOn, FirstCommandComesFortyMillisecondsAfterResetAtEveryClock)
         module->RSPin = std::string(row.Port) + ".4";
         module->EPin = std::string(row.Port) + ".5";
         module->DelayFactor = row.Factor;
-        TidyProject();
         TTempDir dir;
-        const std::string source = CompilePlanSource(dir.File("lcd.asm"));
-        for (const auto& m : project.Sink.Messages)
-            ADD_FAILURE() << m.Heading << ": " << m.Text;
-        ASSERT_FALSE(source.empty());
         TPicSim sim;
-        const TAssembly assembly = sim.Assemble(source);
-        ASSERT_TRUE(assembly.Ok) << assembly.Errors;
+        TAssembly assembly;
+        ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("lcd.asm"), sim, assembly));
         const std::string e = PortRegisterName(module->EPin).Operand;
         std::optional<uint32_t> firstPulse;
         for (const auto& [address, line] : ReadListingLines(assembly.Listing))
