@@ -151,7 +151,9 @@ std::string TOLCDText::ExpandedText(int i) const
     int length = 0;
     std::string expanded;
     ExpandCharCodes(Texts.at(static_cast<size_t>(i)), length, false, expanded);
-    return Utf8ToCp1252(expanded);
+    // The driver's strings end at code 0: what follows never reaches the display.
+    const std::string text = Utf8ToCp1252(expanded);
+    return text.substr(0, text.find('\0'));
 }
 
 void TOLCDText::Draw(TCanvas& canvas, int x, int y)

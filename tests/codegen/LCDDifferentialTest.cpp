@@ -104,7 +104,7 @@ public:
     unsigned Below(unsigned n) { return n ? random_() % n : 0; }
     bool OneIn(unsigned n) { return Below(n) == 0; }
 
-    // Letters, umlauts and "#nnn#" codes (never 0, which ends a string).
+    // Letters, umlauts and "#nnn#" codes (0 ends a string).
     std::string Text(unsigned most)
     {
         static const char* const umlauts[] = {"\u00C4", "\u00D6", "\u00DC", "\u00E4", "\u00F6", "\u00FC",
@@ -116,7 +116,7 @@ public:
             if (kind == 0)
                 text += umlauts[Below(std::size(umlauts))];
             else if (kind == 1)
-                text += "#" + std::to_string(1 + Below(255)) + "#";
+                text += "#" + std::to_string(Below(256)) + "#";
             else
                 text += plain[Below(static_cast<unsigned>(plain.size()))];
         }

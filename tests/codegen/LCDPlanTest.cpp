@@ -141,8 +141,13 @@ const std::vector<TDisplayRow> displayRows = {
          {lmHex, "", "V32", 5, 2},
      },
      {"Tovira L 1", "Line 2 Hel", "L3   EE6B2"}},
-    // The KS0073's one line is linear, no half lines.
-    {"KS0073 1x14", 1, 14, lcKS0073, {{lmDecimal, "", "V8", 0, 0}, {lmText, "abcdef", "", 11, 0}}, {"  7        abc"}},
+    // The KS0073's one line is linear, no half lines. A code 0 ends a text.
+    {"KS0073 1x14",
+     1,
+     14,
+     lcKS0073,
+     {{lmDecimal, "", "V8", 0, 0}, {lmText, "abcdef", "", 11, 0}, {lmText, "x#0#yz", "", 5, 0}},
+     {"  7  x     abc"}},
     // An odd width: the last column of the second half line, and a print
     // across the middle.
     {"1x21",

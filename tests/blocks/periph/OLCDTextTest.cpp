@@ -114,6 +114,15 @@ TEST_F(LCDOutput, SimulationPrintsOncePerRisingEdge)
     text->SimStep();
     EXPECT_EQ(screen.Visible(1, 8), "   ABC  ");
 
+    // The PIC's string ends at a code 0.
+    text->Texts[0] = "A#0#BC";
+    screen.Clear();
+    text->Trigger->Value = 0;
+    text->SimStep();
+    text->Trigger->Value = 1;
+    text->SimStep();
+    EXPECT_EQ(screen.Visible(1, 8), "   A    ");
+
     text->Texts[0].clear();
     text->Trigger->Value = 0;
     text->SimStep();
