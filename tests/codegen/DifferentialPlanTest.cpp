@@ -11,6 +11,7 @@
 
 #include "RandomLogicPlan.h"
 #include "GpsimAnswers.h"
+#include "SeedShards.h"
 #include "StepPlan.h"
 
 #include "blocks/logic/OMacro.h"
@@ -27,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -45,25 +45,6 @@ constexpr int OutOfRamBlockMessage = 22;
 // The screen's tick in timed plans, and so the time of a pass on the PIC:
 // long enough that a pass of 32-bit arithmetic ends within half of it.
 constexpr int TimedPassMs = 40;
-
-unsigned EnvNumber(const char* name, unsigned fallback)
-{
-    const char* text = std::getenv(name);
-    return text && std::atol(text) > 0 ? static_cast<unsigned>(std::atol(text)) : fallback;
-}
-
-std::vector<unsigned> ShardSeeds(int shard)
-{
-    if (const unsigned only = EnvNumber("DIFFERENTIAL_SEED", 0))
-        return shard == 0 ? std::vector<unsigned>{only} : std::vector<unsigned>{};
-    const unsigned plans = EnvNumber("DIFFERENTIAL_SEEDS", DefaultPlansPerShard);
-    const unsigned first =
-        EnvNumber("DIFFERENTIAL_FIRST_SEED", 1000) + std::max(plans, 1000u) * static_cast<unsigned>(shard);
-    std::vector<unsigned> seeds;
-    for (unsigned i = 0; i < plans; ++i)
-        seeds.push_back(first + i);
-    return seeds;
-}
 
 // One compared net: a block output with its RAM place on the PIC.
 struct TWatched {
@@ -294,7 +275,7 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
     const bool optimise = std::get<1>(GetParam());
     const int shard = std::get<2>(GetParam());
     size_t plans = 0, timedPlans = 0, passes = 0, refused = 0;
-    for (const unsigned seed : ShardSeeds(shard)) {
+    for (const unsigned seed : ShardSeeds("DIFFERENTIAL", shard, DefaultPlansPerShard)) {
         const TPlanShape shape = ShapeOf(device, optimise, seed);
         const TPlanSpec spec = DrawPlan(seed, shape);
         std::string difference;
