@@ -31,7 +31,7 @@ constexpr int32_t StartCodeWords = 8;
 // The room for the loader's code, the same whatever the block's and the
 // project's settings: a loader already in a chip then stands where every
 // later program expects it. The largest variant of today needs 392 words
-// on the mid-range core, 369 on the enhanced core and 744 bytes on PIC18.
+// on the mid-range core, 369 on the enhanced core and 748 bytes on PIC18.
 constexpr int32_t CodeRoom14 = 416; // words
 constexpr int32_t CodeRoom18 = 832; // bytes
 

@@ -236,20 +236,19 @@ TEST_P(BootLoaderFlash, DownloadLandsByteExactWithTheDataSheetsBlockSizes)
             << GetParam() << (op.Erase ? " erase" : " write") << " of cells " << op.First << ".." << op.Last;
 }
 
-// One device of every family the facts table names, the hidden devices of
-// the issue among them.
+// At least one device of every family the facts table gives sizes for and
+// the loader is offered on, the 128-byte PIC18 parts and every write size.
 INSTANTIATE_TEST_SUITE_P(
     Families, BootLoaderFlash,
-    ::testing::Values("PIC16F876", "PIC16F877A", "PIC16F882", "PIC16F887", "PIC16F88", "PIC12F1572", 
-                      "PIC12F1840", "PIC16F1825", "PIC16F1824", "PIC16F1827", "PIC16F1938", "PIC16LF1904",
-                      "PIC16F1947", "PIC16F1454", "PIC16F1509", "PIC16F1519", "PIC16F1527", "PIC16LF1554",
-                      "PIC16F1789", "PIC18F452", "PIC18F252", "PIC18F458",
-                      "PIC18F1320", "PIC18F1330", "PIC18F4320", "PIC18F4321", "PIC18F4431", "PIC18F4539",
-                      "PIC18F6520", "PIC18F6621", "PIC18F6680", "PIC18F4520", "PIC18F4523", "PIC18F4550",
-                      "PIC18F4553", "PIC18F4580", "PIC18F4680", "PIC18F4685", "PIC18F4620", "PIC18F8722",
-                      "PIC18F8723", "PIC18F13K22", "PIC18F14K22", "PIC18F14K50", "PIC18F43K20", "PIC18F44K20",
-                      "PIC18F45K20", "PIC18F46K20", "PIC18F45K22", "PIC18F45K50", "PIC18F46K80", "PIC18F66K22",
-                      "PIC18F87K22", "PIC18F67K90", "PIC18F86K90"),
+    ::testing::Values("PIC16F876", "PIC16F877A", "PIC16F882", "PIC16F887", "PIC16F88", "PIC12F1572", "PIC12F1840",
+                      "PIC16F1825", "PIC16F1824", "PIC16F1827", "PIC16F1938", "PIC16LF1904", "PIC16F1947",
+                      "PIC16F1454", "PIC16F1509", "PIC16F1519", "PIC16F1527", "PIC16LF1554", "PIC16F1789",
+                      "PIC18F452", "PIC18F252", "PIC18F458", "PIC18F1320", "PIC18F1330", "PIC18F4320", "PIC18F4321",
+                      "PIC18F4431", "PIC18F4539", "PIC18F6520", "PIC18F6621", "PIC18F6680", "PIC18F4520",
+                      "PIC18F4523", "PIC18F4550", "PIC18F4553", "PIC18F4580", "PIC18F4680", "PIC18F4685",
+                      "PIC18F4620", "PIC18F8722", "PIC18F8723", "PIC18F13K22", "PIC18F14K22", "PIC18F14K50",
+                      "PIC18F43K20", "PIC18F44K20", "PIC18F45K20", "PIC18F46K20", "PIC18F45K22", "PIC18F45K50",
+                      "PIC18F46K80", "PIC18F66K22", "PIC18F87K22", "PIC18F67K90", "PIC18F86K90"),
     [](const auto& info) { return std::string(info.param); });
 
 // A PIC18 EEPROM of 1024 bytes takes a record over a 256-byte boundary in
