@@ -1,5 +1,5 @@
-// The download through the boot loader, run from reset on the project's core
-// runs with a flash model whose erase size, write size and self-write come
+// The download through the boot loader on every device it is offered on,
+// run from reset on the project's core runs with a flash model whose erase size, write size and self-write come
 // from the facts table (the data sheets), not from PIC.DAT: a chip holding
 // the loader program takes a second program's HEX file and some records of
 // its own over a block boundary; every line is acknowledged and program
@@ -7,8 +7,8 @@
 // second program below the loader, the first one (the loader) above, the
 // reset vector kept on the loader's entry and the second program's own
 // reset words in BLUserStartCode. No erase or write touches the loader's code
-// or leaves program memory (the configuration words), and a device without
-// known sizes or without self-write gets no loader at all.
+// or leaves program memory (the configuration words). (Devices without known
+// sizes or without self-write are refused: BootLoaderDevicesTest.)
 
 #include "PlanCompile.h"
 #include "SourceProject.h"
@@ -27,6 +27,7 @@
 #include "support/Pic18IoRun.h"
 #include "support/Pic18ListingRun.h"
 #include "support/PicCoreRun.h"
+#include "support/PicDatFile.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -174,17 +175,12 @@ TFlashRun Download(const TProgram& loader, const std::vector<std::string>& lines
 
 uint32_t ByteAddress(int64_t label) { return static_cast<uint32_t>(Core16Bit ? label : 2 * label); }
 
-class BootLoaderFlash : public ::testing::TestWithParam<const char*> {};
-
-} // namespace
-
-TEST_P(BootLoaderFlash, DownloadLandsByteExactWithTheDataSheetsBlockSizes)
+// The project on the device holds the loader program; it takes the second
+// program and the span records.
+void ExpectDownloadLandsByteExact(TSourceProject& project)
 {
-    TSourceProject project(GetParam());
-    ASSERT_TRUE(project.Loaded()) << GetParam();
     const TFlashSizes sizes = FlashSizesOf(PicDevice.Name, Core16Bit, Core14Bit);
-    ASSERT_TRUE(sizes.Known && sizes.SelfWrite) << GetParam() << ": no data-sheet sizes in the facts table";
-    ASSERT_EQ(BootLoaderRefusal(), 0) << GetParam();
+    ASSERT_TRUE(sizes.Known && sizes.SelfWrite) << "no data-sheet sizes in the facts table";
     TProgram loader, user;
     BuildBootPlan(loader, false);
     BuildBootPlan(user, true);
@@ -198,7 +194,7 @@ TEST_P(BootLoaderFlash, DownloadLandsByteExactWithTheDataSheetsBlockSizes)
     std::vector<std::string> lines = SpanRecords(loaderStart);
     lines.insert(lines.end(), user.Lines.begin(), user.Lines.end());
     const TFlashRun run = Download(loader, lines);
-    ASSERT_EQ(run.Fault, "") << GetParam();
+    ASSERT_EQ(run.Fault, "");
     ASSERT_EQ(run.Replies.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(run.Replies[i], Ack) << lines[i];
@@ -222,10 +218,10 @@ TEST_P(BootLoaderFlash, DownloadLandsByteExactWithTheDataSheetsBlockSizes)
         if (value != expected && ++wrong <= 8) {
             char text[96];
             std::snprintf(text, sizeof text, "byte 0x%05X: 0x%02X instead of 0x%02X", address, value, expected);
-            ADD_FAILURE() << GetParam() << " " << text;
+            ADD_FAILURE() << text;
         }
     }
-    EXPECT_EQ(wrong, 0) << GetParam() << ": wrong bytes";
+    EXPECT_EQ(wrong, 0) << "wrong bytes";
 
     // The loader's own code stays as programmed: no erase or write between
     // BLStart and BLUserStartCode.
@@ -233,23 +229,38 @@ TEST_P(BootLoaderFlash, DownloadLandsByteExactWithTheDataSheetsBlockSizes)
     EXPECT_FALSE(run.Ops.empty());
     for (const TFlashModel::TOp& op : run.Ops)
         EXPECT_TRUE(op.Last * unit < loaderStart || op.First * unit >= userStart)
-            << GetParam() << (op.Erase ? " erase" : " write") << " of cells " << op.First << ".." << op.Last;
+            << (op.Erase ? " erase" : " write") << " of cells " << op.First << ".." << op.Last;
 }
 
-// At least one device of every family the facts table gives sizes for and
-// the loader is offered on, the 128-byte PIC18 parts and every write size.
-INSTANTIATE_TEST_SUITE_P(
-    Families, BootLoaderFlash,
-    ::testing::Values("PIC16F876", "PIC16F877A", "PIC16F882", "PIC16F887", "PIC16F88", "PIC12F1572", "PIC12F1840",
-                      "PIC16F1825", "PIC16F1824", "PIC16F1827", "PIC16F1938", "PIC16LF1904", "PIC16F1947",
-                      "PIC16F1454", "PIC16F1509", "PIC16F1519", "PIC16F1527", "PIC16LF1554", "PIC16F1789",
-                      "PIC18F452", "PIC18F252", "PIC18F458", "PIC18F1320", "PIC18F1330", "PIC18F4320", "PIC18F4321",
-                      "PIC18F4431", "PIC18F4539", "PIC18F6520", "PIC18F6621", "PIC18F6680", "PIC18F4520",
-                      "PIC18F4523", "PIC18F4550", "PIC18F4553", "PIC18F4580", "PIC18F4680", "PIC18F4685",
-                      "PIC18F4620", "PIC18F8722", "PIC18F8723", "PIC18F13K22", "PIC18F14K22", "PIC18F14K50",
-                      "PIC18F43K20", "PIC18F44K20", "PIC18F45K20", "PIC18F46K20", "PIC18F45K22", "PIC18F45K50",
-                      "PIC18F46K80", "PIC18F66K22", "PIC18F87K22", "PIC18F67K90", "PIC18F86K90"),
-    [](const auto& info) { return std::string(info.param); });
+constexpr int Shards = 8;
+
+class BootLoaderFlash : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+// Every device the loader is offered on, in shards of the device list.
+TEST_P(BootLoaderFlash, DownloadLandsByteExactWithTheDataSheetsBlockSizes)
+{
+    std::vector<std::string> devices;
+    {
+        TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+        std::string text;
+        FillDeviceList(devices, text);
+    }
+    int offered = 0;
+    for (size_t i = static_cast<size_t>(GetParam()); i < devices.size(); i += Shards) {
+        TSourceProject project(devices[i]);
+        if (!project.Loaded() || BootLoaderRefusal() != 0)
+            continue;
+        ++offered;
+        SCOPED_TRACE(devices[i]);
+        ExpectDownloadLandsByteExact(project);
+    }
+    EXPECT_GT(offered, 0);
+    std::printf("downloads checked on %d devices\n", offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BootLoaderFlash, ::testing::Range(0, Shards));
 
 // A PIC18 EEPROM of 1024 bytes takes a record over a 256-byte boundary in
 // order: the bytes behind 0xFF land at 0x100 on, not at 0x000.
