@@ -4,8 +4,8 @@
 #include "model/ProjectHeaders.h"
 #include "model/Timing.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -23,25 +23,26 @@ double TicksToMs(int64_t ticks)
     return static_cast<double>(ticks) * TimerTickCycles * 4000.0 / ProjectSettings.OscFrequency;
 }
 
+// Without the C library's formatting, which follows the user's locale.
 std::string MsText(double ms)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", ms);
-    std::string result = text;
-    while (result.back() == '0')
-        result.pop_back();
-    if (result.back() == '.')
-        result.pop_back();
-    return result + " ms";
+    const auto hundredths = static_cast<int64_t>(std::llround(ms * 100));
+    std::string text = std::to_string(hundredths / 100);
+    const int64_t fraction = hundredths % 100;
+    if (fraction % 10 != 0)
+        text += (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
+    else if (fraction != 0)
+        text += "." + std::to_string(fraction / 10);
+    return text + " ms";
 }
 
 uint32_t TickTimesRefused() { return refused; }
 
-bool CheckTickTime(const std::string& block, int64_t ms, int units)
+bool CheckTickTime(const std::string& block, int64_t ms, int units, int64_t maxTicks)
 {
     if (ProjectSettings.OscFrequency == 0)
         return true;
-    const int64_t ticks = MsToLoops(static_cast<double>(ms), TimerTickCycles);
+    const int64_t ticks = std::min(MsToLoops(static_cast<double>(ms), TimerTickCycles), maxTicks);
     const double set = static_cast<double>(ms * units);
     const double made = TicksToMs(ticks) * units;
     const std::string times = MsText(set) + " -> " + MsText(made);

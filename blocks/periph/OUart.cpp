@@ -51,8 +51,9 @@ void TOUart::Check()
     CheckDeviceHasUart(Name, UartNumber);
     if (HalfDuplex)
         CheckDeviceHasPort(Name, DirectionPin, "DIR");
-    // The time-out, or the Modbus gap in its place, is counted in ticks.
-    CheckTickTime(Name, TimeoutMs ? TimeoutMs : RtuGapMs(BaudIndex));
+    // The time-out, or the Modbus gap in its place, is counted in ticks, as
+    // many as the counter passes.
+    CheckTickTime(Name, TimeoutMs ? TimeoutMs : RtuGapMs(BaudIndex), 1, MaxUartTimeoutTicks);
 }
 
 void TOUart::Save(TPrjWriter& out)

@@ -56,6 +56,9 @@ const TTickRow Rows[] = {
                                   "become 0 ticks!"},
     {UartGap, 3686400, 2, 641, "UART1: 4 ms -> 4.07 ms (set -> on the PIC): the timer tick of this clock makes the "
                                "time more than 1 % off."},
+    // The counter passes 254 ticks at most: 12.7 ms at 20 MHz.
+    {UartGap, 20000000, 0, 641, "UART1: 15 ms -> 12.7 ms (set -> on the PIC): the timer tick of this clock makes the "
+                                "time more than 1 % off."},
     // Controls: whole-MHz clocks make every whole millisecond exactly.
     {Clock, 4000000, 2, 0, nullptr},
     {Monoflop, 4000000, 1, 0, nullptr},
