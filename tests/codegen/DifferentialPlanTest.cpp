@@ -287,8 +287,8 @@ TPlanShape ShapeOf(const std::string& device, bool optimise, unsigned seed)
 
 // Runs the plans of one shard, each drawn in the shape shapeOf gives its
 // seed; a difference fails with the smallest plan that still shows it.
-template <typename ShapeOf>
-void RunShard(const std::string& device, bool optimise, const std::vector<unsigned>& seeds, ShapeOf shapeOf)
+template <typename TShapeOfSeed>
+void RunShard(const std::string& device, bool optimise, const std::vector<unsigned>& seeds, TShapeOfSeed shapeOf)
 {
     size_t plans = 0, timedPlans = 0, passes = 0, refused = 0;
     for (const unsigned seed : seeds) {
@@ -346,7 +346,7 @@ namespace {
 // them (the grid counter holds a byte of ticks).
 constexpr int LongPassMs = 60;
 constexpr int LongPassShards = 2;
-constexpr unsigned LongPassPlansPerShard = 4;
+constexpr unsigned LongPassPlansPerShard = 8;
 constexpr unsigned LongPassFirstSeed = 700000;
 
 TPlanShape LongPassShapeOf(const std::string& device, unsigned seed)
