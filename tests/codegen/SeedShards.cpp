@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
 unsigned EnvNumber(const std::string& name, unsigned fallback)
 {
     const char* text = std::getenv(name.c_str());
     return text && std::atol(text) > 0 ? static_cast<unsigned>(std::atol(text)) : fallback;
 }
-
-} // namespace
 
 std::vector<unsigned> ShardSeeds(const std::string& prefix, int shard, unsigned defaultPlans)
 {

@@ -8,4 +8,7 @@
 #include <string>
 #include <vector>
 
+// The environment variable's positive whole value, else fallback.
+unsigned EnvNumber(const std::string& name, unsigned fallback);
+
 std::vector<unsigned> ShardSeeds(const std::string& prefix, int shard, unsigned defaultPlans);
