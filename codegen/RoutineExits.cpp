@@ -26,8 +26,12 @@ std::vector<std::pair<int32_t, std::string>> Jumps; // address, target label
 std::map<std::string, int32_t> Labels;
 std::set<int32_t> RunOns; // label addresses that code runs on into
 std::set<std::string> Called;
-// Of the build: the page each called label returns with (-1 more than one).
-std::map<std::string, int32_t> ReturnPages;
+// Of the build: the pages each called label returns with.
+std::map<std::string, TPageMask> ReturnPages;
+// From this pass on the pages found are added to those of the passes before:
+// a routine's pages only grow, so the calls' page selections settle instead
+// of moving the routines to and fro. The first passes still hold guesses.
+constexpr int32_t FirstGrowingPass = 3;
 
 // Routines are the code from a called label up to the next one.
 class TRegions {
@@ -117,7 +121,11 @@ void NoteRoutineLabel(const std::string& label, bool runOn)
 int32_t ReturnPageOf(const std::string& label, int32_t ownPage)
 {
     const auto it = ReturnPages.find(label);
-    return it == ReturnPages.end() ? ownPage : it->second;
+    if (it == ReturnPages.end())
+        return ownPage;
+    const TPageMask mask = it->second;
+    const bool one = (mask & UnknownPage) == 0 && (mask & (mask - 1)) == 0;
+    return one ? std::countr_zero(mask) : -1;
 }
 
 void StartRoutineExitPass()
@@ -135,17 +143,14 @@ void SettleRoutineExits()
         return;
     const TRegions regions;
     const std::vector<TPageMask> masks = ReturnMasks(regions);
-    std::map<std::string, int32_t> pages;
+    std::map<std::string, TPageMask> pages;
+    if (PassCount >= FirstGrowingPass)
+        pages = ReturnPages;
     for (const std::string& label : Called) {
         const auto it = Labels.find(label);
-        if (it == Labels.end())
-            continue;
-        const TPageMask mask = masks[regions.Of(it->second)];
         // A routine that never returns leaves the caller's view alone.
-        if (mask == 0)
-            continue;
-        const bool one = (mask & UnknownPage) == 0 && (mask & (mask - 1)) == 0;
-        pages[label] = one ? std::countr_zero(mask) : -1;
+        if (it != Labels.end() && masks[regions.Of(it->second)] != 0)
+            pages[label] |= masks[regions.Of(it->second)];
     }
     if (pages != ReturnPages) {
         LabelsMoved = 1;
