@@ -12,7 +12,8 @@
 
 // A return or table entry written here, with the tracked page.
 void NoteReturnPage();
-// A GOTO to label written here.
+// A GOTO to label written here; an empty label for a jump to an address
+// the emitter cannot follow.
 void NoteJumpPage(const std::string& label);
 // label is called (directly or through its vector).
 void NoteCalledLabel(const std::string& label);
