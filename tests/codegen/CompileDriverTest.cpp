@@ -55,6 +55,26 @@ public:
     }
 };
 
+// Code that crosses a page border in the odd passes up to pass 7 and, in
+// every pass, a label one word further on or back: labels still move when
+// the placement no longer does.
+class TSettlingLate : public TOBauteil {
+public:
+    TSettlingLate() : TOBauteil(nullptr, 0, 0)
+    {
+        Typ = otGatter;
+        Name = "LATE";
+    }
+    void GenMain() override
+    {
+        for (int i = PassCount <= 7 && PassCount % 2 ? 520 : 0; i > 0; --i)
+            GenNop();
+        if (PassCount % 2)
+            GenNop();
+        GenLabel("WOBBLE");
+    }
+};
+
 void AddGates(int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -105,6 +125,21 @@ TEST(CompileDriver, UnsettledPlacementIsReportedAsSuch)
     ObjList.Append(std::make_unique<TFlipping>());
     TTempDir dir;
     AsmFileName = dir.File("flipping.asm");
+    CreateSource();
+    EXPECT_EQ(PassCount, QuietPasses);
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 109"), 1);
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 78"), 0);
+}
+
+// Labels that move in the wake of a placement that moved in the later
+// passes are told as the unsettled placement too, not one by one.
+TEST(CompileDriver, LabelsMovingAfterALatePlacementMoveAreReportedAsThePlacement)
+{
+    TSourceProject project("PIC12F509");
+    ASSERT_TRUE(project.Loaded());
+    ObjList.Append(std::make_unique<TSettlingLate>());
+    TTempDir dir;
+    AsmFileName = dir.File("late.asm");
     CreateSource();
     EXPECT_EQ(PassCount, QuietPasses);
     EXPECT_EQ(CountHeadings(project.Sink, "Fehler 109"), 1);
