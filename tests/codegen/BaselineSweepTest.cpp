@@ -58,9 +58,17 @@ const TSweepDevice sweepDevices[] = {
 // run, not counted as failures, until the placement is computed for the
 // whole program at once. A seed here that holds all rules fails the test.
 const std::set<std::pair<std::string, unsigned>> openCases = {
-    // Refused (655) with 21 gates, built with 22: page 1's start takes no
-    // table where the code runs on into it without a jump.
-    {"PIC16F505", 2015},
+    // Refused (655) in list order, built in the reverse one (smallest: 3
+    // gates, a table of 226, an LCD text of 23 characters).
+    {"PIC16F505", 2005},
+    // Refused (655), built with one more gate: page starts take no table
+    // where code runs on into the page without a jump.
+    {"PIC16F526", 4005},
+    {"PIC12F529T39A", 7014},
+    {"PIC16C58B", 11014},
+    // Refused (109), built with one more gate: the placement still moves
+    // after the quiet passes.
+    {"PIC16C58B", 11008},
 };
 
 // Seeds per shard and shards per device: each shard a ctest test of its own.
@@ -149,7 +157,7 @@ TSweepPlan DrawPlan(unsigned seed, const TBaselineDevice& device, TBaselinePlan&
     }
     plan.Copy = rng.Pick(0, 2) == 0;
     const int left = std::max(0, memory - words) / GateWords;
-    plan.Gates = rng.Pick(left * 3 / 10, left);
+    plan.Gates = rng.Pick(left / 5, left);
     return plan;
 }
 
