@@ -82,6 +82,9 @@ void CreateSource()
     ClearAllCodePages();
     GenClearLabels();
     PassCount = 0;
+    // Whether the placement moved in the later passes: labels that still
+    // move then may do so in its wake, without it moving in the last pass.
+    bool placementMovedLate = false;
     for (bool done = false; !done;) {
         ++PassCount;
         GenClearRenames();
@@ -89,13 +92,14 @@ void CreateSource()
         if (!WritePass())
             return;
         done = !LabelsMoved;
+        placementMovedLate = placementMovedLate || (PlacementMoved && PassCount > QuietPasses / 2);
         if (ProgramCounter > CodeWordLimit()) {
             ShowError(39, mkError);
             done = true;
         }
         // Code parts, tables or vectors that still move after the quiet
         // passes do not settle: told so, instead of each label they move.
-        if (!done && PassCount == QuietPasses && PlacementMoved) {
+        if (!done && PassCount == QuietPasses && placementMovedLate) {
             ShowError(PlacementUnsettledMessage, mkError);
             done = true;
         }

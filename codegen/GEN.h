@@ -196,7 +196,7 @@ void GenCall(const std::string& label);
 void GenCallForW(const std::string& label, const std::string& resultCopy, int32_t bankOnReturn = -1);
 // A computed jump into words first..last (a table): on the baseline core
 // writing PCL clears address bit 8, so all must lie in the first half of a
-// page; reported like a CALL out of reach once the labels have settled.
+// page; reported (message 655) once the labels have settled.
 void CheckBaselineJumpReach(const std::string& what, int32_t first, int32_t last);
 
 // ---- Compound sequences ----
@@ -236,4 +236,6 @@ void GenDelayAtLeast(int64_t cycles);
 
 // Messages of the emitter beyond the shared ones.
 constexpr int CallOutOfReachMessage = 103;
+// A table with no room in the first 256 words of any page.
+constexpr int TableOutOfReachMessage = 655;
 constexpr int SkipBankConflictMessage = 104;

@@ -283,6 +283,8 @@ void NoteCallTo(const std::string& label) { RecordJump(label, UnknownBank); }
 
 void NotePathEnd() { PathOpen = false; }
 
+bool CodeRunsOn() { return PathOpen; }
+
 void NoteInstructionStart() { PathOpen = true; }
 
 void JoinPathsAt(const std::string& label)

@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
 #include "codegen/RomTables.h"
+#include "codegen/RoutineExits.h"
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -81,12 +82,14 @@ bool GenOpenAsmFile()
     ClearCallChecks();
     PlacementMoved = false;
     StartRomTablePass();
+    StartRoutineExitPass();
     return true;
 }
 
 void GenCloseAsmFile()
 {
     EndSkipGuard();
+    SettleRoutineExits();
     // Earlier passes still hold guessed addresses; only a settled pass tells.
     if (!LabelsMoved || PassCount > QuietPasses)
         ReportCallChecks();
@@ -123,6 +126,7 @@ void GenRecordLabel(const std::string& name)
     // the border left its own page as the tracked one.
     if (CurPage != -1 && CurPage != GenPageOf(ProgramCounter))
         GenForgetPage();
+    NoteRoutineLabel(name, CodeRunsOn());
     JoinPathsAt(name);
     if (TLabelRec* label = StoredLabel(name)) {
         if (label->Address != static_cast<uint32_t>(ProgramCounter)) {
@@ -166,6 +170,7 @@ void GenClearLabels()
     LabelIndex.clear();
     ClearRomTablePlaces();
     ClearCallVectors();
+    ClearRoutineExits();
     EmitterTempBytes = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "codegen/CallVectors.h"
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
+#include "codegen/RoutineExits.h"
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -116,7 +117,8 @@ int32_t BaselinePageWords() { return WordsPerPage() > 0 ? WordsPerPage() : 2 * B
 
 struct TCallCheck {
     std::string ObjName;
-    std::string What; // "CALL <label>" or the jump's own text
+    std::string What; // "CALL <label>" or "TABLE <label>"
+    int Message = CallOutOfReachMessage;
 };
 std::vector<TCallCheck> CallsOutOfReach;
 
@@ -133,7 +135,7 @@ bool BeyondBaselineCallReach(int32_t target) { return target % BaselinePageWords
 void CheckBaselineJumpReach(const std::string& what, int32_t first, int32_t last)
 {
     if (Core12Bit && first % BaselinePageWords() + (last - first) >= BaselineCallReach)
-        CallsOutOfReach.push_back({CurrentObjName, what});
+        CallsOutOfReach.push_back({CurrentObjName, what, TableOutOfReachMessage});
 }
 
 void ClearCallChecks() { CallsOutOfReach.clear(); }
@@ -141,7 +143,7 @@ void ClearCallChecks() { CallsOutOfReach.clear(); }
 void ReportCallChecks()
 {
     for (const TCallCheck& call : CallsOutOfReach)
-        ShowError(CallOutOfReachMessage, mkError, call.ObjName, call.What);
+        ShowError(call.Message, mkError, call.ObjName, call.What);
     CallsOutOfReach.clear();
 }
 
@@ -245,10 +247,15 @@ void GenSublw(uint32_t value, uint8_t k)
 
 void GenRetlw(uint32_t value, uint8_t k, uint16_t index)
 {
+    NoteReturnPage();
     WriteLeaving([&] { WriteWithOperand("RETLW", LiteralByte(value, k), "; // INDEX " + std::to_string(index)); });
 }
 
-void GenReturn() { WriteLeaving([] { WritePlain("RETURN"); }); }
+void GenReturn()
+{
+    NoteReturnPage();
+    WriteLeaving([] { WritePlain("RETURN"); });
+}
 
 void GenReturnW(const std::string& resultCopy)
 {
@@ -321,6 +328,8 @@ void GenGoto(const std::string& label)
     GenPageSelect(target);
     const bool guarded = SkipGuardActive();
     const int32_t own = ProgramCounter;
+    if (!relative)
+        NoteJumpPage(label);
     WriteLeaving([&] { WriteWithOperand("GOTO", label); });
     // Skipped, the jump leaves the page bits at the target's page.
     if (!guarded)
@@ -352,12 +361,15 @@ void GenCall(const std::string& label)
     WriteWithOperand("CALL", called, vector.empty() ? "" : "; " + label);
     GenEmptyLine();
     GenForgetBank();
-    // The vector's GOTO selected the routine's page, which it returns with;
-    // a skipped call left the vector's page selected instead.
-    if (!vector.empty() && guarded)
+    NoteCalledLabel(called);
+    // The page bits are what the called code left: the routine's page as a
+    // start, then the page its returns were found to have. A skipped call
+    // left the page selected for it.
+    const int32_t returned = ReturnPageOf(called, GenPageOf(target));
+    if (returned == -1 || (guarded && returned != GenPageOf(entry)))
         GenForgetPage();
-    else if (!vector.empty())
-        GenUpdatePage(target);
+    else if (PageSwitching)
+        GenUpdatePage(returned * WordsPerPage());
     GenPageSelect(ProgramCounter);
 }
 

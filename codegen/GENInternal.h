@@ -52,6 +52,8 @@ void NoteCallTo(const std::string& label);
 // Code cannot run on into the next line (an unskipped GOTO or return);
 // every instruction written opens it again.
 void NotePathEnd();
+// Whether code can run on into the next line.
+bool CodeRunsOn();
 void NoteInstructionStart();
 // Sets the tracked bank at a label from the paths that reach it.
 void JoinPathsAt(const std::string& label);

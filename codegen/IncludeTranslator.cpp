@@ -3,6 +3,7 @@
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
 #include "codegen/IncludeKeywords.h"
+#include "codegen/RoutineExits.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
@@ -345,6 +346,9 @@ void TLineTranslator::Jump(size_t k)
         const bool guarded = SkipGuardActive();
         const int32_t own = ProgramCounter;
         Emit(jump.Text + " " + Operands(k + 1), Core16Bit ? 2 : 1);
+        // An address the emitter knows no label of: where it leads, any page
+        // can follow.
+        NoteJumpPage("");
         if (jump.Text == "CALL") {
             GenForgetBank();
             GenPageSelect(ProgramCounter);

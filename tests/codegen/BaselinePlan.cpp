@@ -189,39 +189,58 @@ void TBaselinePlan::OrderTables(const std::vector<size_t>& order) const
         ObjList.Append(std::move(taken.at(i)));
 }
 
-bool BuildsWithTablesInReach(TSourceProject& project, const TBaselinePlan& plan, const std::string& context,
-                             TAssembly* assembled)
+TBaselineBuild BuildBaselinePlan(TSourceProject& project, const TBaselinePlan& plan, TPicSim& sim,
+                                 TAssembly& assembly)
 {
+    TBaselineBuild build;
     TTempDir dir;
     project.Sink.Messages.clear();
     const std::string source = CompilePlanSource(dir.File("plan.asm"));
-    if (project.Shown(39) || project.Shown(22))
-        return false;
+    for (int refusal : {39, 22, 655, 103, 109, 78})
+        if (project.Shown(refusal)) {
+            build.Refused = refusal;
+            return build;
+        }
     const auto& variables = plan.Variables();
-    if (std::any_of(variables.begin(), variables.end(), [](const std::string& name) { return !IsRegisterName(name); }))
-        return false;
-    for (const auto& m : project.Sink.Messages)
-        ADD_FAILURE() << context << " " << m.Heading << ": " << m.Text;
-    if (source.empty()) {
-        ADD_FAILURE() << context << ": no source";
-        return true;
+    if (std::any_of(variables.begin(), variables.end(), [](const std::string& name) { return !IsRegisterName(name); })) {
+        build.Refused = 22;
+        return build;
     }
-    const TAssembly assembly = TPicSim().Assemble(source);
+    for (const auto& m : project.Sink.Messages)
+        build.Faults.push_back(m.Heading + ": " + m.Text);
+    if (source.empty()) {
+        build.Faults.push_back("no source");
+        return build;
+    }
+    assembly = sim.Assemble(source);
+    build.Assembly = &assembly;
     if (!assembly.Ok) {
-        ADD_FAILURE() << context << "\n" << assembly.Errors;
-        return true;
+        build.Faults.push_back(assembly.Errors);
+        return build;
     }
     for (const TTableSpan& span : plan.Spans()) {
         const auto label = assembly.Symbols.find(span.Label);
-        if (label == assembly.Symbols.end()) {
-            ADD_FAILURE() << context << ": no table " << span.Label;
-            continue;
-        }
-        EXPECT_LE(label->second % PageWords + span.Words, FirstHalf)
-            << context << " " << span.Label << " at " << label->second;
+        if (label == assembly.Symbols.end())
+            build.Faults.push_back("no table " + span.Label);
+        else if (label->second % PageWords + span.Words > FirstHalf)
+            build.Faults.push_back(span.Label + " at " + std::to_string(label->second) + " beyond the first half");
     }
     const TJumpReport report = CheckListingJumps(assembly, TJumpCore::Baseline, PicDevice.ProgramSize);
-    for (const std::string& fault : report.Faults)
+    build.Faults.insert(build.Faults.end(), report.Faults.begin(), report.Faults.end());
+    return build;
+}
+
+bool BuildsWithTablesInReach(TSourceProject& project, const TBaselinePlan& plan, const std::string& context,
+                             TAssembly* assembled)
+{
+    TPicSim sim;
+    TAssembly assembly;
+    const TBaselineBuild build = BuildBaselinePlan(project, plan, sim, assembly);
+    if (build.Refused == 39 || build.Refused == 22)
+        return false;
+    if (build.Refused != 0)
+        ADD_FAILURE() << context << ": refused with message " << build.Refused;
+    for (const std::string& fault : build.Faults)
         ADD_FAILURE() << context << ": " << fault;
     if (assembled)
         *assembled = assembly;

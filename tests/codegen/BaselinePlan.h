@@ -15,6 +15,7 @@
 class TDeclaringElement;
 class TSourceProject;
 struct TAssembly;
+class TPicSim;
 
 struct TBaselineDevice {
     const char* Device;
@@ -72,6 +73,21 @@ private:
     std::vector<std::string> variables_;
     std::map<int, TDeclaringElement*> indexes_; // IDX<i> of table i
 };
+
+// How a plan's build came out. Refused: the message that ended it (39 ROM,
+// 22 RAM, also for a variable the RAM does not hold; 655 for a table, 103
+// for a call, 109 or 78 for a placement not found), 0 when a program came out. Faults: any other
+// message, an assembler error, a table beyond the first half of its page,
+// a jump or call that misses its label.
+struct TBaselineBuild {
+    int Refused = 0;
+    std::vector<std::string> Faults;
+    TAssembly* Assembly = nullptr;
+};
+// Builds the plan in ObjList and assembles it with sim (whose last program
+// it then is) into assembly.
+TBaselineBuild BuildBaselinePlan(TSourceProject& project, const TBaselinePlan& plan, TPicSim& sim,
+                                 TAssembly& assembly);
 
 // Builds the plan in ObjList; false when it does not fit the device's program
 // memory or RAM. Any message, a table beyond the first half of its page and a

@@ -22,15 +22,21 @@
 
 namespace {
 
-// An element whose code records one label that another element records too,
-// so the label's address moves in every pass.
-class TDuplicateLabel : public TOBauteil {
+// A gate-typed element of its own code, named name.
+class TTestElement : public TOBauteil {
 public:
-    TDuplicateLabel() : TOBauteil(nullptr, 0, 0)
+    explicit TTestElement(const std::string& name) : TOBauteil(nullptr, 0, 0)
     {
         Typ = otGatter;
-        Name = "DUP";
+        Name = name;
     }
+};
+
+// An element whose code records one label that another element records too,
+// so the label's address moves in every pass.
+class TDuplicateLabel : public TTestElement {
+public:
+    TDuplicateLabel() : TTestElement("DUP") {}
     void GenMain() override
     {
         TOBauteil::GenMain();
@@ -41,17 +47,29 @@ public:
 
 // An element whose code is a page long in every other pass and never starts
 // on a new page: its code part ends on another page in every pass.
-class TFlipping : public TOBauteil {
+class TFlipping : public TTestElement {
 public:
-    TFlipping() : TOBauteil(nullptr, 0, 0)
-    {
-        Typ = otGatter;
-        Name = "FLIP";
-    }
+    TFlipping() : TTestElement("FLIP") {}
     void GenMain() override
     {
         for (int i = PassCount % 2 ? 520 : 0; i > 0; --i)
             GenNop();
+    }
+};
+
+// Code that crosses a page border in the odd passes up to pass 7 and, in
+// every pass, a label one word further on or back: labels still move when
+// the placement no longer does.
+class TSettlingLate : public TTestElement {
+public:
+    TSettlingLate() : TTestElement("LATE") {}
+    void GenMain() override
+    {
+        for (int i = PassCount <= 7 && PassCount % 2 ? 520 : 0; i > 0; --i)
+            GenNop();
+        if (PassCount % 2)
+            GenNop();
+        GenLabel("WOBBLE");
     }
 };
 
@@ -73,6 +91,21 @@ int CountHeadings(const TRecordingSink& sink, const std::string& heading)
     for (const auto& message : sink.Messages)
         n += message.Heading == heading ? 1 : 0;
     return n;
+}
+
+// The element's plan on the 12F509 ends after the quiet passes with message
+// 109 alone.
+void ExpectUnsettledPlacement(std::unique_ptr<TOBauteil> element)
+{
+    TSourceProject project("PIC12F509");
+    ASSERT_TRUE(project.Loaded());
+    ObjList.Append(std::move(element));
+    TTempDir dir;
+    AsmFileName = dir.File("unsettled.asm");
+    CreateSource();
+    EXPECT_EQ(PassCount, QuietPasses);
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 109"), 1);
+    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 78"), 0);
 }
 
 } // namespace
@@ -98,17 +131,13 @@ TEST(CompileDriver, MovingLabelsStopAfterPassEleven)
 
 // A placement that never settles is told as such after the quiet passes,
 // not as the labels it moves.
-TEST(CompileDriver, UnsettledPlacementIsReportedAsSuch)
+TEST(CompileDriver, UnsettledPlacementIsReportedAsSuch) { ExpectUnsettledPlacement(std::make_unique<TFlipping>()); }
+
+// Labels that move in the wake of a placement that moved in the later
+// passes are told as the unsettled placement too, not one by one.
+TEST(CompileDriver, LabelsMovingAfterALatePlacementMoveAreReportedAsThePlacement)
 {
-    TSourceProject project("PIC12F509");
-    ASSERT_TRUE(project.Loaded());
-    ObjList.Append(std::make_unique<TFlipping>());
-    TTempDir dir;
-    AsmFileName = dir.File("flipping.asm");
-    CreateSource();
-    EXPECT_EQ(PassCount, QuietPasses);
-    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 109"), 1);
-    EXPECT_EQ(CountHeadings(project.Sink, "Fehler 78"), 0);
+    ExpectUnsettledPlacement(std::make_unique<TSettlingLate>());
 }
 
 TEST(CompileDriver, CodeBeyondTheRomIsReportedOnce)

@@ -4,6 +4,7 @@
 #include "support/PicSim.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -153,11 +154,15 @@ private:
         return static_cast<uint32_t>(*meant);
     }
 
+    // The page bits' reach: the next power of two at or above the memory
+    // (three pages of 512 words take both PA0 and PA1).
+    uint32_t AddressMask() const { return std::bit_ceil(programWords_) - 1; }
+
     int64_t Paged(int bits, uint32_t low, int lowBits) const
     {
         if (bits == Unknown || (bits & PartlyKnown))
             return programWords_ > (1u << lowBits) ? -1 : low;
-        return ((static_cast<int64_t>(bits) << lowBits) | low) & (programWords_ - 1);
+        return ((static_cast<int64_t>(bits) << lowBits) | low) & AddressMask();
     }
 
     TStep Decode(uint32_t address, int bits, int w) const
@@ -174,7 +179,7 @@ private:
     // the device's pages need are all known, the page is.
     int WithPageBit(int bits, int bit, bool set) const
     {
-        const int needed = static_cast<int>(std::clamp<uint32_t>(programWords_ >> 9, 1, 4)) - 1;
+        const int needed = static_cast<int>(std::clamp<uint32_t>(AddressMask() >> 9, 0, 3));
         int known = bits == Unknown ? 0 : (bits & PartlyKnown) ? (bits >> 4) & 3 : 3;
         int value = bits == Unknown ? 0 : bits & 3;
         known |= 1 << bit;

@@ -140,7 +140,7 @@ TEST_F(Table, BaselineTablesLieInTheFirstHalfOfAPage)
         GenCloseAsmFile(); // a settled pass reports the jumps out of reach
         ASSERT_EQ(sink.Messages.size(), row.refused ? 1u : 0u) << row.start << " " << row.length;
         if (row.refused) {
-            EXPECT_NE(sink.Messages[0].Heading.find("103"), std::string::npos);
+            EXPECT_NE(sink.Messages[0].Heading.find("655"), std::string::npos);
             EXPECT_NE(sink.Messages[0].Text.find("TABLE TAB"), std::string::npos) << sink.Messages[0].Text;
         }
     }
