@@ -23,7 +23,9 @@
 //     97 u8 A/D off writes ADCON1        98 u8 A/D off ADCON1 value
 //     99 u8 A/D off clears ADCON2       100 u8 per-channel ANCON bits
 //    101 u8 per-channel third register  102 u8 A/D shut-off writes ADCON1
-//    103 u8 A/D shut-off ADCON1 value   108 u16 EEPROM bytes
+//    103 u8 A/D shut-off ADCON1 value   104 u8 ANCON set is digital
+//    105 u8 ANCON behind WDTCON,ADSHR   106 u8 A/D converter not supported
+//    108 u16 EEPROM bytes
 //    110 Str[8] EEPROM ORG text ("$2100"; empty: the core's default)
 //    120 u32 program memory limit of the build (unit of the program counter)
 //    124 u16 data-EEPROM base address for EEADRH (0: none)
@@ -143,6 +145,9 @@ struct TPicDevice {
     // The ANCON registers share their addresses with ADCON0/ADCON1 and are
     // reached while WDTCON,ADSHR is set (the 18F87J50 and 18F87J11 families).
     bool AdcAnconBehindAdshr = false;
+    // The device has a converter the read does not drive (the J94 family's
+    // ADCON1L/ADCHS0L converter): Check says so instead of "no converter".
+    bool AdcNotSupported = false;
     bool AdcPerChannelThirdReg = false;
     bool AdcShutOffSetsAdcon1 = false;
     uint8_t AdcShutOffAdcon1Value = 0;

@@ -18,12 +18,15 @@ struct TDeviceFacts {
     int AdcChannels = 0;
     int AdcBits = 0;
     std::vector<std::string> AnalogPins; // per channel number, "-" for none
+    int TadMinNs = 0; // the converter's clock period range; 0: not given
+    int TadMaxNs = 0;
     bool HasUart = false;
     std::vector<TUartFact> Uarts;
     std::string Sda, Scl;
     bool HasCcp = false;
     std::vector<TCcpFact> Ccps;
     int Comparators = -1; // -1: not given
+    bool ComparatorsResetOn = false; // CMCON resets to 000: the comparators hold their pins
     int EraseBlock = -1;
     int WriteBlock = -1;
     std::vector<std::string> InternalOsc;

@@ -4,7 +4,6 @@
 // register and bit names of the gputils header, written by the source
 // writer as device options with key "I".
 
-#include <algorithm>
 #include <cctype>
 
 #include "DeviceBuilder.h"
@@ -28,17 +27,6 @@ uint32_t BitsNamed(const THeaderFile& h, const std::string& reg, const std::stri
     return bits;
 }
 
-// Another register at the same address: reached only through a bank switch
-// of its own (the ANCON registers of the 18F87J50 family lie under ADCON1
-// and ADCON0), which these plain writes do not make.
-bool SharesAddress(const THeaderFile& h, const std::string& reg)
-{
-    const auto own = std::find_if(h.Registers.begin(), h.Registers.end(), [&](const auto& r) { return r.first == reg; });
-    return std::any_of(h.Registers.begin(), h.Registers.end(), [&](const auto& r) {
-        return r.first != reg && r.second == own->second && !StartsWith(r.first, reg) && !StartsWith(reg, r.first);
-    });
-}
-
 void AddInit(std::vector<TDeviceOption>& options, const std::string& reg, uint32_t value, const std::string& comment)
 {
     TDeviceOption o = OptionEntry("I", reg, "");
@@ -50,14 +38,15 @@ void AddInit(std::vector<TDeviceOption>& options, const std::string& reg, uint32
 // Comparators that start in a mode that takes their pins: on the mid-range
 // core the CM2:CM0 field of CMCON or CMCON0, where all ones is "off" (reset
 // is 000 on the 12F629, 16F627, 16F684, 16F913 families; PIC18 parts start
-// at 111); and the comparators of the 12-bit core, which start switched on
+// at 111 except where the facts table says otherwise); and the comparators of the 12-bit core, which start switched on
 // (enable bit CMPON or C<k>ON set): there every active-low NOT_ bit is set
 // and the rest cleared, so neither the output, the timer-0 clock nor the
 // wake-up stays with the comparator.
 void AddComparatorsOff(const TDeviceSource& s, const TPicDevice& d, std::vector<TDeviceOption>& options)
 {
     const THeaderFile& h = s.Header;
-    if (d.CoreFamily == cfMidRange)
+    const bool resetOn = d.CoreFamily == cfMidRange || (s.Facts && s.Facts->ComparatorsResetOn);
+    if (resetOn)
         for (const char* reg : {"CMCON", "CMCON0"})
             if (h.HasRegister(reg) && h.HasBit(reg, "CM0"))
                 AddInit(options, reg, BitsNamed(h, reg, "CM"), "comparators off");
@@ -74,7 +63,8 @@ void AddComparatorsOff(const TDeviceSource& s, const TPicDevice& d, std::vector<
 // 10F220 leaves GP0 and GP1 analog), cleared with the converter off. The
 // A/D-off step clears the ANSEL registers of devices with a converter; on
 // the others (16F631, 10F320 with its ADCON) they are cleared here. ANCON
-// registers with PCFG bits are the other way round: 1 is digital.
+// registers with PCFG bits are the other way round: 1 is digital (where they
+// share ADCON0/ADCON1's address the source writer selects them by ADSHR).
 void AddAnalogSelectsOff(const TDeviceSource& s, const TPicDevice& d, std::vector<TDeviceOption>& options)
 {
     const THeaderFile& h = s.Header;
@@ -84,7 +74,7 @@ void AddAnalogSelectsOff(const TDeviceSource& s, const TPicDevice& d, std::vecto
         if (!h.HasRegister(reg))
             continue;
         const uint32_t digital = BitsNamed(h, reg, "PCFG");
-        if (digital && !SharesAddress(h, reg))
+        if (digital)
             AddInit(options, reg, digital, "analog inputs digital");
         else if (!digital && !d.HasAdc)
             AddInit(options, reg, 0, "analog inputs digital");
