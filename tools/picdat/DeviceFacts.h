@@ -26,7 +26,6 @@ struct TDeviceFacts {
     bool HasCcp = false;
     std::vector<TCcpFact> Ccps;
     int Comparators = -1; // -1: not given
-    bool ComparatorsResetOn = false; // CMCON resets to 000: the comparators hold their pins
     int EraseBlock = -1;
     int WriteBlock = -1;
     std::vector<std::string> InternalOsc;
