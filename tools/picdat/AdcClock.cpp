@@ -17,11 +17,8 @@ std::vector<std::string> AdcClockSelectBits(const THeaderFile& h)
     return bits;
 }
 
-TTadRange TadRangeOf(const TDeviceSource& s, int coreFamily)
+TTadRange TadRangeOf(const THeaderFile& h, int coreFamily)
 {
-    if (s.Facts && s.Facts->TadMinNs > 0)
-        return {s.Facts->TadMinNs, s.Facts->TadMaxNs};
-    const THeaderFile& h = s.Header;
     switch (coreFamily) {
     case cfMidRange:
         // 16C7x, 16F7x, 16F87x(A), 16F88x, 12F675/683, 16F684/688 data

@@ -17,6 +17,7 @@ struct TTadRange {
     int MaxNs = 0;
 };
 
-// The data sheet's TAD range of the device's converter family; the facts
-// table's entry wins. MinNs 0: not known.
-TTadRange TadRangeOf(const TDeviceSource& s, int coreFamily);
+// The data sheets' TAD range of the device's converter family, told apart
+// by the core and the header's ADCON2 (an acquisition timer ACQT marks the
+// newer PIC18 converter). MinNs 0: the clock is not chosen (baseline).
+TTadRange TadRangeOf(const THeaderFile& h, int coreFamily);

@@ -12,15 +12,6 @@ int ToInt(const std::string& text)
     return ParseNumber(text, value) ? static_cast<int>(value) : -1;
 }
 
-// "1.6" (microseconds) -> 1600; -1 when unreadable.
-int Nanoseconds(const std::string& text)
-{
-    const auto p = Split(text, '.');
-    const int whole = ToInt(p[0]);
-    const int tenths = p.size() == 2 && p[1].size() == 1 ? ToInt(p[1]) : (p.size() == 1 ? 0 : -1);
-    return whole < 0 || tenths < 0 || p.size() > 2 ? -1 : whole * 1000 + tenths * 100;
-}
-
 bool ApplyField(const std::string& key, const std::string& value, TDeviceFacts& f)
 {
     if (key == "adc") {
@@ -33,14 +24,6 @@ bool ApplyField(const std::string& key, const std::string& value, TDeviceFacts& 
     } else if (key == "adcbits") {
         f.AdcBits = ToInt(value);
         return f.AdcBits > 0;
-    } else if (key == "tad") {
-        // microseconds with one decimal at most: "1.6/9"
-        const auto p = Split(value, '/');
-        if (p.size() != 2)
-            return false;
-        f.TadMinNs = Nanoseconds(p[0]);
-        f.TadMaxNs = Nanoseconds(p[1]);
-        return f.TadMinNs > 0 && f.TadMaxNs >= f.TadMinNs;
     } else if (key == "anpins") {
         f.AnalogPins = Split(value, ',');
     } else if (key == "uart") {

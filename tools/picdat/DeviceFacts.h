@@ -18,8 +18,6 @@ struct TDeviceFacts {
     int AdcChannels = 0;
     int AdcBits = 0;
     std::vector<std::string> AnalogPins; // per channel number, "-" for none
-    int TadMinNs = 0; // the converter's clock period range; 0: not given
-    int TadMaxNs = 0;
     bool HasUart = false;
     std::vector<TUartFact> Uarts;
     std::string Sda, Scl;

@@ -79,7 +79,7 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
     // The read replaces the clock select of the channel texts with the
     // divider that suits the project's clock.
     const std::vector<std::string> clockBits = AdcClockSelectBits(h);
-    const TTadRange tad = TadRangeOf(s, d.CoreFamily);
+    const TTadRange tad = TadRangeOf(h, d.CoreFamily);
     if (!clockBits.empty() && tad.MinNs > 0) {
         for (size_t k = 0; k < clockBits.size(); ++k)
             options.push_back(OptionEntry("A", "ADCS" + std::to_string(k), clockBits[k]));
