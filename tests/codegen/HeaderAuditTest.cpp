@@ -11,7 +11,10 @@
 #include "DeviceSweep.h"
 #include "SourceProject.h"
 
+#include "codegen/GEN.h"
 #include "model/DeviceConfig.h"
+#include "support/PicCoreRun.h"
+#include "support/PicSim.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 
@@ -328,6 +331,70 @@ std::string ReadFaults(const std::string& device, uint32_t fosc)
     return faults.str();
 }
 
+// The highest channel of every 12/14-bit device, read from reset on the
+// core run up to the conversion start: at GO the converter's registers, as
+// the header places and numbers them, select the channel, leave its pin
+// analog and clock the converter in range. Where the run leaves a register
+// partly unknown it is not judged.
+std::string CoreRunFaults(const std::string& device, uint32_t fosc)
+{
+    TSourceProject project(device);
+    if (!project.Loaded() || !PicDevice.HasAdc || PicDevice.CoreFamily == cfBaseline || PicDevice.CoreFamily == cfPic18)
+        return "";
+    ProjectSettings.OscFrequency = fosc;
+    int n = 31;
+    while (n >= 0 && PicDevice.AdcAdcon0Bits[static_cast<size_t>(n)].empty())
+        --n;
+    if (n < 0)
+        return "";
+    AddAdcUser(n, 2);
+    project.Generate();
+    const TAssembly assembly = TPicSim().Assemble(AsmFile);
+    const std::string where = device + " AN" + std::to_string(n) + ": ";
+    if (!assembly.Ok)
+        return where + "does not assemble\n";
+    TCoreRunRequest request;
+    request.StopAddress = static_cast<uint32_t>(assembly.Symbols.at("SYS_ADC1_" + std::to_string(n)));
+    const TCoreRun run = RunCore(assembly, request);
+    if (!run.ReachedStop)
+        return where + "the run ends before GO: " + run.Fault + "\n";
+    const TDeviceHeader h = LoadedDeviceHeader();
+    const auto known = [&](const std::string& reg) -> std::optional<unsigned> {
+        const auto address = h.Registers.find(reg);
+        if (address == h.Registers.end())
+            return std::nullopt;
+        const auto value = run.Ram.find(static_cast<uint32_t>(address->second));
+        return value == run.Ram.end() ? std::nullopt : std::optional<unsigned>(value->second);
+    };
+    std::ostringstream faults;
+    const std::string control = h.HasRegister("ADCON0") ? "ADCON0" : "ADCON";
+    const std::optional<unsigned> adcon0 = known(control);
+    if (!adcon0)
+        return where + control + " unknown at GO\n";
+    if (static_cast<int>(Field(h, control, "CHS", *adcon0)) != n)
+        faults << where << "selects channel " << Field(h, control, "CHS", *adcon0) << "\n";
+    const TChannelSelect select = ChannelSelect(h, n, FindTaggedText("AN" + std::to_string(n)));
+    if (!select.Register.empty()) {
+        const std::optional<unsigned> value = known(select.Register);
+        if (value && ((*value >> select.Bit & 1) != 0) != select.SetIsAnalog)
+            faults << where << select.Register << "," << select.Bit << " leaves the pin digital at GO\n";
+    }
+    const std::vector<std::pair<std::string, int>> clock = ClockSelect(h);
+    unsigned code = 0;
+    bool clockKnown = !clock.empty();
+    for (size_t k = 0; k < clock.size(); ++k) {
+        const std::optional<unsigned> value = known(clock[k].first);
+        clockKnown = clockKnown && value;
+        code |= (value.value_or(0) >> clock[k].second & 1) << k;
+    }
+    static constexpr int dividers[] = {2, 8, 32, 0, 4, 16, 64};
+    const auto [tadMin, tadMax] = TadRange(h);
+    const double tad = (code & 3) == 3 ? tadMin : dividers[code] * 1e9 / fosc;
+    if (clockKnown && (tad < tadMin || tad > tadMax))
+        faults << where << "TAD " << tad << " ns at GO\n";
+    return faults.str();
+}
+
 // The conversion clock at every clock the processor settings offer, on one
 // device per converter family: the 12F675/683 keep ADCS in ANSEL, PIC18
 // parts reach 48 and 64 MHz, an enhanced device runs at 1 MHz.
@@ -397,6 +464,15 @@ TEST_P(HeaderAudit, EveryReadSelectsAndClocksItsOwnChannel)
     std::string faults;
     for (size_t i = static_cast<size_t>(GetParam()); i < devices.size(); i += Shards)
         faults += ReadFaults(devices[i], 20000000);
+    EXPECT_EQ(faults, "");
+}
+
+TEST_P(HeaderAudit, EveryReadReachesGoOnTheCoreRunWithItsChannelSet)
+{
+    const std::vector<std::string> devices = OfferedDevices();
+    std::string faults;
+    for (size_t i = static_cast<size_t>(GetParam()); i < devices.size(); i += Shards)
+        faults += CoreRunFaults(devices[i], 4000000);
     EXPECT_EQ(faults, "");
 }
 
