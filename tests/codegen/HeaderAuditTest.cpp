@@ -4,8 +4,9 @@
 // registers that share an address behind WDTCON,ADSHR included; every A/D
 // read makes its own channel's pin analog, selects the channel in the
 // header's CHS numbering and runs the converter at a conversion clock the
-// data sheet allows at the project's clock. The devices are shared out to
-// shards, one ctest test each.
+// data sheet allows at the project's clock, judged from the source and, on
+// the 12/14-bit cores, on the core run at GO as well. The devices are
+// shared out to shards, one ctest test each.
 
 #include "DeviceHeader.h"
 #include "DeviceSweep.h"
