@@ -11,3 +11,8 @@
 // routine written all the same.
 // acquisitionLoops: rounds of a 3-cycle loop that make the acquisition time.
 void WriteReadAn(uint32_t acquisitionLoops);
+
+// Where the ANCON registers share their addresses with ADCON0/ADCON1,
+// WDTCON,ADSHR selects them: set before an ANCON write, cleared after it.
+// Nothing on other devices.
+void SelectAncon(bool on);

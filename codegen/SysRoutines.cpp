@@ -235,6 +235,16 @@ std::string PortChangeFlagBit() { return FindTaggedText("RBIF"); }
 
 std::string PortChangeEnableBit() { return FindTaggedText("RBIE"); }
 
+bool PortChangeInterruptAvailable()
+{
+    const std::string enable = PortChangeEnableBit();
+    if (enable.empty() || enable.ends_with(",RAIE"))
+        return false;
+    if (PicDevice.GpioPorts)
+        return true;
+    return PicDevice.PortPresent[1] && (!Core14BitEnh || IsRegisterName("IOCBP"));
+}
+
 std::vector<std::string> PortChangeEnableRegisters()
 {
     if (IsRegisterName("IOCBP") && IsRegisterName("IOCBN"))

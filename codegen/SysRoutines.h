@@ -33,6 +33,11 @@ void WritePortChangeInterrupt();
 // the device has none.
 std::string PortChangeFlagBit();
 std::string PortChangeEnableBit();
+// Whether a change of RB4..RB7 (GP0..GP3 on a GPIO port) raises the
+// port-change interrupt: not on devices with interrupt-on-change on port A
+// only (RAIE: 16F684, 16F785), nor without port B or GPIO (12F1822), nor on
+// an enhanced core without IOCBP.
+bool PortChangeInterruptAvailable();
 // The registers that enable the port-change interrupt per pin (IOCBP and
 // IOCBN for both edges, IOCB, or IOC); empty when every pin raises it.
 std::vector<std::string> PortChangeEnableRegisters();

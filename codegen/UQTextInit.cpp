@@ -1,5 +1,6 @@
 // The initialisation after SYS_INIT and the start of the main loop.
 
+#include "codegen/AdcRead.h"
 #include "codegen/ClearRam.h"
 #include "codegen/GEN.h"
 #include "codegen/Interrupt.h"
@@ -15,6 +16,7 @@
 #include "model/Requirements.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -163,12 +165,17 @@ void WriteDeviceRegisterInits()
         if (option.Key != "I")
             continue;
         GenComment(option.OptionText);
+        const bool ancon = option.RegisterName.starts_with("ANCON");
+        if (ancon)
+            SelectAncon(true);
         if (option.Value != 0) {
             GenMovlw(option.Value, 0);
             GenMovwf(option.RegisterName, 0);
         } else {
             GenClrf(option.RegisterName, 0);
         }
+        if (ancon)
+            SelectAncon(false);
         GenEmptyLine();
     }
 }
@@ -243,8 +250,10 @@ void WriteOscAndAnalogOff()
         }
         if (PicDevice.AdcOffClearsAdcon2)
             GenClrf("ADCON2", 0);
+        // ANCON registers behind ADSHR are set digital with the register
+        // initialisations; a plain write here would land on ADCON0/ADCON1.
         for (const char* reg : AnalogSelectRegisters)
-            if (IsRegisterName(reg))
+            if (IsRegisterName(reg) && !(PicDevice.AdcAnconBehindAdshr && std::string_view(reg).starts_with("ANCON")))
                 GenClrf(reg, 0);
         GenEmptyLine();
     }

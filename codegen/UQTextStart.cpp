@@ -12,6 +12,7 @@
 #include "codegen/UQText.h"
 #include "codegen/UQTextInternal.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/Requirements.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int NoAdcMessage = 38;
 constexpr size_t PortEIndex = 4;
 constexpr int32_t Pic18LongJumpLimit = 0x20000;
 constexpr int32_t InterruptVectorWords = 4;
@@ -79,7 +79,7 @@ void WritePortTablesAndDefinitions()
 {
     FillPortTables();
     if (AdcAny && !PicDevice.HasAdc)
-        ShowError(NoAdcMessage, mkError);
+        ShowError(PicDevice.AdcNotSupported ? AdcNotSupportedMessage : NoAdcMessage, mkError);
     WriteObjectDefinitions();
     ProgramCounter = 0;
     GenForgetBank();

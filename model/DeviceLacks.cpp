@@ -28,13 +28,14 @@ std::string NameAndUse(const std::string& name, const std::string& use)
     return use.empty() ? name : name + " (" + use + ")";
 }
 
-// Error 38 on a device without a converter, else 75 with the channel (and
-// the element reading it, when that is not the data block of the channel).
+// Error 38 on a device without a converter (605 where it has one the read
+// does not drive), else 75 with the channel (and the element reading it,
+// when that is not the data block of the channel).
 void ReportMissingChannel(const std::string& element, const std::string& channel)
 {
     ++lacksReported;
     if (!PicDevice.HasAdc)
-        ShowError(NoAdcMessage, mkError, element);
+        ShowError(PicDevice.AdcNotSupported ? AdcNotSupportedMessage : NoAdcMessage, mkError, element);
     else if (element == channel)
         ShowError(MissingAdcChannelMessage, mkError, channel);
     else
@@ -126,8 +127,13 @@ void CheckDeviceHasUart(const std::string& element, int uart)
 // Nothing says the unit reaches any pin.
 void ReportPinsUnknown(const std::string& element, const std::string& unit)
 {
+    ReportDeviceLack(PinsUnknownMessage, element, unit);
+}
+
+void ReportDeviceLack(int message, const std::string& element, const std::string& detail)
+{
     ++lacksReported;
-    ShowError(PinsUnknownMessage, mkError, element, unit);
+    ShowError(message, mkError, element, detail);
 }
 
 void CheckDeviceHasRegister(const std::string& element, const std::string& reg)

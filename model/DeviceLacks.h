@@ -14,6 +14,7 @@ constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not routed at this PIC!"
 constexpr int NoUartMessage = 52;       // "UART not available at this PIC!"
 constexpr int NoAdcMessage = 38; // "The chosen PIC has no A/D-Converter!"
+constexpr int AdcNotSupportedMessage = 605; // "The A/D converter of this PIC is not supported!"
 constexpr int MissingAdcChannelMessage = 75; // "Analog-Eingang nicht vorhanden!" (German in every language)
 
 // Whether the device lacks the port or pin of a bit or register name ("RD.3",
@@ -36,7 +37,8 @@ void CheckDeviceHasPort(const std::string& element, const std::string& name, con
 bool DeviceLacksAdcChannel(const std::string& name);
 
 // Every visible pin of the element whose signal is a port bit (error 420)
-// or an A/D channel (38 without a converter, else 75) the device lacks.
+// or an A/D channel (38 without a converter, 605 with one not supported, else
+// 75) the device lacks.
 void CheckDeviceHasPinSignals(const TOBauteil& element);
 
 // How many lacks were reported so far: a build whose checks found one writes
@@ -52,6 +54,11 @@ void CheckDeviceHasUart(const std::string& element, int uart);
 // Error 580 for a unit the device has ("CCP1") whose pins its record does
 // not name: a pin-select device, whose routing is unknown.
 void ReportPinsUnknown(const std::string& element, const std::string& unit);
+
+// Error message (a lack of the device a block needs, such as the
+// port-change interrupt on its pins) with the element and a detail; counted
+// with the lacks, so no source is written.
+void ReportDeviceLack(int message, const std::string& element, const std::string& detail);
 
 // Error 420 when the device has no register of that name ("TMR0" on devices
 // whose timer 0 has a period register).

@@ -75,6 +75,7 @@ void DeviceFields(Device& d, F& f)
     f.Flag(104, d.AdcAnconSetIsDigital);
     f.Flag(105, d.AdcAnconBehindAdshr);
     f.Flag(106, d.FlashFactsKnown);
+    f.Flag(107, d.AdcNotSupported);
     f.Word(108, d.EepromSize);
     f.Text(110, 8, d.EepromOrg);
     f.Long(120, d.ProgramLimit);

@@ -23,12 +23,14 @@
 //     97 u8 A/D off writes ADCON1        98 u8 A/D off ADCON1 value
 //     99 u8 A/D off clears ADCON2       100 u8 per-channel ANCON bits
 //    101 u8 per-channel third register  102 u8 A/D shut-off writes ADCON1
-//    103 u8 A/D shut-off ADCON1 value   108 u16 EEPROM bytes
+//    103 u8 A/D shut-off ADCON1 value   104 u8 ANCON set is digital
+//    105 u8 ANCON behind WDTCON,ADSHR   106 u8 flash facts from the data sheet
+//    107 u8 A/D converter not supported
+//    108 u16 EEPROM bytes
 //    110 Str[8] EEPROM ORG text ("$2100"; empty: the core's default)
 //    120 u32 program memory limit of the build (unit of the program counter)
 //    124 u16 data-EEPROM base address for EEADRH (0: none)
 //    131 Str[5] decimal W-save address   137 u16 configuration words
-//    106 u8 the flash facts below come from the data sheet (0: not known)
 //    139 u16 flash erase block (words; PIC18 bytes; 0: no self-write)
 //    141 u16 flash write block (words; PIC18 bytes; enhanced core: latches)
 //    143 u8 per-channel ADCON1 bits     144 u8 per-channel ADCON2 bits
@@ -144,6 +146,9 @@ struct TPicDevice {
     // The ANCON registers share their addresses with ADCON0/ADCON1 and are
     // reached while WDTCON,ADSHR is set (the 18F87J50 and 18F87J11 families).
     bool AdcAnconBehindAdshr = false;
+    // The device has a converter the read does not drive (the J94 family's
+    // ADCON1L/ADCHS0L converter): Check says so instead of "no converter".
+    bool AdcNotSupported = false;
     bool AdcPerChannelThirdReg = false;
     bool AdcShutOffSetsAdcon1 = false;
     uint8_t AdcShutOffAdcon1Value = 0;

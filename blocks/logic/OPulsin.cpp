@@ -5,6 +5,7 @@
 #include "codegen/SysRoutines.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/Dialogs.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int NoInterruptsMessage = 67;
+constexpr int NoPortChangeInterruptMessage = 606;
 
 } // namespace
 
@@ -43,6 +45,8 @@ void TOPulsin::Check()
     TOBauteil::Check();
     if (!PicDevice.HasInterrupts)
         ShowError(NoInterruptsMessage, mkError, Name);
+    else if (!PortChangeInterruptAvailable())
+        ReportDeviceLack(NoPortChangeInterruptMessage, Name, PinText());
     RenameOutput();
 }
 

@@ -6,6 +6,7 @@
 #include "codegen/UQText.h"
 #include "model/Canvas.h"
 #include "model/DFehler.h"
+#include "model/DeviceLacks.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
@@ -65,22 +66,22 @@ TOSleep::TOSleep(int x, int y) : TOBauteil(nullptr, x, y)
     Input = new TOAnschluss(this, 10, 30, pkBit, psLeft, otInput, "IN");
 }
 
+// The 12-bit core wakes on a change of GP0, GP1, GP3 where its OPTION has
+// GPWU; the port B parts wake on other pins (RB0, RB1, RB3, RB4 on the
+// 16F505) or on none (16C54, 16F57).
 bool TOSleep::PortChangeWakeAvailable()
 {
     if (Core12Bit)
         return PicDevice.GpioPorts;
-    if (PortChangeEnableBit().empty() || !(PicDevice.GpioPorts || PicDevice.PortPresent[1]))
-        return false;
-    // The enhanced core raises the flag only for pins enabled in IOCBP/IOCBN.
-    return !Core14BitEnh || IsRegisterName("IOCBP");
+    return PortChangeInterruptAvailable();
 }
 
 void TOSleep::Check()
 {
     if (Input->Name == ".")
         ShowError(18, mkError, Name, Input->Description);
-    if (WakeOnChange && !Core12Bit && !PortChangeWakeAvailable())
-        ShowError(NoPortChangeWakeMessage, mkError, Name, PicDevice.Name);
+    if (WakeOnChange && !PortChangeWakeAvailable())
+        ReportDeviceLack(NoPortChangeWakeMessage, Name, PicDevice.Name);
 }
 
 void TOSleep::Save(TPrjWriter& out)

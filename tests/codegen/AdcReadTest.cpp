@@ -38,6 +38,8 @@ TEST(AdcRead, AcquisitionLoopCountsTwentyMicrosecondsInThreeCycleRounds)
     ProjectSettings = TProjectSettings{};
 }
 
+// At 4 MHz the converter runs at Fosc/8 (ADCS 01: TAD 2 us, the smallest
+// divider at or above 1.6 us).
 TEST(AdcRead, MidRangeRoutineSelectsWaitsConvertsAndStoresRightJustified)
 {
     TSourceProject project("PIC16F887");
@@ -47,7 +49,7 @@ TEST(AdcRead, MidRangeRoutineSelectsWaitsConvertsAndStoresRightJustified)
     EXPECT_EQ(Routine(0), (Lines{
         "READ_AN0:", "",
         "\tBSF STATUS,RP0\t; Bank 3", "\tBSF STATUS,RP1\t; Bank 3", "\tBSF ANSEL,0", "",
-        "\tMOVLW B'10000001'", "\tBCF STATUS,RP0\t; Bank 0", "\tBCF STATUS,RP1\t; Bank 0", "\tMOVWF ADCON0", "",
+        "\tMOVLW B'01000001'", "\tBCF STATUS,RP0\t; Bank 0", "\tBCF STATUS,RP1\t; Bank 0", "\tMOVWF ADCON0", "",
         "; Right Justified", "\tBSF STATUS,RP0\t; Bank 1", "\tBSF ADCON1,ADFM", "", "",
         "\tMOVLW 7", "\tBCF STATUS,RP0\t; Bank 0", "\tMOVWF SYS_TMP1", "",
         "SYS_ADC0_0:", "",
@@ -100,13 +102,14 @@ TEST(AdcRead, SlowClockWaitsWithANop)
     EXPECT_EQ(AsmFile.find("SYS_ADC0_0"), std::string::npos);
 }
 
+// At 4 MHz the 18F4520 converts at Fosc/4 (ADCS 100: TAD 1 us).
 TEST(AdcRead, Pic18SetsItsConversionRegistersPerChannelAndSwitchesThePinsDigitalAfterwards)
 {
     TSourceProject project("PIC18F4520");
     AddAdcUser(0, 2);
     project.Generate();
     const Lines lines = Routine(0);
-    const Lines expectedStart = {"READ_AN0:", "", "\tMOVLW B'00001110'", "\tMOVWF ADCON1,A", "\tMOVLW B'00010010'",
+    const Lines expectedStart = {"READ_AN0:", "", "\tMOVLW B'00001110'", "\tMOVWF ADCON1,A", "\tMOVLW B'00010100'",
                                  "\tMOVWF ADCON2,A", "", "\tMOVLW B'00000001'", "\tMOVWF ADCON0,A"};
     ASSERT_GE(lines.size(), expectedStart.size());
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expectedStart.size())), expectedStart);

@@ -9,6 +9,7 @@
 #include "blocks/periph/OSleep.h"
 #include "codegen/GEN.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
 #include "support/PicSim.h"
@@ -184,6 +185,34 @@ TEST(SleepCode, WithoutWakeUpSourceOnlyTheInputGuardsTheSleep)
         ASSERT_NE(test, build.Main.end()) << device;
         EXPECT_TRUE((test + 1)->ends_with(" SLP_END")) << device << ": " << *(test + 1);
         EXPECT_TRUE(Has(build.Main, "SLEEP")) << device;
+    }
+}
+
+// The wake-up on a change of RB4..RB7 (GP0, GP1, GP3) is refused (280)
+// where those pins raise no change: 12-bit parts without GPIO (the 16C54
+// and 16F57 wake on no change, the 16F505 on RB0, RB1, RB3, RB4), parts
+// with a change interrupt on port A alone (16F785, 16F684).
+TEST(SleepCode, PortChangeWakeUpIsRefusedWhereTheSleepPinsRaiseNoChange)
+{
+    const struct {
+        const char* Device;
+        bool Refused;
+    } rows[] = {
+        {"PIC16C54", true},  {"PIC16F57", true},  {"PIC16F505", true},  {"PIC16F785", true},
+        {"PIC16F684", true}, {"PIC12F509", false}, {"PIC16F887", false}, {"PIC12F675", false},
+    };
+    for (const auto& row : rows) {
+        TSourceProject project(row.Device);
+        ASSERT_TRUE(project.Loaded()) << row.Device;
+        auto* sleep = static_cast<TOSleep*>(CreateObjectByType(otSleep, 100, 100));
+        sleep->Name = "SLP";
+        sleep->WakeOnChange = 1;
+        sleep->Input->SetSignalName(PicDevice.GpioPorts ? "GP.2" : "RA.0");
+        sleep->Check();
+        std::vector<std::string> headings;
+        for (const auto& message : project.Sink.Messages)
+            headings.push_back(message.Heading);
+        EXPECT_EQ(headings, row.Refused ? std::vector<std::string>{"Fehler 280"} : std::vector<std::string>{}) << row.Device;
     }
 }
 

@@ -221,6 +221,25 @@ TEST_F(PicDatContent, AdcChannelsFollowThePackage)
         {"PIC16F1788", 13, "RB.5", "10110101", "00100000", "B,5"},
         {"PIC12F675", 3, "GP.4", "00001101", "", ",3"},
         {"PIC16F887", 9, "RB.3", "10100101", "", "H,1"},
+        {"PIC18F2525", 0, "RA.0", "00000001", "00001110", ""},
+        {"PIC18F4620", 3, "RA.3", "00001101", "00001011", ""},
+        {"PIC16F737", 13, "RB.5", "10101011", "00000000", ""},
+        {"PIC16F737", 5, "", "", "", ""},
+        {"PIC16F777", 8, "RB.2", "10000011", "00000110", ""},
+        {"PIC16F1826", 11, "RB.1", "00101101", "00100000", "B,1"},
+        {"PIC16F785", 11, "RB.5", "00101101", "00100000", "1,3"},
+        {"PIC16F526", 2, "RB.2", "11101001", "", ""},
+        {"PIC16C924", 4, "RA.5", "10100001", "00000010", ""},
+        {"PIC16C924", 5, "", "", "", ""},
+        {"PIC12F615", 3, "GP.4", "00001101", "", ",3"},
+        {"PIC18F4431", 8, "RE.2", "00000001", "", "1,0"},
+        {"PIC18F2331", 3, "RA.3", "00001101", "", "0,3"},
+        {"PIC18F2331", 5, "", "", "", ""},
+        {"PIC16LF18313", 3, "", "", "", ""},
+        {"PIC16LF18313", 5, "RA.5", "00010101", "00100000", "A,5"},
+        {"PIC16LF18323", 16, "RC.0", "01000001", "00100000", "C,0"},
+        {"PIC16LF18323", 21, "RC.5", "01010101", "00100000", "C,5"},
+        {"PIC12C671", 3, "GP.4", "10011001", "00000000", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.Device) + " AN" + std::to_string(row.Channel));
@@ -232,10 +251,45 @@ TEST_F(PicDatContent, AdcChannelsFollowThePackage)
         EXPECT_EQ(PicDevice.AdcAdcon1Bits[n], row.Adcon1);
         EXPECT_EQ(PicDevice.AdcAnselSuffix[n], row.Ansel);
     }
+    // The 18F4431's groups: AN8 is group A's third input (GASEL = 10).
+    ASSERT_EQ(LoadDevice("PIC18F4431"), ldLoaded);
+    EXPECT_EQ(PicDevice.AdcThirdRegister, "ADCHS");
+    EXPECT_EQ(PicDevice.AdcThirdRegBits[8], "00000010");
+    EXPECT_EQ(PicDevice.AdcThirdRegBits[7], "01000000");
     ASSERT_EQ(LoadDevice("PIC10F320"), ldLoaded);
     EXPECT_EQ(PicDevice.AdcResolution, 8);
     EXPECT_EQ(PicDevice.AdcChannels, 3);
     EXPECT_EQ(FindTaggedText("GO"), "ADCON,GO_NOT_DONE");
+}
+
+// The converter's resolution as the data sheets give it: 12 bits on the
+// 18F2423 and 18F2553 families, the K80, the 64/80-pin K22 and the K90
+// families; the J94 family's converter (no ADCON0) is one the read does not
+// drive, which Check says instead of "no converter"; its UARTs reach their
+// pins through pin select only.
+TEST_F(PicDatContent, ConverterFactsFollowTheDataSheets)
+{
+    const struct {
+        const char* Device;
+        int Bits;
+    } rows[] = {
+        {"PIC18F2423", 12}, {"PIC18F4523", 12}, {"PIC18F4553", 12}, {"PIC18F66K80", 12}, {"PIC18LF46K80", 12},
+        {"PIC18F65K22", 12}, {"PIC18F86K22", 12}, {"PIC18F87K90", 12}, {"PIC18F4520", 10}, {"PIC18F4550", 10},
+        {"PIC16F887", 10}, {"PIC16F73", 8},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(LoadDevice(row.Device), ldLoaded) << row.Device;
+        EXPECT_EQ(PicDevice.AdcResolution, row.Bits) << row.Device;
+    }
+    for (const char* device : {"PIC18F67J94", "PIC18F96J99"}) {
+        ASSERT_EQ(LoadDevice(device), ldLoaded) << device;
+        EXPECT_FALSE(PicDevice.HasAdc) << device;
+        EXPECT_TRUE(PicDevice.AdcNotSupported) << device;
+        for (const TUartUnit& uart : PicDevice.Uart)
+            EXPECT_EQ(uart.TxPin + uart.RxPin, "") << device;
+    }
+    ASSERT_EQ(LoadDevice("PIC18F4520"), ldLoaded);
+    EXPECT_FALSE(PicDevice.AdcNotSupported);
 }
 
 // Register and bit names that headers spell differently reach the device
@@ -276,7 +330,8 @@ bool DeviceHasPin(const std::string& pin)
 
 // No device gets UART pins it lacks. A UART the file gives no pins is one
 // Check refuses: the first UART only where the header routes it through
-// peripheral pin select (an RXPPS register) and the file holds no routing;
+// peripheral pin select (an RXPPS register, or an RPINR0_1 input select as
+// on the J94 family) and the file holds no routing;
 // further UARTs where the header names no pins for them.
 TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
 {
@@ -290,7 +345,8 @@ TEST_F(PicDatContent, EveryUartPinIsAPinOfItsDevice)
             continue;
         ++withUart;
         const std::string& include = PicDevice.IncludeFile;
-        const bool pinSelect = HeaderRegister(include.substr(1, include.size() - 5), "RXPPS") >= 0;
+        const std::string chip = include.substr(1, include.size() - 5);
+        const bool pinSelect = HeaderRegister(chip, "RXPPS") >= 0 || HeaderRegister(chip, "RPINR0_1") >= 0;
         for (uint16_t u = 0; u < PicDevice.UartCount; ++u) {
             const TUartUnit& unit = PicDevice.Uart[u];
             if (unit.TxPin.empty() && unit.RxPin.empty()) {
@@ -543,7 +599,7 @@ TEST_F(PicDatContent, EveryEnhancedDeviceWritingThroughLatchesHasRowAndLatchSize
 // the comparator mode "off" where reset leaves comparators on their pins,
 // the 12-bit comparators switched off with their active-low bits set,
 // analog selects the A/D-off step does not reach, ANCON's PCFG bits (1 is
-// digital) except where ANCON lies under ADCON1, the LCD bias pins; and the
+// digital) also where ANCON lies under ADCON1, the LCD bias pins; and the
 // all-digital ADCON1 value of each PCFG field.
 TEST_F(PicDatContent, StartUpWritesMakeEveryPinDigital)
 {
@@ -562,12 +618,14 @@ TEST_F(PicDatContent, StartUpWritesMakeEveryPinDigital)
         {"PIC10F320", {}, -1}, // its converter's A/D-off step clears ANSELA
         {"PIC16F631", {{"ANSEL", 0}}, -1},
         {"PIC18F46J50", {{"ANCON0", 0xFF}, {"ANCON1", 0x1F}}, -1},
-        {"PIC18F65J50", {}, -1},
+        {"PIC18F65J50", {{"ANCON0", 0x9F}, {"ANCON1", 0x0C}}, -1},
+        {"PIC18F87J11", {{"ANCON0", 0xDF}, {"ANCON1", 0xFF}}, -1},
         {"PIC16F887", {}, -1},
         {"PIC16C71", {}, 3},
         {"PIC12C671", {}, 7},
         {"PIC16F877", {}, 7},
         {"PIC18F452", {}, 7},
+        {"PIC18F4580", {}, 0x0F},
         {"PIC18F4520", {}, 0x0F},
         {"PIC18F1220", {}, 0x7F},
     };

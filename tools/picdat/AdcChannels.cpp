@@ -115,8 +115,8 @@ bool AnconHas(const THeaderFile& h, size_t n)
 bool ChannelExists(const THeaderFile& h, const std::string& control, size_t n, const std::string& pin)
 {
     const std::string ans = "ANS" + std::to_string(n);
-    if (CountBits(h, "ANSEL", "ANS") + CountBits(h, "ANSELH", "ANS"))
-        return h.HasBit("ANSEL", ans) || h.HasBit("ANSELH", ans);
+    if (CountBits(h, "ANSEL", "ANS") + CountBits(h, "ANSELH", "ANS") + CountBits(h, "ANSEL0", "ANS"))
+        return h.HasBit("ANSEL", ans) || h.HasBit("ANSELH", ans) || h.HasBit("ANSEL0", ans) || h.HasBit("ANSEL1", ans);
     if (CountBits(h, control, "ANS"))
         return h.HasBit(control, ans);
     if (CountBits(h, "ANCON0", "ANSEL") + CountBits(h, "ANCON0", "PCFG"))
@@ -140,6 +140,23 @@ bool ChannelExists(const THeaderFile& h, const std::string& control, size_t n, c
     return n < 8;
 }
 
+// A six-bit CHS field (16LF18313/18323) numbers the channels by port and
+// pin: channel 8 * port + bit, ANA4 = 4, ANC0 = 16; the pins are those the
+// port's ANSELx names (ANSA4, ANSC0).
+constexpr int PortNumberedChsBits = 6;
+
+std::vector<TAdcChannel> PortNumberedChannels(const THeaderFile& h)
+{
+    std::vector<TAdcChannel> channels(AdcChannelCount);
+    for (size_t port = 0; port < AdcChannelCount / 8; ++port) {
+        const char letter = static_cast<char>('A' + port);
+        for (size_t bit = 0; bit < 8; ++bit)
+            if (h.HasBit(std::string("ANSEL") + letter, std::string("ANS") + letter + std::to_string(bit)))
+                channels[port * 8 + bit] = {true, std::string("R") + letter + "." + std::to_string(bit)};
+    }
+    return channels;
+}
+
 } // namespace
 
 std::string AdcControlRegister(const THeaderFile& h)
@@ -154,7 +171,8 @@ std::vector<TAdcChannel> AdcChannelsOf(const TDeviceSource& s)
 {
     const THeaderFile& h = s.Header;
     const std::string control = AdcControlRegister(h);
-    const size_t reachable = std::min<size_t>(AdcChannelCount, size_t(1) << CountBits(h, control, "CHS"));
+    const size_t selectable = IsGroupConverter(h) ? GroupCount * GroupSelectValues : size_t(1) << CountBits(h, control, "CHS");
+    const size_t reachable = std::min<size_t>(AdcChannelCount, selectable);
     std::vector<TAdcChannel> channels(AdcChannelCount);
     if (s.Facts && !s.Facts->AnalogPins.empty()) {
         const std::vector<std::string> facts = FactPins(*s.Facts);
@@ -162,11 +180,15 @@ std::vector<TAdcChannel> AdcChannelsOf(const TDeviceSource& s)
             channels[n] = {!facts[n].empty(), facts[n]};
         return channels;
     }
+    if (CountBits(h, control, "CHS") == PortNumberedChsBits)
+        return PortNumberedChannels(h);
     const std::vector<std::string> aliases = AliasPins(h);
-    const bool named = std::any_of(aliases.begin(), aliases.end(), [](const std::string& p) { return !p.empty(); });
     const std::vector<std::string>& layout = PackageLayout(h);
+    const bool named = std::any_of(aliases.begin(), aliases.end(), [](const std::string& p) { return !p.empty(); });
     for (size_t n = 0; n < reachable; ++n) {
-        if (named) {
+        // Headers that name channel pins leave some out: AN0..AN3 lie on
+        // RA0..RA3 in every package (the 18F2525 family names AN4 alone).
+        if (named && (!aliases[n].empty() || n >= 4)) {
             channels[n] = {!aliases[n].empty(), aliases[n]};
             continue;
         }
@@ -179,10 +201,22 @@ std::vector<TAdcChannel> AdcChannelsOf(const TDeviceSource& s)
     return channels;
 }
 
+bool IsGroupConverter(const THeaderFile& h) { return h.HasBit("ADCHS", "GASEL0"); }
+
+std::string GroupSelectBits(const THeaderFile& h, size_t n)
+{
+    const std::string group(1, "ABCD"[n % GroupCount]);
+    const int at = h.BitOf("ADCHS", "G" + group + "SEL0");
+    return BitText(static_cast<uint32_t>(n / GroupCount) << at);
+}
+
 std::string AdcControlBits(const THeaderFile& h, const std::string& control, size_t n)
 {
     uint32_t value = BitValue(h, control, "ADON") | BitValue(h, control, "ADCS1") | BitValue(h, control, "ADRMD");
-    for (int k = 0; k < 5; ++k)
+    // Single-channel mode (ACSCH clear) converts the group ACMOD names.
+    if (IsGroupConverter(h))
+        return BitText(value | static_cast<uint32_t>(n % GroupCount) << h.BitOf(control, "ACMOD0"));
+    for (int k = 0; k < PortNumberedChsBits; ++k)
         if (n & (size_t(1) << k))
             value |= BitValue(h, control, "CHS" + std::to_string(k));
     for (int k = 0; k < 8; ++k)
@@ -223,6 +257,11 @@ std::string PortConfigBits(const THeaderFile& h, size_t n)
     // The PIC18 table: AN0..ANm analog for the value 14 - m.
     if (h.HasRegister("ADCON2"))
         return BitText(n <= 12 ? 14 - static_cast<uint32_t>(n) : 0);
+    // The 8-pin parts' 3-bit table (12C671, 12CE673, 16C433) differs from
+    // the 16C7x one; 000 makes all four channels analog with VDD as
+    // reference on both.
+    if (h.HasRegister("GPIO"))
+        return BitText(0);
     // The 2-bit field: AN0, AN1 analog at 2, all four at 0.
     if (width == 2)
         return BitText(n < 2 ? 2 : 0);
@@ -236,11 +275,13 @@ std::string PortConfigBits(const THeaderFile& h, size_t n)
 
 std::string AnselSuffix(const THeaderFile& h, size_t n, const std::string& pin)
 {
-    const std::string ans = "ANS" + std::to_string(n);
-    if (h.HasBit("ANSEL", ans))
-        return "," + std::to_string(h.BitOf("ANSEL", ans));
-    if (h.HasBit("ANSELH", ans))
-        return "H," + std::to_string(h.BitOf("ANSELH", ans));
+    // ANS<n>, or AN<n> in the 12F615's ANSEL.
+    for (const std::string& name : {"ANS" + std::to_string(n), "AN" + std::to_string(n)})
+        for (const char* suffix : {"", "H", "0", "1"}) {
+            const std::string reg = std::string("ANSEL") + suffix;
+            if (h.HasBit(reg, name))
+                return std::string(suffix) + "," + std::to_string(h.BitOf(reg, name));
+        }
     if (pin.size() == 4 && pin[0] == 'R' && h.HasRegister(std::string("ANSEL") + pin[1]))
         return std::string(1, pin[1]) + "," + pin.substr(3);
     return {};

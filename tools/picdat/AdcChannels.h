@@ -18,6 +18,15 @@ struct TAdcChannel {
     std::string Pin; // "RA.0", "GP.4"; empty when unknown
 };
 
+// The converter of the 18F4431 family: four groups A..D (ACMOD in ADCON0),
+// each choosing one of its channels in ADCHS (GASEL..GDSEL): channel n is
+// group n mod 4, select value n div 4.
+constexpr size_t GroupCount = 4;
+constexpr size_t GroupSelectValues = 4;
+bool IsGroupConverter(const THeaderFile& h);
+// The ADCHS value that selects channel n within its group.
+std::string GroupSelectBits(const THeaderFile& h, size_t n);
+
 // Every channel number the control register reaches, indexed by number:
 // whether the package brings it out, and on which pin.
 std::vector<TAdcChannel> AdcChannelsOf(const TDeviceSource& s);
@@ -44,6 +53,7 @@ uint32_t Adcon2Bits(const THeaderFile& h);
 std::string PortConfigBits(const THeaderFile& h, size_t n);
 
 // The operand after "BSF ANSEL" that makes the channel's pin analog: ",3"
-// (ANSEL bit ANS3), "H,1" (ANSELH), "A,4" (ANSELA bit 4); empty when no
+// (ANSEL bit ANS3 or AN3), "H,1" (ANSELH), "0,5" (ANSEL0), "A,4" (ANSELA
+// bit 4); empty when no
 // such register has the channel.
 std::string AnselSuffix(const THeaderFile& h, size_t n, const std::string& pin);

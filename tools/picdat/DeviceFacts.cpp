@@ -21,6 +21,9 @@ bool ApplyField(const std::string& key, const std::string& value, TDeviceFacts& 
         f.HasAdc = true;
         f.AdcChannels = ToInt(parts[0]);
         f.AdcBits = ToInt(parts[1]);
+    } else if (key == "adcbits") {
+        f.AdcBits = ToInt(value);
+        return f.AdcBits > 0;
     } else if (key == "anpins") {
         f.AnalogPins = Split(value, ',');
     } else if (key == "uart") {

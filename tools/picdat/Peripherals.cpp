@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "AdcChannels.h"
+#include "AdcClock.h"
 #include "DeviceBuilder.h"
 #include "HeaderBits.h"
 #include "TextUtil.h"
@@ -47,12 +48,16 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
 {
     const THeaderFile& h = s.Header;
     const std::string control = AdcControlRegister(h);
-    if (control.empty())
+    // The J94 family's converter (ADCON1L/H, ADCHS0L) has no ADCON0; its
+    // analog selects are cleared at start-up like those of a device without
+    // a converter.
+    d.AdcNotSupported = h.HasRegister("ADCON1L");
+    if (control.empty() || d.AdcNotSupported)
         return;
     const std::vector<TAdcChannel> channels = AdcChannelsOf(s);
     d.HasAdc = true;
     d.AdcChannels = static_cast<uint16_t>(std::count_if(channels.begin(), channels.end(), [](const TAdcChannel& c) { return c.Exists; }));
-    d.AdcResolution = static_cast<uint16_t>(s.Facts && s.Facts->HasAdc ? s.Facts->AdcBits : (h.HasRegister("ADRESL") ? 10 : 8));
+    d.AdcResolution = static_cast<uint16_t>(s.Facts && s.Facts->AdcBits > 0 ? s.Facts->AdcBits : (h.HasRegister("ADRESL") ? 10 : 8));
     for (const char* reg : {"ADCON0", "ADCON1", "ADCON2"})
         if (h.HasBit(reg, "ADFM"))
             d.AdcJustifyRegister = reg;
@@ -71,6 +76,16 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
     d.AdcAnconSetIsDigital = CountBits(h, "ANCON0", "PCFG") > 0;
     d.AdcAnconBehindAdshr = h.HasBit("WDTCON", "ADSHR");
 
+    // The read replaces the clock select of the channel texts with the
+    // divider that suits the project's clock.
+    const std::vector<std::string> clockBits = AdcClockSelectBits(h);
+    const TTadRange tad = TadRangeOf(h, d.CoreFamily);
+    if (!clockBits.empty() && tad.MinNs > 0) {
+        for (size_t k = 0; k < clockBits.size(); ++k)
+            options.push_back(OptionEntry("A", "ADCS" + std::to_string(k), clockBits[k]));
+        options.push_back(OptionEntry("A", "TAD", std::to_string(tad.MinNs) + "-" + std::to_string(tad.MaxNs)));
+    }
+
     for (size_t n = 0; n < AdcChannelCount; ++n) {
         if (!channels[n].Exists)
             continue;
@@ -81,6 +96,11 @@ void AddAdc(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>& o
             d.AdcAdcon1Bits[n] = BitText(Adcon1ClockBits(h));
         if (adcon2)
             d.AdcAdcon2Bits[n] = BitText(adcon2);
+        if (IsGroupConverter(h)) {
+            d.AdcPerChannelThirdReg = true;
+            d.AdcThirdRegister = "ADCHS";
+            d.AdcThirdRegBits[n] = GroupSelectBits(h, n);
+        }
         d.AdcAnselSuffix[n] = AnselSuffix(h, n, channels[n].Pin);
         if (!d.AdcAnselSuffix[n].empty())
             d.AdcPerChannelAnsel = true;
@@ -165,6 +185,17 @@ bool HasPinSelect(const THeaderFile& h)
     });
 }
 
+// A UART whose receive pin is chosen by a pin-select input register (the
+// J94 family's RPINR0_1 holds U1RXR): its pins are routed by code, so the
+// port aliases of its default pins do not hold.
+bool UartIsPinSelected(const THeaderFile& h, int u)
+{
+    const std::string bit = "U" + std::to_string(u) + "RXR0";
+    return std::any_of(h.Bits.begin(), h.Bits.end(), [&](const auto& section) {
+        return StartsWith(section.first, "RPINR") && h.HasBit(section.first, bit);
+    });
+}
+
 struct TPinPair {
     const char* Tx;
     const char* Rx;
@@ -208,6 +239,10 @@ void AddUarts(const TDeviceSource& s, TPicDevice& d, std::vector<TDeviceOption>&
         if (s.Facts && s.Facts->HasUart) {
             const TUartFact& f = s.Facts->Uarts[u - 1];
             unit = {f.Tx, f.Rx, f.InterruptReg};
+            continue;
+        }
+        if (UartIsPinSelected(h, u)) {
+            unit.InterruptRegText = InterruptRegisterOf(h, {"TX" + k + "IF", "TXIF", "U" + k + "TXIF"});
             continue;
         }
         std::vector<std::string> tx = {"TX" + k}, rx = {"RX" + k}, flags = {"TX" + k + "IF"};

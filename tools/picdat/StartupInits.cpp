@@ -4,7 +4,6 @@
 // register and bit names of the gputils header, written by the source
 // writer as device options with key "I".
 
-#include <algorithm>
 #include <cctype>
 
 #include "DeviceBuilder.h"
@@ -26,17 +25,6 @@ uint32_t BitsNamed(const THeaderFile& h, const std::string& reg, const std::stri
             bits |= 1u << bit;
     }
     return bits;
-}
-
-// Another register at the same address: reached only through a bank switch
-// of its own (the ANCON registers of the 18F87J50 family lie under ADCON1
-// and ADCON0), which these plain writes do not make.
-bool SharesAddress(const THeaderFile& h, const std::string& reg)
-{
-    const auto own = std::find_if(h.Registers.begin(), h.Registers.end(), [&](const auto& r) { return r.first == reg; });
-    return std::any_of(h.Registers.begin(), h.Registers.end(), [&](const auto& r) {
-        return r.first != reg && r.second == own->second && !StartsWith(r.first, reg) && !StartsWith(reg, r.first);
-    });
 }
 
 void AddInit(std::vector<TDeviceOption>& options, const std::string& reg, uint32_t value, const std::string& comment)
@@ -74,7 +62,8 @@ void AddComparatorsOff(const TDeviceSource& s, const TPicDevice& d, std::vector<
 // 10F220 leaves GP0 and GP1 analog), cleared with the converter off. The
 // A/D-off step clears the ANSEL registers of devices with a converter; on
 // the others (16F631, 10F320 with its ADCON) they are cleared here. ANCON
-// registers with PCFG bits are the other way round: 1 is digital.
+// registers with PCFG bits are the other way round: 1 is digital (where they
+// share ADCON0/ADCON1's address the source writer selects them by ADSHR).
 void AddAnalogSelectsOff(const TDeviceSource& s, const TPicDevice& d, std::vector<TDeviceOption>& options)
 {
     const THeaderFile& h = s.Header;
@@ -84,7 +73,7 @@ void AddAnalogSelectsOff(const TDeviceSource& s, const TPicDevice& d, std::vecto
         if (!h.HasRegister(reg))
             continue;
         const uint32_t digital = BitsNamed(h, reg, "PCFG");
-        if (digital && !SharesAddress(h, reg))
+        if (digital)
             AddInit(options, reg, digital, "analog inputs digital");
         else if (!digital && !d.HasAdc)
             AddInit(options, reg, 0, "analog inputs digital");

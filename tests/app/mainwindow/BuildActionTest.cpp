@@ -19,6 +19,7 @@
 #include "blocks/logic/OMacro.h"
 #include "blocks/logic/OMathe.h"
 #include "blocks/logic/OSPL.h"
+#include "blocks/logic/OPulsin.h"
 #include "blocks/logic/OTabelle.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OLCDText.h"
@@ -136,6 +137,18 @@ protected:
     }
 
     std::string Stem() const { return folder + "/gates"; }
+
+    // Writes the plan, starts the program and presses F10 on a plan that
+    // Check refuses: the assembler never runs. Result: the message window's text.
+    std::string RefusedBuildMessages()
+    {
+        WriteProjectFile(plan);
+        TMainForm& main = Start();
+        TFakeToolRunner runner;
+        QTest::keyClick(&main, Qt::Key_F10);
+        EXPECT_TRUE(runner.Runs.empty()) << "the assembler ran";
+        return FehlerWindow ? FehlerWindow->Text().toStdString() : std::string("no message window");
+    }
 
     // The HEX file is made, and neither the assembler nor the build reported anything.
     void ExpectCleanBuild() const
@@ -480,6 +493,31 @@ TEST_F(BuildActionTest, AnAdcChannelThePackageLacksIsRefusedBeforeTheAssembler)
     const std::string text = FehlerWindow->Text().toStdString();
     // The message has its German text in every language.
     EXPECT_NE(text.find("ADC7: Analog-Eingang nicht vorhanden!"), std::string::npos) << text;
+}
+
+// F10 on a 16F684 (ports A and C, change interrupt on port A only) with a
+// pulse input on RB4: Check refuses it naming the block and the pin, no
+// source is written and the assembler never runs.
+TEST_F(BuildActionTest, APulseInputWithoutChangeInterruptIsRefusedBeforeTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F684";
+    ObjList.Clear();
+    CreateObjectByType(otPulsin, 400, 400);
+    const std::string text = RefusedBuildMessages();
+    EXPECT_FALSE(fs::exists(Stem() + ".asm"));
+    EXPECT_NE(text.find("PI1: RB4"), std::string::npos) << text;
+    EXPECT_NE(text.find("interrupt-on-change"), std::string::npos) << text;
+}
+
+// F10 on an 18F67J94 reading ADC0: its converter is one the read does not
+// drive, and Check says so rather than that it has none.
+TEST_F(BuildActionTest, AnAdcReadOnAnUnsupportedConverterIsRefusedAsSuch)
+{
+    ProjectSettings.DeviceName = "PIC18F67J94";
+    AddAdcRead("ADC0");
+    const std::string text = RefusedBuildMessages();
+    EXPECT_NE(text.find("ADC0: The A/D converter of this PIC is not supported!"), std::string::npos) << text;
+    EXPECT_EQ(text.find("no A/D-Converter"), std::string::npos) << text;
 }
 
 // F10 on a PIC18F8722 whose LCD text lies above 64 KB, behind tables that

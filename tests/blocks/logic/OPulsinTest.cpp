@@ -214,6 +214,39 @@ TEST_F(PulsinOnDevice, DeviceWithoutInterruptsIsRefused)
     EXPECT_EQ(block->Output->Name, "GP2TIME");
 }
 
+// The pulse input times changes of RB4..RB7 (GP0..GP3) through the
+// port-change interrupt: refused (606, naming the block and its pin) where
+// no such interrupt reaches those pins: no port B nor GPIO (16F684,
+// 12F1822, 16F630), port A's change interrupt alone (16F785 has port B, but
+// RAIE). The 16F887, 16F690 (RABIE), 12F675 (GPIE) and 16F1827 (IOCBP)
+// build it.
+TEST_F(PulsinOnDevice, DevicesWithoutChangeInterruptOnItsPinsRefuseIt)
+{
+    const struct {
+        const char* Device;
+        bool Refused;
+    } rows[] = {
+        {"PIC16F684", true},  {"PIC12F1822", true}, {"PIC16F630", true},  {"PIC16F785", true},
+        {"PIC16F1454", true}, {"PIC16F887", false}, {"PIC16F690", false}, {"PIC12F675", false},
+        {"PIC16F1827", false}, {"PIC18F4520", false},
+    };
+    for (const auto& row : rows) {
+        Load(row.Device);
+        ASSERT_TRUE(device_->Loaded()) << row.Device;
+        Sink.Messages.clear();
+        TOPulsin* block = NewPulsin(1);
+        block->Check();
+        if (row.Refused) {
+            EXPECT_EQ(Headings(), std::vector<std::string>{"Fehler 606"}) << row.Device;
+            ASSERT_FALSE(Sink.Messages.empty()) << row.Device;
+            EXPECT_NE(Sink.Messages[0].Text.find("PI"), std::string::npos) << Sink.Messages[0].Text;
+            EXPECT_NE(Sink.Messages[0].Text.find("RB5"), std::string::npos) << Sink.Messages[0].Text;
+        } else {
+            EXPECT_TRUE(Sink.Messages.empty()) << row.Device;
+        }
+    }
+}
+
 TEST_F(PulsinOnDevice, TwoInputsShareThePortVariables)
 {
     Load("PIC16F887");
