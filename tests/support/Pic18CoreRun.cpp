@@ -40,7 +40,7 @@ struct TPort {
     std::string Name; // gpsim's: "portb"
     uint32_t Address = 0;
     uint32_t LatAddress = 0;
-    uint32_t TrisAddress = 0; // 0: no direction register (RE3 of 28-pin parts), always an input
+    uint32_t TrisAddress = 0; // 0: no direction register, always an input
     uint32_t AnselAddress = 0; // ANSELx, where the device selects analog pins by port
     uint8_t AnalogPins = 0;    // the pins ANSELx has a bit for
     TBits Latch;
@@ -182,13 +182,12 @@ private:
         for (const char* l = "ABCDEFGHJK"; *l; ++l) {
             const std::string letter(1, *l);
             const auto port = OptionalSfr("PORT" + letter);
-            const auto lat = OptionalSfr("LAT" + letter);
-            if (!port || !lat)
+            if (!port)
                 continue;
             TPort p;
             p.Name = "port" + LowerCase(letter);
             p.Address = *port;
-            p.LatAddress = *lat;
+            p.LatAddress = OptionalSfr("LAT" + letter).value_or(0); // none: input only (RE3 of 28-pin parts)
             p.TrisAddress = OptionalSfr("TRIS" + letter).value_or(0);
             if (const auto ansel = OptionalSfr("ANSEL" + letter)) {
                 p.AnselAddress = *ansel;
@@ -314,6 +313,14 @@ private:
         return (wdtcon.Value & adshrMask_) != 0;
     }
 
+    // A register's header name, or the address of a RAM byte.
+    static std::string Name(uint32_t address)
+    {
+        if (address < RamMapSize && RamMap[address].Special)
+            return RamMap[address].Names.substr(0, RamMap[address].Names.find(';'));
+        return HexText(address);
+    }
+
     bool Exists(uint32_t address) const
     {
         return address < RamMapSize && (RamMap[address].BankMask != -1 || !RamMap[address].Names.empty());
@@ -343,7 +350,7 @@ private:
         for (const TPort& port : ports_) {
             if (address == port.Address)
                 return Pins(port);
-            if (address == port.LatAddress)
+            if (port.LatAddress && address == port.LatAddress)
                 return port.Latch;
             if (port.TrisAddress && address == port.TrisAddress)
                 return port.Tris;
@@ -384,7 +391,7 @@ private:
             return;
         }
         for (TPort& port : ports_) {
-            if (address == port.Address || address == port.LatAddress) {
+            if (address == port.Address || (port.LatAddress && address == port.LatAddress)) {
                 port.Latch = value;
                 return;
             }
@@ -455,7 +462,9 @@ private:
     static bool PcfgIsField()
     {
         const auto& bits = HeaderBitNames("ADCON1");
-        return bits.contains("PCFG3") && !bits.contains("PCFG4") && (bits.contains("VCFG1") || bits.contains("ADFM"));
+        const auto vcfg1 = bits.lower_bound("VCFG1"); // VCFG1, or VCFG1_ADCON1 (the J72 family)
+        return bits.contains("PCFG3") && !bits.contains("PCFG4") &&
+               ((vcfg1 != bits.end() && vcfg1->first.starts_with("VCFG1")) || bits.contains("ADFM"));
     }
 
     // Whether ADCON1's PCFG field leaves the channel analog; empty when unknown.
@@ -882,7 +891,7 @@ private:
             return;
         default: // BTFSS (A), BTFSC (B)
             if (!(value.Known & mask)) {
-                Fail("tests bit of " + HexText(*address) + ", which is not known");
+                Fail("tests bit " + std::to_string((op >> 9) & 7) + " of " + Name(*address) + ", which is not known");
                 return;
             }
             if (((value.Value & mask) != 0) == ((op >> 12) == 0xA))
