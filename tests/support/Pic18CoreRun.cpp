@@ -412,8 +412,12 @@ private:
             return;
         }
         if (address == adcon0_ && ((value.Value | ~value.Known) & goMask_)) {
-            Fail("starts an A/D conversion, which the core run does not model");
-            return;
+            if (!request_.RecordConversions || !(value.Known & goMask_)) {
+                Fail("starts an A/D conversion, which the core run does not model");
+                return;
+            }
+            RecordConversion(value);
+            value.Value &= static_cast<uint8_t>(~goMask_); // done at once
         }
         if (address == status_) { // bits 5-7 read 0
             value.Value &= AllFlags;
@@ -479,12 +483,8 @@ private:
         const unsigned value = (adcon1.Value >> shift) & 0xF;
         if (bits.contains("ADFM"))
             return channel < 8 && ((ClassicPcfgAnalog[value] >> channel) & 1);
-        // AN0..AN(14 - value) analog: certain for all digital and for AN0 alone.
-        if (value == 0xF)
-            return false;
-        if (value == 0xE)
-            return channel == 0;
-        return std::nullopt;
+        // 0000 all analog, else AN0..AN(14 - value): 1110 is AN0 alone, 1111 none.
+        return value == 0 || channel <= 14 - static_cast<int>(value);
     }
 
     // Whether the channel is analog now; empty when a bit that decides it is unknown.
@@ -502,6 +502,31 @@ private:
         if (!(bits.Known & select.Mask))
             return std::nullopt;
         return ((bits.Value & select.Mask) != 0) != select.OneIsDigital;
+    }
+
+    void RecordConversion(const TBits& adcon0)
+    {
+        TConversion conversion;
+        conversion.Pc = here_;
+        if (adcon0.Whole())
+            conversion.Adcon0 = adcon0.Value;
+        for (int channel = 0; channel < static_cast<int>(AdcChannelCount); ++channel)
+            if (SelectedAnalog(channel))
+                conversion.AnalogChannels.push_back(channel);
+        run_.Conversions.push_back(conversion);
+    }
+
+    // Whether the channel's analog select is known set: the ANSELx bit of the
+    // pin the header names it at, or the channel's own select.
+    bool SelectedAnalog(int channel)
+    {
+        for (const TPort& port : ports_)
+            for (int bit = 0; bit < 8; ++bit)
+                if (port.AnselAddress && port.Channels[static_cast<size_t>(bit)] == channel)
+                    return PinAnalog(port, bit).value_or(false);
+        if (!selects_[static_cast<size_t>(channel)].Found && !PcfgIsField())
+            return false;
+        return ChannelAnalog(channel).value_or(false);
     }
 
     // Whether the pin reads analog: its port's ANSELx bit, or its channel's select.
@@ -684,6 +709,7 @@ private:
         }
         const uint16_t op = *word;
         const uint32_t here = pc_;
+        here_ = here;
         pc_ += 2;
         ++cycles_;
         uint16_t second = 0;
@@ -1033,6 +1059,7 @@ private:
     std::vector<int> unplaced_;
     std::array<TSelect, AdcChannelCount> selects_{};
     uint32_t pc_ = 0;
+    uint32_t here_ = 0; // the instruction running
     uint64_t cycles_ = 0;
 };
 

@@ -35,6 +35,16 @@ struct TCoreRunRequest {
     std::map<uint32_t, uint8_t> Ram;
     std::set<uint32_t> OutputRoutines;
     bool StopAtStartDepth = false;
+    // PIC18 only: a start of an A/D conversion is recorded and the
+    // conversion ends at once, its result unknown; else it is a fault.
+    bool RecordConversions = false;
+};
+
+// The converter's registers as the code starts a conversion.
+struct TConversion {
+    uint32_t Pc = 0;
+    std::optional<uint8_t> Adcon0; // as written with GO, when every bit is known
+    std::vector<int> AnalogChannels; // the channels whose analog select is known set
 };
 
 struct TCoreRun {
@@ -46,6 +56,7 @@ struct TCoreRun {
     std::map<std::string, uint8_t> Ports;  // pin levels as gpsim's "portb" answers (known bits; inputs at their level)
     std::map<std::string, uint8_t> KnownPortBits;
     std::vector<uint8_t> Outputs;          // W at each call of an output routine (PIC18)
+    std::vector<TConversion> Conversions;  // with RecordConversions, in order (PIC18)
 };
 
 // Runs the listing's code on the loaded device (PicDevice, RamMap), on
