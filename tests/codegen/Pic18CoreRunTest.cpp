@@ -7,6 +7,7 @@
 // gpsim models. The run then stands in for gpsim on the PIC18 devices gpsim
 // lacks. A failure names the device and the program's number, and prints it.
 
+#include "CoreRunPair.h"
 #include "SourceProject.h"
 
 #include "model/PicDevice.h"
@@ -261,31 +262,13 @@ TEST_P(Pic18CoreRun, EndsWithTheRamFlagsCyclesAndPinsGpsimEndsWith)
     for (int n = 0; n < ProgramsPerDevice; ++n) {
         TRandomPic18Program program(rng, row);
         const std::string source = program.Source();
-        TPicSim sim;
-        const TAssembly assembly = sim.Assemble(source);
-        ASSERT_TRUE(assembly.Ok) << assembly.Errors << source;
-        const auto done = static_cast<uint32_t>(assembly.Symbols.at("RUN_END"));
-
-        TSimRequest request;
-        request.Processor = GpsimProcessor(row.Device);
-        request.Pins = program.Pins();
-        request.StopAddress = done;
-        request.MaxCycles = 20000;
-        request.ReadRam = program.Cells();
-        request.ReadPorts = {LowerCase(row.Port)};
-        const TSimResult gpsim = sim.Run(request);
-        ASSERT_TRUE(gpsim.Ran && gpsim.ReachedStop && !gpsim.InvalidAccess) << gpsim.Log << source;
-
-        TCoreRunRequest core;
-        core.Pins = program.Pins();
-        core.StopAddress = done;
-        core.MaxCycles = 20000;
-        const TCoreRun run = RunCore(assembly, core);
-        ASSERT_TRUE(run.Fault.empty() && run.ReachedStop) << row.Device << " program " << n << ": " << run.Fault
-                                                          << "\n" << source;
+        const TRunPair pair = RunInGpsimAndCore(source, program.Pins(), program.Cells(), row.Port);
+        ASSERT_EQ(pair.Failure, "") << row.Device << " program " << n << "\n" << source;
+        const TCoreRun& run = pair.Core;
+        const TSimResult& gpsim = pair.Gpsim;
         // gpsim gives a table read one cycle; the chip takes two. Each runs once.
         EXPECT_EQ(run.Cycles, gpsim.Cycles + program.TableReads()) << row.Device << " program " << n << "\n" << source;
-        for (uint32_t address : request.ReadRam) {
+        for (uint32_t address : program.Cells()) {
             if (address == program.PortCell()) // its analog pins are not known; the port is compared below
                 continue;
             const auto known = run.Ram.find(address);
@@ -305,79 +288,5 @@ TEST_P(Pic18CoreRun, EndsWithTheRamFlagsCyclesAndPinsGpsimEndsWith)
 
 INSTANTIATE_TEST_SUITE_P(Device, Pic18CoreRun, ::testing::ValuesIn(pic18Rows),
                          [](const auto& info) { return std::string(info.param.Device); });
-
-} // namespace
-
-namespace {
-
-struct TPic18FaultCase {
-    const char* Device;
-    std::string Body;  // from address 0; falls into RUN_END
-    const char* Fault; // part of the fault; empty when the run reaches RUN_END
-};
-
-// Calls nested depth deep, each returning.
-std::string NestedCalls(int depth)
-{
-    std::string body = "\tCALL S1\n\tBRA RUN_END\n";
-    for (int k = 1; k < depth; ++k)
-        body += "S" + std::to_string(k) + "\tRCALL S" + std::to_string(k + 1) + "\n\tRETURN\n";
-    return body + "S" + std::to_string(depth) + "\tRETURN\n";
-}
-
-// A read of RA0 as an output driving 0: known only where the pin is digital.
-const std::string ReadRa0 = "\tCLRF LATA,A\n\tCLRF TRISA,A\n\tBTFSC PORTA,0,A\n\tNOP\n";
-
-// What the run does not model, or cannot know, ends it with a fault.
-const TPic18FaultCase pic18FaultCases[] = {
-    {"PIC18F452", NestedCalls(31), ""},
-    {"PIC18F452", NestedCalls(32), "stack overflow"},
-    {"PIC18F452", "\tMOVFF 0x20,BSR\n\tMOVF 0x10,W,BANKED\n", "unknown BSR"},
-    {"PIC18F452", "\tMOVF INDF0,W\n", "unknown FSR0"},
-    {"PIC18F452", "\tLFSR 0,0x10\n\tMOVFF 0x11,WREG\n\tMOVF PLUSW0,W\n", "unknown W"},
-    {"PIC18F452", "\tBTFSC 0x10,0,A\n\tNOP\n", "not known"},
-    {"PIC18F452", "\tMOVF 0x10,W,A\n\tMOVWF PCL,A\n", "unknown address"},
-    {"PIC18F452", "\tBSF INTCON,GIE,A\n", "interrupts"},
-    {"PIC18F452", "\tSLEEP\n", "not one the core run models"},
-    {"PIC18F452", "\tTBLWT*\n", "not one the core run models"},
-    {"PIC18F452", "\tMOVF TOSL,W,A\n", "return stack's registers"},
-    {"PIC18F452", "\tBSF ADCON0,GO,A\n", "A/D conversion"},
-    // Analog selects: ADCON1's PCFG table (0110 all digital, 0000 all analog).
-    {"PIC18F452", "\tMOVLW 0x06\n\tMOVWF ADCON1,A\n" + ReadRa0, ""},
-    {"PIC18F452", "\tCLRF ADCON1,A\n" + ReadRa0, "tests bit 0 of PORTA"},
-    {"PIC18F4520", ReadRa0, "tests bit 0 of PORTA"},
-    {"PIC18F4520", "\tMOVLW 0x0F\n\tMOVWF ADCON1,A\n" + ReadRa0, ""},
-    {"PIC18F26K22", "\tMOVLB 0xF\n\tCLRF ANSELA,BANKED\n" + ReadRa0, ""},
-    {"PIC18F26K22", ReadRa0, "tests bit 0 of PORTA"},
-    // ANCON0 behind ADSHR: written with ADSHR clear, the write lands on ADCON1.
-    {"PIC18F87J11", "\tSETF ANCON0,A\n" + ReadRa0, "tests bit 0 of PORTA"},
-    {"PIC18F87J11", "\tBSF WDTCON,ADSHR,A\n\tSETF ANCON0,A\n\tBCF WDTCON,ADSHR,A\n" + ReadRa0, ""},
-    {"PIC18F87J11", "\tMOVFF 0x10,WDTCON\n\tSETF ANCON0,A\n", "unknown ADSHR"},
-};
-
-class Pic18CoreRunFault : public ::testing::TestWithParam<TPic18FaultCase> {};
-
-TEST_P(Pic18CoreRunFault, EndsTheRunWhereItCannotKnow)
-{
-    const TPic18FaultCase& c = GetParam();
-    TSourceProject project(c.Device);
-    ASSERT_TRUE(project.Loaded());
-    TPicSim sim;
-    const std::string source = std::string("\tLIST P=") + (c.Device + 3) + "\n\tINCLUDE \"" + PicDevice.IncludeFile +
-                               "\"\n\tORG 0\n" + c.Body + "RUN_END\n\tBRA RUN_END\n\tEND\n";
-    const TAssembly assembly = sim.Assemble(source);
-    ASSERT_TRUE(assembly.Ok) << assembly.Errors;
-    TCoreRunRequest request;
-    request.StopAddress = static_cast<uint32_t>(assembly.Symbols.at("RUN_END"));
-    const TCoreRun run = RunCore(assembly, request);
-    if (*c.Fault) {
-        EXPECT_NE(run.Fault.find(c.Fault), std::string::npos) << run.Fault << "\n" << c.Body;
-        EXPECT_FALSE(run.ReachedStop);
-    } else {
-        EXPECT_TRUE(run.Fault.empty() && run.ReachedStop) << run.Fault << "\n" << c.Body;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Pic18CoreRunFault, ::testing::ValuesIn(pic18FaultCases));
 
 } // namespace

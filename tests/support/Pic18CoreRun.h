@@ -11,7 +11,10 @@
 // As on the other cores every bit is known or not, and an unknown bit that
 // decides a skip, a branch or an address ends the run with a fault; so does
 // an instruction, a register or an event it does not model (interrupts,
-// sleep, table writes, the TOS registers, an A/D conversion's start).
+// sleep, table writes, the TOS registers, an A/D conversion's start unless
+// the request records it). Registers the hardware changes (timers, A/D
+// results, interrupt flags) read unknown. Comparator inputs are not modelled:
+// a pin is analog only by its A/D select.
 
 #include "support/PicCoreRun.h"
 
