@@ -101,7 +101,7 @@ public:
     uint64_t TableReads() const { return tableReads_; }
 
 private:
-    static std::string Hex(uint32_t value) { return HexText(value); }
+    static std::string Hex(uint32_t value) { return HexLiteral(value); }
     bool Chance(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_) == 0; }
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     uint32_t Byte() { return static_cast<uint32_t>(Pick(256)); }
@@ -272,14 +272,14 @@ TEST_P(Pic18CoreRun, EndsWithTheRamFlagsCyclesAndPinsGpsimEndsWith)
             if (address == program.PortCell()) // its analog pins are not known; the port is compared below
                 continue;
             const auto known = run.Ram.find(address);
-            ASSERT_NE(known, run.Ram.end()) << row.Device << " program " << n << " byte " << HexText(address);
+            ASSERT_NE(known, run.Ram.end()) << row.Device << " program " << n << " byte " << HexLiteral(address);
             const uint8_t mask = address == program.FlagCell() ? FlagsButOverflow : 0xFF;
-            EXPECT_EQ(HexText(known->second & mask), HexText(gpsim.Ram.at(address) & mask))
-                << row.Device << " program " << n << " byte " << HexText(address) << "\n" << source;
+            EXPECT_EQ(HexLiteral(known->second & mask), HexLiteral(gpsim.Ram.at(address) & mask))
+                << row.Device << " program " << n << " byte " << HexLiteral(address) << "\n" << source;
         }
         const std::string port = LowerCase(row.Port);
         const uint8_t known = run.KnownPortBits.at(port) & row.PinMask;
-        EXPECT_EQ(HexText(run.Ports.at(port) & known), HexText(gpsim.Ports.at(port) & known))
+        EXPECT_EQ(HexLiteral(run.Ports.at(port) & known), HexLiteral(gpsim.Ports.at(port) & known))
             << row.Device << " program " << n << "\n" << source;
         if (::testing::Test::HasFailure())
             return;

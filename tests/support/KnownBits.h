@@ -3,6 +3,7 @@
 // set is unknown, and what is computed from an unknown bit is unknown too.
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -36,7 +37,18 @@ inline TBits AndBits(const TBits& a, const TBits& b)
             static_cast<uint8_t>((a.Known & b.Known) | (~a.Value & a.Known) | (~b.Value & b.Known))};
 }
 
-inline std::string HexText(uint32_t value)
+// The bytes whose every bit is known, by address: what a run hands back.
+inline std::map<uint32_t, uint8_t> WholeBytes(const std::map<uint32_t, TBits>& cells)
+{
+    std::map<uint32_t, uint8_t> bytes;
+    for (const auto& [address, bits] : cells)
+        if (bits.Whole())
+            bytes[address] = bits.Value;
+    return bytes;
+}
+
+// "0x1f": addresses and bytes in a run's faults and a test's messages.
+inline std::string HexLiteral(uint32_t value)
 {
     std::ostringstream text;
     text << "0x" << std::hex << value;

@@ -126,9 +126,7 @@ public:
         run_.Fault = fault_;
         run_.Pc = pc_;
         run_.Cycles = cycles_;
-        for (const auto& [address, bits] : cells_)
-            if (bits.Whole())
-                run_.Ram[address] = bits.Value;
+        run_.Ram = WholeBytes(cells_);
         for (const TPort& port : ports_) {
             const TBits pins = Pins(port);
             run_.Ports[port.Name] = pins.Value & pins.Known;
@@ -158,7 +156,7 @@ private:
     void Fail(const std::string& why)
     {
         if (fault_.empty())
-            fault_ = HexText(pc_) + ": " + why;
+            fault_ = HexLiteral(pc_) + ": " + why;
     }
 
     // The registers behind ADSHR, on the devices whose WDTCON has it.
@@ -307,7 +305,7 @@ private:
             return false;
         const TBits wdtcon = Cell(wdtcon_);
         if (!(wdtcon.Known & adshrMask_)) {
-            Fail("access to " + HexText(address) + " with an unknown ADSHR");
+            Fail("access to " + HexLiteral(address) + " with an unknown ADSHR");
             return std::nullopt;
         }
         return (wdtcon.Value & adshrMask_) != 0;
@@ -318,7 +316,7 @@ private:
     {
         if (address < RamMapSize && RamMap[address].Special)
             return RamMap[address].Names.substr(0, RamMap[address].Names.find(';'));
-        return HexText(address);
+        return HexLiteral(address);
     }
 
     bool Exists(uint32_t address) const
@@ -361,7 +359,7 @@ private:
         if (*alternate)
             return alternates_[address];
         if (!Exists(address)) {
-            Fail("reads " + HexText(address) + ", which the device lacks");
+            Fail("reads " + HexLiteral(address) + ", which the device lacks");
             return Unknown();
         }
         if (Volatile(address))
@@ -408,7 +406,7 @@ private:
             return;
         }
         if (!Exists(address)) {
-            Fail("writes " + HexText(address) + ", which the device lacks");
+            Fail("writes " + HexLiteral(address) + ", which the device lacks");
             return;
         }
         if (address == adcon0_ && ((value.Value | ~value.Known) & goMask_)) {
@@ -654,7 +652,7 @@ private:
     void Goto(uint32_t target, bool oneWord = true)
     {
         if (target >= PicDevice.ProgramSize)
-            Fail("jumps to " + HexText(target) + ", beyond the program memory");
+            Fail("jumps to " + HexLiteral(target) + ", beyond the program memory");
         pc_ = target;
         if (oneWord)
             ++cycles_;
@@ -768,7 +766,7 @@ private:
         }
         if ((op & 0xFF00) == 0x0100) {
             if (op & 0xF0)
-                Fail("MOVLB " + HexText(op & 0xFF) + ", beyond the banks the core run models");
+                Fail("MOVLB " + HexLiteral(op & 0xFF) + ", beyond the banks the core run models");
             Cell(bsr_) = KnownByte(op & 0x0F);
             return;
         }
@@ -815,7 +813,7 @@ private:
             SetPointer(n, (static_cast<uint32_t>(op & 0xF) << 8) | (second & 0xFF));
             return;
         }
-        Fail("opcode " + HexText(op) + " is not one the core run knows (the extended instruction set?)");
+        Fail("opcode " + HexLiteral(op) + " is not one the core run knows (the extended instruction set?)");
     }
 
     void Control(uint16_t op, uint32_t here)
@@ -834,7 +832,7 @@ private:
         default:
             break;
         }
-        Fail("opcode " + HexText(op) + " at " + HexText(here) + " is not one the core run models");
+        Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run models");
     }
 
     // TBLRD*, TBLRD*+, TBLRD*-, TBLRD+*.
@@ -1002,7 +1000,7 @@ private:
         case 0x5800: result = Add(value, Not(w), CarryBit()); break; // SUBWFB
         case 0x5C00: result = Add(value, Not(w), KnownByte(1)); break; // SUBWF
         default:
-            Fail("opcode " + HexText(op) + " is not one the core run knows");
+            Fail("opcode " + HexLiteral(op) + " is not one the core run knows");
             return;
         }
         store(result);

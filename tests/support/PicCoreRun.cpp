@@ -98,9 +98,7 @@ public:
         run_.Fault = fault_;
         run_.Pc = pc_;
         run_.Cycles = cycles_;
-        for (const auto& [address, bits] : cells_)
-            if (bits.Whole())
-                run_.Ram[address] = bits.Value;
+        run_.Ram = WholeBytes(cells_);
         for (const TPort& port : ports_) {
             const TBits pins = Pins(port);
             run_.Ports[port.Name] = pins.Value & pins.Known;
@@ -155,7 +153,7 @@ private:
     void Fail(const std::string& why)
     {
         if (fault_.empty())
-            fault_ = HexText(pc_) + ": " + why;
+            fault_ = HexLiteral(pc_) + ": " + why;
     }
 
     // The one address all mirrors of a byte share; none when the device lacks it.
@@ -244,7 +242,7 @@ private:
             return Resolve(pointer);
         if (pointer >= LinearRam && pointer < LinearRamEnd)
             return Resolve((pointer - LinearRam) / 80 * 128 + 0x20 + (pointer - LinearRam) % 80);
-        Fail("indirect access to " + HexText(pointer) + ", which the core run does not model");
+        Fail("indirect access to " + HexLiteral(pointer) + ", which the core run does not model");
         return std::nullopt;
     }
 
@@ -271,7 +269,7 @@ private:
     {
         const auto canonical = Canonical(address);
         if (!canonical)
-            Fail("accesses " + HexText(address) + ", which the device lacks");
+            Fail("accesses " + HexLiteral(address) + ", which the device lacks");
         return canonical;
     }
 
@@ -444,7 +442,7 @@ private:
     void Goto(uint32_t target)
     {
         if (target >= PicDevice.ProgramSize)
-            Fail("jumps to " + HexText(target) + ", beyond the program memory");
+            Fail("jumps to " + HexLiteral(target) + ", beyond the program memory");
         pc_ = target;
         ++cycles_;
     }
@@ -580,7 +578,7 @@ private:
             return;
         default: // BTFSC, BTFSS
             if (!(value.Known & mask)) {
-                Fail("tests bit " + std::to_string(bit) + " of " + HexText(*address) + ", which is not known");
+                Fail("tests bit " + std::to_string(bit) + " of " + HexLiteral(*address) + ", which is not known");
                 return;
             }
             if (((value.Value & mask) != 0) == (kind == 3))
@@ -631,7 +629,7 @@ private:
     {
         TPort* port = PortAt(f);
         if (!port) {
-            Fail("TRIS of " + HexText(f) + ", which is no port");
+            Fail("TRIS of " + HexLiteral(f) + ", which is no port");
             return;
         }
         port->Tris = w_;
@@ -684,7 +682,7 @@ private:
             LiteralOperation((op >> 8) & 3, static_cast<uint8_t>(op));
             return;
         }
-        Fail("opcode " + HexText(op) + " at " + HexText(here) + " is not one the core run knows");
+        Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run knows");
     }
 
     static int Signed(uint32_t value, int bits)
@@ -849,7 +847,7 @@ private:
         case 0x3E00: case 0x3F00: LiteralOperation(5, static_cast<uint8_t>(op)); return;
         default: break;
         }
-        Fail("opcode " + HexText(op) + " at " + HexText(here) + " is not one the core run knows");
+        Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run knows");
     }
 
     TCoreRunRequest request_;
