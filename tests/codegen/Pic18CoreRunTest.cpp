@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <sstream>
 
@@ -35,19 +36,20 @@ struct TPic18Row {
     uint8_t PinMask;     // its pins that are I/O under the default configuration
     const char* Analog;  // analog-select registers given a random value before the read
     uint8_t AnalogMask;  // the bits of them the program may set
+    uint8_t AnalogPins;  // the port's pins those registers can make analog
 };
 
 // Every way a PIC18 header selects analog pins: ADCON1's PCFG field in both
 // tables, PCFG bits of one channel each, ANSEL/ANSELH by channel and
 // ANSELx by pin.
 const TPic18Row pic18Rows[] = {
-    {"PIC18F452", "PORTA", 0x2F, "ADCON1", 0x0F},
-    {"PIC18F4520", "PORTA", 0x2F, "ADCON1", 0x0F},
-    {"PIC18F2455", "PORTB", 0x1F, "ADCON1", 0x0F},
-    {"PIC18F1220", "PORTB", 0xDF, "ADCON1", 0x7F},
-    {"PIC18F14K22", "PORTC", 0xFF, "ANSEL ANSELH", 0xFF},
-    {"PIC18F26K22", "PORTB", 0xDF, "ANSELB", 0x3F},
-    {"PIC18F4620", "PORTD", 0xFF, "", 0},
+    {"PIC18F452", "PORTA", 0x2F, "ADCON1", 0x0F, 0x2F},
+    {"PIC18F4520", "PORTA", 0x2F, "ADCON1", 0x0F, 0x2F},
+    {"PIC18F2455", "PORTB", 0x1F, "ADCON1", 0x0F, 0x1F},
+    {"PIC18F1220", "PORTB", 0xDF, "ADCON1", 0x7F, 0x13},
+    {"PIC18F14K22", "PORTC", 0xFF, "ANSEL ANSELH", 0xFF, 0xCF},
+    {"PIC18F26K22", "PORTB", 0xDF, "ANSELB", 0x3F, 0x1F},
+    {"PIC18F4620", "PORTD", 0xFF, "", 0, 0},
 };
 
 // A random program for the loaded PIC18 device, as gpasm source.
@@ -259,6 +261,8 @@ TEST_P(Pic18CoreRun, EndsWithTheRamFlagsCyclesAndPinsGpsimEndsWith)
     TSourceProject project(row.Device);
     ASSERT_TRUE(project.Loaded()) << row.Device;
     std::mt19937 rng(std::hash<std::string>{}(row.Device));
+    int digitalPins = 0; // pins that could be analog, read as digital and compared
+    int analogPins = 0;  // and those left unknown as analog
     for (int n = 0; n < ProgramsPerDevice; ++n) {
         TRandomPic18Program program(rng, row);
         const std::string source = program.Source();
@@ -283,6 +287,12 @@ TEST_P(Pic18CoreRun, EndsWithTheRamFlagsCyclesAndPinsGpsimEndsWith)
             << row.Device << " program " << n << "\n" << source;
         if (::testing::Test::HasFailure())
             return;
+        digitalPins += std::popcount(static_cast<uint8_t>(known & row.AnalogPins));
+        analogPins += std::popcount(static_cast<uint8_t>(~known & row.AnalogPins));
+    }
+    if (row.AnalogPins) { // both decisions were taken, and the digital ones agree with gpsim
+        EXPECT_GT(digitalPins, 0);
+        EXPECT_GT(analogPins, 0);
     }
 }
 
