@@ -50,6 +50,7 @@ const TPic18Row pic18Rows[] = {
     {"PIC18F14K22", "PORTC", 0xFF, "ANSEL ANSELH", 0xFF, 0xCF},
     {"PIC18F26K22", "PORTB", 0xDF, "ANSELB", 0x3F, 0x1F},
     {"PIC18F4620", "PORTD", 0xFF, "", 0, 0},
+    {"PIC18F6520", "PORTF", 0x7F, "ADCON1", 0x0F, 0x7F},
 };
 
 // A random program for the loaded PIC18 device, as gpasm source.
