@@ -7,6 +7,12 @@
 // wrong pin is caught too. The value read must be the voltage's share of
 // VDD (5 V) within two steps of the converter. The devices are shared out
 // to shards, one ctest test each.
+//
+// The PIC18 devices gpsim lacks run the same plan on the PIC18 core run
+// from reset through one pass of the main loop; at each instruction that
+// sets GO the registers are judged by the header: ADON set, ADCON0's CHS
+// bits select the channel, and the channel's analog select is set (ANSELx,
+// ANSn, ANCON behind ADSHR, ADCON1's PCFG).
 
 #include "DeviceSweep.h"
 #include "PlanCompile.h"
@@ -17,6 +23,8 @@
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
+#include "support/HeaderBits.h"
+#include "support/PicCoreRun.h"
 #include "support/PicDatFile.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
@@ -28,12 +36,15 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 namespace {
 
 constexpr int Shards = 8;
+constexpr int GoShards = 2;
 constexpr double Vdd = 5.0;
 constexpr double Levels[] = {1.0, 2.5, 4.0};
 constexpr double ChannelStep = 0.03; // volts between neighbouring channels of a run
@@ -186,6 +197,106 @@ std::string DeviceFaults(const std::string& device)
     return faults;
 }
 
+// The PIC18 devices of PIC.DAT with a converter that gpsim lacks.
+const std::vector<std::string>& Pic18DevicesGpsimLacks()
+{
+    static const std::vector<std::string> devices = [] {
+        const std::set<std::string> gpsim = GpsimDevices();
+        std::vector<std::string> found;
+        for (const std::string& name : OfferedDevices()) {
+            if (gpsim.contains(name))
+                continue;
+            TScopedPicDat picDat(GeneratedPicDatPath(), name);
+            if (LoadDevice(name) == ldLoaded && PicDevice.CoreFamily == cfPic18 && PicDevice.HasAdc)
+                found.push_back(name);
+        }
+        return found;
+    }();
+    return devices;
+}
+
+// Devices whose reads are wrong today, with the reason: delete a row once
+// a branch mends it, the sweep then must pass there.
+const std::map<std::string, std::string> expectedReadFaults = {
+    // ADCON1 names PCFG0-PCFG3 without VCFG1 or ADFM: one bit per channel,
+    // 1 digital (as PCFG0-PCFG6 of the 18F1220); the read of AN2 writes
+    // B'00001100' and that of AN3 B'00001011', PCFG field values of the
+    // 18F4520's table, which leave their own channel digital.
+    {"PIC18F1230", "AN2 and AN3 left digital by a PCFG field value"},
+    {"PIC18F1330", "AN2 and AN3 left digital by a PCFG field value"},
+};
+
+// The loaded device's ADCON0 bit of this name, when the header has one.
+std::optional<uint8_t> Adcon0Bit(const std::string& name)
+{
+    const auto& bits = HeaderBitNames("ADCON0");
+    const auto it = bits.find(name);
+    if (it == bits.end())
+        return std::nullopt;
+    return static_cast<uint8_t>(1u << it->second);
+}
+
+// What is wrong with one channel's conversion start, judged by the header;
+// empty when it is right. Sets judgedChannel when ADCON0 names CHS bits.
+std::string ConversionFaults(int channel, const TConversion& conversion, bool& judgedChannel)
+{
+    const std::string name = "AN" + std::to_string(channel) + ": ";
+    if (!conversion.Adcon0)
+        return name + "ADCON0 not known at GO\n";
+    std::string faults;
+    if (!(*conversion.Adcon0 & Adcon0Bit("ADON").value_or(0)))
+        faults += name + "ADON clear at GO\n";
+    judgedChannel = Adcon0Bit("CHS0").has_value();
+    int selected = 0;
+    for (int bit = 0; bit < 6; ++bit)
+        if (const auto chs = Adcon0Bit("CHS" + std::to_string(bit)); chs && (*conversion.Adcon0 & *chs))
+            selected |= 1 << bit;
+    if (judgedChannel && selected != channel)
+        faults += name + "CHS selects AN" + std::to_string(selected) + "\n";
+    const auto& analog = conversion.AnalogChannels;
+    if (std::find(analog.begin(), analog.end(), channel) == analog.end())
+        faults += name + "its analog select is not set at GO\n";
+    return faults;
+}
+
+// What is wrong on the loaded device: a plan reading every offered channel
+// runs from reset through one pass of the main loop on the core run, which
+// records each conversion start.
+std::string ReadsAtGoFaults(TSourceProject& project, int& channelCount, bool& judgedChannel)
+{
+    SetDefaultConfigWords();
+    CurrentPage = 0;
+    std::vector<int> channels;
+    for (const TChannel& c : OfferedChannels())
+        if (IsPinName(c.Pin)) {
+            AddAdcBlock(c.Number, 100 + 60 * static_cast<int>(channels.size()));
+            channels.push_back(c.Number);
+        }
+    channelCount = static_cast<int>(channels.size());
+    if (channels.empty())
+        return "no channel offered\n";
+    TTempDir dir;
+    TPicSim sim;
+    TAssembly assembly;
+    if (!BuildPlanProgram(project.Sink, dir.File("adc.asm"), sim, assembly))
+        return "no program\n";
+    TCoreRunRequest request;
+    request.RecordConversions = true;
+    request.StopAddress = static_cast<uint32_t>(assembly.Symbols.at("MAIN"));
+    request.StopPasses = 2;
+    request.MaxCycles = 2000000;
+    const TCoreRun run = RunCore(assembly, request);
+    if (!run.Fault.empty() || !run.ReachedStop)
+        return (run.Fault.empty() ? "the main loop's second pass not reached" : run.Fault) + "\n";
+    if (run.Conversions.size() != channels.size())
+        return std::to_string(run.Conversions.size()) + " conversions for " + std::to_string(channels.size()) +
+               " channels\n";
+    std::string faults;
+    for (size_t k = 0; k < channels.size(); ++k)
+        faults += ConversionFaults(channels[k], run.Conversions[k], judgedChannel);
+    return faults;
+}
+
 // A data block for a channel the package does not bring out is refused at
 // Check, before any source is written: 75 with the block's name, or 38 on
 // a device without a converter.
@@ -233,5 +344,28 @@ TEST_P(AdcSweep, EveryChannelReadsTheVoltageOnItsPin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, AdcSweep, ::testing::Range(0, Shards));
+
+class AdcReadAtGo : public ::testing::TestWithParam<int> {};
+
+// Each shard prints one line per device: "ADCGO <device> <channels>", and
+// "unjudged CHS" where ADCON0 names no CHS bits (the channel select lies elsewhere).
+TEST_P(AdcReadAtGo, Pic18DevicesGpsimLacksSetUpEveryChannelAtGo)
+{
+    const std::vector<std::string>& devices = Pic18DevicesGpsimLacks();
+    for (size_t i = static_cast<size_t>(GetParam()); i < devices.size(); i += GoShards) {
+        TSourceProject project(devices[i]);
+        ASSERT_TRUE(project.Loaded()) << devices[i];
+        int channels = 0;
+        bool judgedChannel = true;
+        const std::string faults = ReadsAtGoFaults(project, channels, judgedChannel);
+        std::printf("ADCGO %s %d%s\n", devices[i].c_str(), channels, judgedChannel ? "" : " unjudged CHS");
+        if (const auto expected = expectedReadFaults.find(devices[i]); expected != expectedReadFaults.end())
+            EXPECT_NE(faults, "") << devices[i] << " reads right now (" << expected->second << "): delete its row";
+        else
+            EXPECT_EQ(faults, "") << devices[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shard, AdcReadAtGo, ::testing::Range(0, GoShards));
 
 } // namespace

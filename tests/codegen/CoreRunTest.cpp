@@ -2,8 +2,10 @@
 // bit, skip, literal, indirect, bank, page, call and computed-jump
 // instructions, with port writes and reads of given input levels, end with
 // the same RAM and the same port pins in both, on devices gpsim models.
-// The run then stands in for gpsim on the devices gpsim lacks.
+// The run then stands in for gpsim on the devices gpsim lacks. The fault
+// cases, where the run must stop rather than guess, cover the PIC18 core too.
 
+#include "CoreRunPair.h"
 #include "SourceProject.h"
 
 #include "model/PicDevice.h"
@@ -314,37 +316,19 @@ TEST_P(CoreRun, EndsWithTheRamAndPinsGpsimEndsWith)
     for (int n = 0; n < ProgramsPerDevice; ++n) {
         TRandomProgram program(rng, row);
         const std::string source = program.Source();
-        TPicSim sim;
-        const TAssembly assembly = sim.Assemble(source);
-        ASSERT_TRUE(assembly.Ok) << assembly.Errors << source;
-        const auto done = static_cast<uint32_t>(assembly.Symbols.at("RUN_END"));
-
-        TSimRequest request;
-        request.Processor = GpsimProcessor(row.Device);
-        request.Pins = program.Pins();
-        request.StopAddress = done;
-        request.MaxCycles = 20000;
-        request.ReadRam = program.Cells();
-        request.ReadPorts = {LowerCase(row.Port)};
-        const TSimResult gpsim = sim.Run(request);
-        ASSERT_TRUE(gpsim.Ran && gpsim.ReachedStop && !gpsim.InvalidAccess) << gpsim.Log << source;
-
-        TCoreRunRequest core;
-        core.Pins = program.Pins();
-        core.StopAddress = done;
-        core.MaxCycles = 20000;
-        if (row.StartsAtZero)
-            core.Start = 0;
-        const TCoreRun run = RunCore(assembly, core);
-        ASSERT_TRUE(run.Fault.empty() && run.ReachedStop) << run.Fault << "\n" << assembly.Listing;
+        const TRunPair pair = RunInGpsimAndCore(source, program.Pins(), program.Cells(), row.Port,
+                                                row.StartsAtZero ? std::optional<uint32_t>(0) : std::nullopt);
+        ASSERT_EQ(pair.Failure, "") << source;
+        const TCoreRun& run = pair.Core;
+        const TSimResult& gpsim = pair.Gpsim;
         EXPECT_EQ(run.Cycles, gpsim.Cycles) << row.Device << " program " << n;
-        for (uint32_t address : request.ReadRam) {
+        for (uint32_t address : program.Cells()) {
             const auto known = run.Ram.find(address);
             if (known == run.Ram.end())
                 continue;
             ++compared;
             EXPECT_EQ(Hex(known->second), Hex(gpsim.Ram.at(address)))
-                << row.Device << " program " << n << " byte " << Hex(address) << "\n" << assembly.Listing;
+                << row.Device << " program " << n << " byte " << Hex(address) << "\n" << source;
         }
         const std::string port = LowerCase(row.Port);
         const uint8_t known = run.KnownPortBits.at(port) & row.PinMask;
@@ -362,9 +346,21 @@ namespace {
 
 struct TFaultCase {
     const char* Device;
-    const char* Body;  // from address 0; falls into RUN_END
+    std::string Body;  // from address 0; falls into RUN_END
     const char* Fault; // part of the fault, empty when the run reaches RUN_END
 };
+
+// Calls nested depth deep, each returning.
+std::string NestedCalls(int depth)
+{
+    std::string body = "\tCALL S1\n\tBRA RUN_END\n";
+    for (int k = 1; k < depth; ++k)
+        body += "S" + std::to_string(k) + "\tRCALL S" + std::to_string(k + 1) + "\n\tRETURN\n";
+    return body + "S" + std::to_string(depth) + "\tRETURN\n";
+}
+
+// A read of RA0 as an output driving 0: known only where the pin is digital.
+const std::string ReadRa0 = "\tCLRF LATA,A\n\tCLRF TRISA,A\n\tBTFSC PORTA,0,A\n\tNOP\n";
 
 // What the run does not model, or cannot know, ends it with a fault.
 const TFaultCase faultCases[] = {
@@ -384,6 +380,30 @@ const TFaultCase faultCases[] = {
     {"PIC16F887", "\tBSF INTCON,GIE\n", "interrupts"},
     {"PIC16F887", "\tBSF STATUS,RP0\n\tBSF STATUS,RP1\n\tCLRF 0x70\n\tCLRF 0x0F\n", "0x18f, which the device lacks"},
     {"PIC12F509", "\tMOVLW 0x3F\n\tMOVWF FSR\n\tCLRF INDF\n\tBTFSC 0x3F,0\n\tNOP\n", ""},
+    // The PIC18 core.
+    {"PIC18F452", NestedCalls(31), ""},
+    {"PIC18F452", NestedCalls(32), "stack overflow"},
+    {"PIC18F452", "\tMOVFF 0x20,BSR\n\tMOVF 0x10,W,BANKED\n", "unknown BSR"},
+    {"PIC18F452", "\tMOVF INDF0,W\n", "unknown FSR0"},
+    {"PIC18F452", "\tLFSR 0,0x10\n\tMOVFF 0x11,WREG\n\tMOVF PLUSW0,W\n", "unknown W"},
+    {"PIC18F452", "\tBTFSC 0x10,0,A\n\tNOP\n", "not known"},
+    {"PIC18F452", "\tMOVF 0x10,W,A\n\tMOVWF PCL,A\n", "unknown address"},
+    {"PIC18F452", "\tBSF INTCON,GIE,A\n", "interrupts"},
+    {"PIC18F452", "\tSLEEP\n", "not one the core run models"},
+    {"PIC18F452", "\tTBLWT*\n", "not one the core run models"},
+    {"PIC18F452", "\tMOVF TOSL,W,A\n", "return stack's registers"},
+    {"PIC18F452", "\tBSF ADCON0,GO,A\n", "A/D conversion"},
+    // Analog selects: ADCON1's PCFG table (0110 all digital, 0000 all analog).
+    {"PIC18F452", "\tMOVLW 0x06\n\tMOVWF ADCON1,A\n" + ReadRa0, ""},
+    {"PIC18F452", "\tCLRF ADCON1,A\n" + ReadRa0, "tests bit 0 of PORTA"},
+    {"PIC18F4520", ReadRa0, "tests bit 0 of PORTA"},
+    {"PIC18F4520", "\tMOVLW 0x0F\n\tMOVWF ADCON1,A\n" + ReadRa0, ""},
+    {"PIC18F26K22", "\tMOVLB 0xF\n\tCLRF ANSELA,BANKED\n" + ReadRa0, ""},
+    {"PIC18F26K22", ReadRa0, "tests bit 0 of PORTA"},
+    // ANCON0 behind ADSHR: written with ADSHR clear, the write lands on ADCON1.
+    {"PIC18F87J11", "\tSETF ANCON0,A\n" + ReadRa0, "tests bit 0 of PORTA"},
+    {"PIC18F87J11", "\tBSF WDTCON,ADSHR,A\n\tSETF ANCON0,A\n\tBCF WDTCON,ADSHR,A\n" + ReadRa0, ""},
+    {"PIC18F87J11", "\tMOVFF 0x10,WDTCON\n\tSETF ANCON0,A\n", "unknown ADSHR"},
 };
 
 class CoreRunFault : public ::testing::TestWithParam<TFaultCase> {};

@@ -187,7 +187,6 @@ TPic18RunRequest Request(uint32_t start, uint32_t stop)
     TPic18RunRequest request;
     request.Start = start;
     request.Stop = stop;
-    request.AccessSplit = Pic18AccessSplit();
     return request;
 }
 

@@ -2,8 +2,8 @@
 // and a plan of gates on pairs of port pins (each output follows its input)
 // are run from reset through the start-up and the RAM clearing to the third
 // pass of the main loop, in gpsim where it models the device and on the
-// 12-bit and 14-bit core run for the others; then every output must equal its
-// input, for both levels. The devices are shared out to shards, one ctest
+// core run (12-bit, 14-bit or PIC18) for the others; then every output must
+// equal its input, for both levels. The devices are shared out to shards, one ctest
 // test each, so the sweep runs in parallel.
 //
 // Pins whose function the configuration decides (the header's configuration
@@ -11,8 +11,8 @@
 // the plan keeps the default configuration. Every pin the sweep drives has a
 // pull-up, so an open-drain output reads high when it lets go.
 //
-// Each shard prints one line per device: "RUNSWEEP <how> <device> [why]",
-// how being gpsim, core or none.
+// Each shard prints one line per device: "RUNSWEEP <how> <device>", how
+// being gpsim or core.
 
 #include "DeviceSweep.h"
 #include "PlanCompile.h"
@@ -50,7 +50,13 @@ struct TExpectedFault {
     const char* Reason;
 };
 
-const std::vector<TExpectedFault> expectedFaults = {};
+const std::vector<TExpectedFault> expectedFaults = {
+    // The header names RE3-RE7 and the project offers them, but the 40-pin
+    // part has RE0-RE2 only (TRISE<7:4> are IBF, OBF, IBOV, PSPMODE): the
+    // start-up makes RE3-RE7 outputs, so a gate reading one reads its latch.
+    {"PIC18F4439", "RE3-RE7 offered on a part without them; no branch mends it yet"},
+    {"PIC18F4539", "RE3-RE7 offered on a part without them; no branch mends it yet"},
+};
 
 // gpsim's own faults, not the product's: these pins are left out there.
 // gpsim's 16F913 family keeps TRISA bits 3 and 5 set whatever is written
@@ -116,7 +122,7 @@ std::set<std::string> ConfigurationPins()
 {
     std::ifstream in("/usr/share/gputils/header/" + PicDevice.IncludeFile);
     std::set<std::string> pins;
-    const std::regex option(R"(^_\w+\s+EQU\s+H'[0-9A-Fa-f]+'\s*;(.*)$)");
+    const std::regex option(R"(^_(\w+)\s+EQU\s+H'[0-9A-Fa-f]+'\s*;(.*)$)");
     const std::regex pin(R"(\b(R[A-J][0-7]|GP[0-7])\b)");
     bool mclr = false;
     bool oscillator = false;
@@ -124,13 +130,14 @@ std::set<std::string> ConfigurationPins()
     for (std::string line; std::getline(in, line);) {
         if (!std::regex_match(line, m, option))
             continue;
-        const std::string comment = m[1].str();
+        const std::string comment = m[2].str();
         bool named = false;
         for (std::sregex_iterator it(comment.begin(), comment.end(), pin), end; it != end; ++it) {
             pins.insert(it->str());
             named = true;
         }
-        mclr = mclr || (!named && comment.find("MCLR") != std::string::npos);
+        // "_MCLRE_ON_3H ; Enabled": the option's name says it where its comment does not.
+        mclr = mclr || (!named && (comment.find("MCLR") != std::string::npos || m[1].str().starts_with("MCLR")));
         oscillator = oscillator || (!named && std::regex_search(comment, std::regex("CLKIN|CLKOUT|OSC1|OSC2")));
     }
     const std::string port = PicDevice.GpioPorts ? "GP" : "RA";
@@ -276,16 +283,10 @@ std::string PlanFaults(const std::string& device, bool inGpsim)
     return faults;
 }
 
-// How the device is run: "gpsim", "core", or "none" with the reason.
-std::string RunnerOf(const std::string& device, std::string& reason)
+// How the device is run: "gpsim" or "core".
+std::string RunnerOf(const std::string& device)
 {
-    TSourceProject project(device);
-    if (GpsimModels(device))
-        return "gpsim";
-    if (!Core16Bit)
-        return "core";
-    reason = "PIC18: gpsim lacks the device, the core run models the 12-bit and 14-bit cores only";
-    return "none";
+    return GpsimModels(device) ? "gpsim" : "core";
 }
 
 const char* ExpectedFault(const std::string& device)
@@ -304,11 +305,8 @@ TEST_P(RunSweep, EveryDeviceRunsAnEmptyAndAGatePlanFromReset)
     ASSERT_GT(devices.size(), 100u);
     for (size_t i = static_cast<size_t>(GetParam()); i < devices.size(); i += Shards) {
         const std::string& device = devices[i];
-        std::string reason;
-        const std::string runner = RunnerOf(device, reason);
-        std::printf("RUNSWEEP %s %s %s\n", runner.c_str(), device.c_str(), reason.c_str());
-        if (runner == "none")
-            continue;
+        const std::string runner = RunnerOf(device);
+        std::printf("RUNSWEEP %s %s\n", runner.c_str(), device.c_str());
         const std::string faults = PlanFaults(device, runner == "gpsim");
         if (const char* expected = ExpectedFault(device)) {
             EXPECT_NE(faults, "") << device << " runs right now (" << expected << "): delete its row";

@@ -1,11 +1,8 @@
 #pragma once
-// Runs the PIC18 code of a gpasm listing from one address, as the chip would,
-// as far as table reads go: W, STATUS, BSR, the return stack and every data
-// byte written, through the literal, move, add, rotate, bit, skip, jump, call
-// and return instructions and the computed jump that a write of PCL makes
-// through PCLATU:PCLATH. For code that gpsim cannot run: program memory above
-// 64 KB. An instruction outside that set ends the run with a fault, so the run
-// never guesses.
+// A piece of PIC18 code run on the core run from one address to another, at
+// the start's call depth: for code that gpsim cannot run (program memory
+// above 64 KB), such as a table read or an LCD text output. Calls of output
+// routines record W and are not entered.
 
 #include <cstdint>
 #include <map>
@@ -18,7 +15,7 @@ struct TAssembly;
 struct TPic18Run {
     bool Reached = false;           // the stop address was reached at the start's call depth
     std::string Fault;              // why the run ended before it
-    std::map<uint32_t, uint8_t> Ram; // the data bytes, as given and as written
+    std::map<uint32_t, uint8_t> Ram; // the data bytes whose every bit is known, as given and as written
     std::vector<uint8_t> Outputs;   // W at each call of an output routine
 };
 
@@ -26,15 +23,12 @@ struct TPic18RunRequest {
     uint32_t Start = 0;
     uint32_t Stop = 0;
     std::set<uint32_t> OutputRoutines; // calls of these record W and are not entered
-    std::map<uint32_t, uint8_t> Ram;   // data bytes before the run
-    uint32_t AccessSplit = 0x60;       // access-bank addresses from here on are SFRs
-    int MaxSteps = 200000;
+    std::map<uint32_t, uint8_t> Ram;   // data bytes known before the run
+    uint64_t MaxCycles = 400000;
 };
 
+// Runs the loaded PIC18 device's code from Start to Stop.
 TPic18Run RunPic18Listing(const TAssembly& assembly, const TPic18RunRequest& request);
-
-// The access-bank split of the loaded PIC18 device, from its RAM map.
-uint32_t Pic18AccessSplit();
 
 // An LCD text output as the chip runs it, from the load of the text's table
 // address to the return from <module>_WRITESTR: the characters it hands to

@@ -1,5 +1,8 @@
 #include "support/PicCoreRun.h"
 
+#include "support/HeaderBits.h"
+#include "support/KnownBits.h"
+#include "support/Pic18CoreRun.h"
 #include "support/ListingLines.h"
 
 #include "model/PicDevice.h"
@@ -7,8 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <regex>
 #include <optional>
 #include <sstream>
 
@@ -20,31 +21,6 @@ constexpr uint8_t Zero = 4;
 constexpr uint8_t PowerDownBits = 0x18; // TO and PD: set at power-on, read only
 constexpr uint8_t InterruptEnable = 0x80; // GIE of INTCON
 
-// A byte whose bits are known or not.
-struct TBits {
-    uint8_t Value = 0;
-    uint8_t Known = 0;
-    bool Whole() const { return Known == 0xFF; }
-};
-
-TBits KnownByte(unsigned value) { return {static_cast<uint8_t>(value), 0xFF}; }
-
-TBits Unknown() { return {}; }
-
-// Fully known when both are, otherwise nothing is.
-TBits Both(const TBits& a, const TBits& b, unsigned value)
-{
-    return a.Whole() && b.Whole() ? KnownByte(value) : Unknown();
-}
-
-std::string HexText(uint32_t value)
-{
-    std::ostringstream text;
-    text << "0x" << std::hex << value;
-    return text.str();
-}
-
-
 // Core registers of the enhanced mid-range core, in every bank.
 constexpr uint32_t Fsr0Low = 0x04;
 constexpr uint32_t Bsr = 0x08;
@@ -53,24 +29,6 @@ constexpr uint32_t EnhancedCoreEnd = 0x0C;
 constexpr uint32_t EnhancedCommonRam = 0x70;
 constexpr uint32_t LinearRam = 0x2000;
 constexpr uint32_t LinearRamEnd = 0x29B0;
-
-// The bits the loaded device's header names in the section of a register
-// ("ANSELA Bits"): a pin without an analog-select bit is always digital.
-uint8_t HeaderBits(const std::string& registerName)
-{
-    std::ifstream in("/usr/share/gputils/header/" + PicDevice.IncludeFile);
-    const std::regex bit(R"(^\w+\s+EQU\s+H'000([0-7])')");
-    uint8_t bits = 0;
-    bool inSection = false;
-    std::smatch m;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with(";-----"))
-            inSection = line.find(" " + registerName + " Bits") != std::string::npos;
-        else if (inSection && std::regex_search(line, m, bit))
-            bits |= static_cast<uint8_t>(1u << std::stoi(m[1].str()));
-    }
-    return bits;
-}
 
 // The return stack's depth: 2 on the 12-bit core, 8 mid-range, 16 enhanced.
 int CoreStackDepth()
@@ -126,10 +84,6 @@ public:
 
     TCoreRun Run()
     {
-        if (!Core12Bit && !Core14Bit && !Core14BitEnh) {
-            run_.Fault = "the core run models the 12-bit and 14-bit cores only";
-            return run_;
-        }
         if (!fault_.empty()) {
             run_.Fault = fault_;
             return run_;
@@ -148,9 +102,7 @@ public:
         run_.Fault = fault_;
         run_.Pc = pc_;
         run_.Cycles = cycles_;
-        for (const auto& [address, bits] : cells_)
-            if (bits.Whole())
-                run_.Ram[address] = bits.Value;
+        run_.Ram = WholeBytes(cells_);
         for (const TPort& port : ports_) {
             const TBits pins = Pins(port);
             run_.Ports[port.Name] = pins.Value & pins.Known;
@@ -205,7 +157,7 @@ private:
     void Fail(const std::string& why)
     {
         if (fault_.empty())
-            fault_ = HexText(pc_) + ": " + why;
+            fault_ = HexLiteral(pc_) + ": " + why;
     }
 
     // The one address all mirrors of a byte share; none when the device lacks it.
@@ -294,7 +246,7 @@ private:
             return Resolve(pointer);
         if (pointer >= LinearRam && pointer < LinearRamEnd)
             return Resolve((pointer - LinearRam) / 80 * 128 + 0x20 + (pointer - LinearRam) % 80);
-        Fail("indirect access to " + HexText(pointer) + ", which the core run does not model");
+        Fail("indirect access to " + HexLiteral(pointer) + ", which the core run does not model");
         return std::nullopt;
     }
 
@@ -321,7 +273,7 @@ private:
     {
         const auto canonical = Canonical(address);
         if (!canonical)
-            Fail("accesses " + HexText(address) + ", which the device lacks");
+            Fail("accesses " + HexLiteral(address) + ", which the device lacks");
         return canonical;
     }
 
@@ -503,7 +455,7 @@ private:
     void Goto(uint32_t target)
     {
         if (target >= PicDevice.ProgramSize)
-            Fail("jumps to " + HexText(target) + ", beyond the program memory");
+            Fail("jumps to " + HexLiteral(target) + ", beyond the program memory");
         pc_ = target;
         ++cycles_;
     }
@@ -575,13 +527,11 @@ private:
         }
         case 0x3: result = Both(value, value, value.Value - 1u); SetZero(result); break; // DECF
         case 0x4: // IORWF
-            result = {static_cast<uint8_t>(value.Value | w_.Value),
-                      static_cast<uint8_t>((value.Known & w_.Known) | (value.Value & value.Known) | (w_.Value & w_.Known))};
+            result = OrBits(value, w_);
             SetZero(result);
             break;
         case 0x5: // ANDWF
-            result = {static_cast<uint8_t>(value.Value & w_.Value),
-                      static_cast<uint8_t>((value.Known & w_.Known) | (~value.Value & value.Known) | (~w_.Value & w_.Known))};
+            result = AndBits(value, w_);
             SetZero(result);
             break;
         case 0x6: result = {static_cast<uint8_t>(value.Value ^ w_.Value), static_cast<uint8_t>(value.Known & w_.Known)}; SetZero(result); break; // XORWF
@@ -641,7 +591,7 @@ private:
             return;
         default: // BTFSC, BTFSS
             if (!(value.Known & mask)) {
-                Fail("tests bit " + std::to_string(bit) + " of " + HexText(*address) + ", which is not known");
+                Fail("tests bit " + std::to_string(bit) + " of " + HexLiteral(*address) + ", which is not known");
                 return;
             }
             if (((value.Value & mask) != 0) == (kind == 3))
@@ -692,7 +642,7 @@ private:
     {
         TPort* port = PortAt(f);
         if (!port) {
-            Fail("TRIS of " + HexText(f) + ", which is no port");
+            Fail("TRIS of " + HexLiteral(f) + ", which is no port");
             return;
         }
         port->Tris = w_;
@@ -745,7 +695,7 @@ private:
             LiteralOperation((op >> 8) & 3, static_cast<uint8_t>(op));
             return;
         }
-        Fail("opcode " + HexText(op) + " at " + HexText(here) + " is not one the core run knows");
+        Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run knows");
     }
 
     static int Signed(uint32_t value, int bits)
@@ -910,7 +860,7 @@ private:
         case 0x3E00: case 0x3F00: LiteralOperation(5, static_cast<uint8_t>(op)); return;
         default: break;
         }
-        Fail("opcode " + HexText(op) + " at " + HexText(here) + " is not one the core run knows");
+        Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run knows");
     }
 
     TCoreRunRequest request_;
@@ -935,5 +885,7 @@ private:
 
 TCoreRun RunCore(const TAssembly& assembly, const TCoreRunRequest& request)
 {
+    if (Core16Bit)
+        return RunPic18Core(assembly, request);
     return TCore(assembly, request).Run();
 }

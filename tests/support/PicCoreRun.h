@@ -1,7 +1,7 @@
 #pragma once
 // Runs the code of a gpasm listing on the 12-bit, 14-bit mid-range or
-// enhanced mid-range core of the loaded device, as the chip would, from its
-// reset vector: page bits (PA0-PA2, PCLATH), bank bits (FSR on the 12-bit
+// enhanced mid-range core of the loaded device (the PIC18 core: Pic18CoreRun),
+// as the chip would, from its reset vector: page bits (PA0-PA2, PCLATH), bank bits (FSR on the 12-bit
 // core, RP0/RP1/IRP, BSR), FSR/INDF (FSR0/FSR1 with the linear RAM view on
 // the enhanced core), the return stack with the device's depth, port reads
 // from given input levels (an analog-selected pin reads 0) and port writes
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,22 @@ struct TCoreRunRequest {
     std::optional<uint32_t> Start;       // code address to start at instead of the reset vector
     uint8_t OscCal = 0x80;        // the calibration MOVLW at the 12-bit reset vector, when the code has none
     TCoreIo* Io = nullptr;        // registers the test models itself; the run ends when it is finished
-    std::map<uint32_t, uint8_t> Ram; // bytes known before the run (what a chip left there)
+    std::map<uint32_t, uint8_t> Ram; // data bytes known before the run (what a chip left there)
+    // PIC18 only: calls of routines that record W instead of being entered,
+    // and a stop that counts only at the start's call depth (a run from
+    // inside the code to the end of a call).
+    std::set<uint32_t> OutputRoutines;
+    bool StopAtStartDepth = false;
+    // PIC18 only: a start of an A/D conversion is recorded and the
+    // conversion ends at once, its result unknown; else it is a fault.
+    bool RecordConversions = false;
+};
+
+// The converter's registers as the code starts a conversion.
+struct TConversion {
+    uint32_t Pc = 0;
+    std::optional<uint8_t> Adcon0; // as written with GO, when every bit is known
+    std::vector<int> AnalogChannels; // the channels whose analog select is known set
 };
 
 struct TCoreRun {
@@ -41,8 +57,10 @@ struct TCoreRun {
     std::map<uint32_t, uint8_t> Ram;       // every byte whose bits are all known, by canonical address
     std::map<std::string, uint8_t> Ports;  // pin levels as gpsim's "portb" answers (known bits; inputs at their level)
     std::map<std::string, uint8_t> KnownPortBits;
+    std::vector<uint8_t> Outputs;          // W at each call of an output routine (PIC18)
+    std::vector<TConversion> Conversions;  // with RecordConversions, in order (PIC18)
 };
 
-// Runs the listing's code on the loaded device (PicDevice, RamMap); 12-bit,
-// 14-bit mid-range and enhanced cores (a PIC18 ends at once with a fault).
+// Runs the listing's code on the loaded device (PicDevice, RamMap), on
+// whichever core it has.
 TCoreRun RunCore(const TAssembly& assembly, const TCoreRunRequest& request);
