@@ -145,7 +145,11 @@ TFlashRun Download(const TProgram& loader, const std::vector<std::string>& lines
     if (pic18) {
         TPic18IoRequest request;
         request.Io = &target;
-        request.AccessSplit = Pic18AccessSplit();
+        // Access-bank addresses from the first one the device map gives a bank to are SFRs.
+        request.AccessSplit = 0x100;
+        for (uint32_t a = 0x100; a-- > 0;)
+            if (RamMap[a].BankMask != Pic18AccessBank)
+                request.AccessSplit = a;
         run.Fault = RunPic18WithIo(loader.Assembly, request).Fault;
     } else {
         TCoreRunRequest request;
