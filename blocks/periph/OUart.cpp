@@ -14,6 +14,7 @@
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
 #include "model/Timing.h"
+#include "model/UartBaud.h"
 
 #include <algorithm>
 
@@ -48,6 +49,8 @@ void TOUart::Check()
 {
     TOBauteil::Check();
     CheckDeviceHasUart(Name, UartNumber);
+    if (UartNumber < PicDevice.UartCount)
+        CheckDeviceMakesBaudRate(Name, BaudIndex, UartBaudSetting(BaudIndex, UartNumber));
     if (HalfDuplex)
         CheckDeviceHasPort(Name, DirectionPin, "DIR");
 }
@@ -229,10 +232,18 @@ void TOUart::GenInitEnd()
     GenMovlw(nineBits ? 192 : 128, 0);
     GenMovwf(Register("RCSTA"), 0);
     GenEmptyLine();
-    const TBaudSetting baud = CalcBaudRate(BaudIndex);
+    const TBaudSetting baud = UartBaudSetting(BaudIndex, UartNumber);
     GenComment("set baudrate");
-    GenMovlw(static_cast<uint32_t>(baud.Spbrg), 0);
+    GenMovlw(static_cast<uint32_t>(baud.Spbrg & 0xFF), 0);
     GenMovwf(Register("SPBRG"), 0);
+    // Both written either way: a boot loader may have left them set.
+    if (const TBaudRegisters wide = BaudRegistersOf(UartNumber); wide.Wide()) {
+        GenMovlw(static_cast<uint32_t>(baud.Spbrg >> 8), 0);
+        GenMovwf(wide.High, 0);
+        GenComment(baud.Brg16 ? "16-bit baudrate generator" : "8-bit baudrate generator");
+        GenMovlw(baud.Brg16 ? BaudControlBrg16 : 0, 0);
+        GenMovwf(wide.Control, 0);
+    }
     const std::string width = nineBits ? "9-Bit" : "8-Bit";
     GenComment(width + ",TRANSMIT ENABLED,ASYNCHRON," +
                (baud.Brgh ? "BRGH=1=HIGH SPEED" : "BRGH=0=LOW SPEED"));
