@@ -6,9 +6,8 @@
 // no source; it is refused exactly when no setting of the data sheet's
 // generators comes within 2.5 %. gpsim measures the character time from the
 // cycles between TXREG writes of a frame in flight, and its usart module at
-// the wanted rate must read the frame. gpsim 0.31 sends nothing from the
-// 16F1825's EUSART: there the bit time follows from the registers gpsim
-// holds after start-up, by the data sheet's formula.
+// the wanted rate must read the frame. The table's lines name the setting
+// as gpsim holds it after start-up.
 
 #include "PlanCompile.h"
 #include "SourceProject.h"
@@ -23,11 +22,13 @@
 #include "model/ProcessorChoices.h"
 #include "model/ProjectHeaders.h"
 #include "model/Timing.h"
+#include "support/FileText.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -38,10 +39,16 @@ namespace {
 
 constexpr int Shards = 8;
 constexpr int BaudErrorMessage = 630;
-const std::vector<uint8_t> frame = {0x55, 0xA3, 0x0F, 0xF0, 0x81, 0x7E};
-// From the third TXREG write on each write waits for the character before
-// it to leave: their spacing is one character of ten bits.
-constexpr size_t FirstTimedWrite = 2;
+// Long enough that a few cycles of interrupt latency on one write weigh
+// little against the characters between the timed writes.
+const std::vector<uint8_t> frame = {0x55, 0xA3, 0x0F, 0xF0, 0x81, 0x7E, 0x00, 0xFF,
+                                    0x33, 0xCC, 0x5A, 0xA5, 0x01, 0x80, 0x3C, 0xC3};
+// From the fourth TXREG write of a burst on, each write waits for the
+// character before it to leave: their spacing is one character of ten bits,
+// a whole number of cycles. A write the timer tick holds up in the interrupt
+// routine comes some cycles late, the next one as much early: the median
+// spacing is the character time.
+constexpr size_t FirstTimedWrite = 3;
 
 // The processor dialog's presets and a watch crystal typed in.
 const uint32_t typedClocks[] = {32768,    1000000,  2000000,  4000000,  8000000,  12000000, 16000000,
@@ -50,15 +57,14 @@ const uint32_t typedClocks[] = {32768,    1000000,  2000000,  4000000,  8000000,
 struct TDeviceRow {
     const char* Name;
     bool Eusart;
-    bool SendsInGpsim;
     const char* TxPin; // gpsim's
 };
 
 const TDeviceRow devices[] = {
-    {"PIC16F628A", false, true, "portb2"},
-    {"PIC16F887", true, true, "portc6"},
-    {"PIC16F1825", true, false, "portc4"},
-    {"PIC18F26K22", true, true, "portc6"},
+    {"PIC16F628A", false, "portb2"},
+    {"PIC16F887", true, "portc6"},
+    {"PIC16F1825", true, "portc4"},
+    {"PIC18F26K22", true, "portc6"},
 };
 
 struct TCase {
@@ -114,21 +120,6 @@ double BestReachableErrorPercent(uint32_t fosc, int64_t baud, bool eusart)
     return best;
 }
 
-// The PIC's UART register values after start-up, as gpsim holds them.
-struct TUartRegisters {
-    uint32_t Spbrg = 0, Spbrgh = 0, Txsta = 0, Baudcon = 0;
-};
-
-// The bit time in instruction cycles that the registers give.
-double BitCycles(const TUartRegisters& r, bool eusart)
-{
-    const bool brgh = r.Txsta & 0x04;
-    const bool brg16 = eusart && (r.Baudcon & 0x08);
-    const double n = (brg16 ? r.Spbrgh << 8 : 0) + r.Spbrg + 1.0;
-    const double foscPerBit = n * (brg16 ? (brgh ? 4 : 16) : (brgh ? 16 : 64));
-    return foscPerBit / 4;
-}
-
 // The register's address in gpsim's notation; 0 when the device lacks it.
 int RegisterAddress(const std::string& name)
 {
@@ -163,6 +154,30 @@ std::vector<uint64_t> WriteCycles(const std::string& log, int address)
     return cycles;
 }
 
+// The longest run of writes each less than one and a half characters after
+// the one before: the frame in flight, without the pauses between frames.
+std::vector<uint64_t> LongestBurst(const std::vector<uint64_t>& writes, double characterCycles)
+{
+    std::vector<uint64_t> best, current;
+    for (uint64_t w : writes) {
+        if (!current.empty() && static_cast<double>(w - current.back()) > 1.5 * characterCycles)
+            current.clear();
+        current.push_back(w);
+        if (current.size() > best.size())
+            best = current;
+    }
+    return best;
+}
+
+double MedianSpacing(const std::vector<uint64_t>& burst)
+{
+    std::vector<uint64_t> spacing;
+    for (size_t i = FirstTimedWrite + 1; i < burst.size(); ++i)
+        spacing.push_back(burst[i] - burst[i - 1]);
+    std::nth_element(spacing.begin(), spacing.begin() + static_cast<long>(spacing.size() / 2), spacing.end());
+    return static_cast<double>(spacing[spacing.size() / 2]);
+}
+
 struct TOutcome {
     bool Refused = false;
     std::string Fault; // empty: as it should be
@@ -170,7 +185,7 @@ struct TOutcome {
 };
 
 // The plan: a UART data block sends the frame when SEND.7 rises (after 128
-// passes, the line idle for a while first).
+// passes, the line idle for a while first), and again while it stays high.
 TOUart* AddSendingPlan(int baudIndex)
 {
     CurrentPage = 0;
@@ -237,7 +252,7 @@ TOutcome RunCase(const TCase& c)
 
     const double nominalBitCycles = c.Fosc / 4.0 / static_cast<double>(baud);
     const std::string p = GpsimProcessor(device.Name);
-    const uint64_t stop = 40000 + static_cast<uint64_t>(12 * frame.size() * nominalBitCycles);
+    const uint64_t stop = 60000 + static_cast<uint64_t>(30 * frame.size() * nominalBitCycles);
     std::ostringstream script;
     script << p << ".frequency = " << c.Fosc << "\n"
            << p << ".BreakOnInvalidRegisterRead = false\n" << p << ".BreakOnInvalidRegisterWrite = false\n"
@@ -253,35 +268,28 @@ TOutcome RunCase(const TCase& c)
     const std::vector<uint32_t> values = GpsimValues(log);
     if (values.size() < 4)
         return {false, out.Fault + "no register values", row.str()};
-    const TUartRegisters regs{values[0], device.Eusart ? values[1] : 0, values[2], device.Eusart ? values[3] : 0};
-    const bool brg16 = device.Eusart && (regs.Baudcon & 0x08);
-    row << (brg16 ? "BRG16" : (regs.Txsta & 0x04) ? "BRGH=1" : "BRGH=0") << " n="
-        << ((brg16 ? regs.Spbrgh << 8 : 0) + regs.Spbrg);
+    // SPBRG, SPBRGH, TXSTA, BAUDCON (the older USART has neither of the last).
+    const bool brg16 = device.Eusart && (values[3] & 0x08);
+    row << (brg16 ? "BRG16" : (values[2] & 0x04) ? "BRGH=1" : "BRGH=0") << " n="
+        << ((brg16 ? values[1] << 8 : 0) + values[0]);
 
-    double bitCycles = BitCycles(regs, device.Eusart);
-    std::string how = "registers";
-    if (device.SendsInGpsim) {
-        std::string text;
-        if (FILE* f = std::fopen(dir.File("writes.log").c_str(), "r")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-                text.append(buffer, n);
-            std::fclose(f);
-        }
-        const std::vector<uint64_t> writes = WriteCycles(text, RegisterAddress("TXREG"));
-        if (writes.size() != frame.size())
-            return {false, out.Fault + std::to_string(writes.size()) + " TXREG writes", row.str()};
-        const double characters = static_cast<double>(frame.size() - 1 - FirstTimedWrite);
-        bitCycles = static_cast<double>(writes.back() - writes[FirstTimedWrite]) / characters / 10;
-        how = "measured";
-        const std::vector<uint8_t> received = UsartConsoleBytes(log);
-        if (received != frame)
-            out.Fault += "the usart module read " + std::to_string(received.size()) + " bytes, not the frame; ";
+    const std::vector<uint64_t> writes = WriteCycles(FileText(dir.File("writes.log")), RegisterAddress("TXREG"));
+    const std::vector<uint64_t> run = LongestBurst(writes, 10 * nominalBitCycles);
+    if (run.size() < FirstTimedWrite + 4)
+        return {false, out.Fault + "no burst of TXREG writes (" + std::to_string(writes.size()) + " writes)", row.str()};
+    const double bitCycles = MedianSpacing(run) / 10;
+    const std::vector<uint8_t> received = UsartConsoleBytes(log);
+    // A glitch while the UART takes over the pin may come before it.
+    if (std::search(received.begin(), received.end(), frame.begin(), frame.end()) == received.end()) {
+        std::ostringstream bytes;
+        for (uint8_t b : received)
+            bytes << " " << std::hex << int(b);
+        out.Fault += "the usart module read" + bytes.str() + "; ";
     }
     const double error = (nominalBitCycles / bitCycles - 1) * 100;
     if (std::abs(error) > MaxBaudErrorPercent)
-        out.Fault += how + " " + Percent(error) + "; ";
-    out.Row = row.str() + " " + how + " " + Percent(error);
+        out.Fault += "measured " + Percent(error) + "; ";
+    out.Row = row.str() + " measured " + Percent(error);
     return out;
 }
 

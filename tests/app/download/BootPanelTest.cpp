@@ -258,7 +258,7 @@ TEST_F(BootPanel, ATimeOutNamesBothRatesWhenThePortAndTheLoaderBlockDiffer)
         bool Block;        // a boot loader block at 19200 baud in the plan
         std::string Tail;
     } rows[] = {{4, true, differ}, {5, true, ""}, {4, false, ""}};
-    TFakeBootTarget silent(TFakeBootTarget::ttSerial, "-");
+    TFakeBootTarget silent(TFakeBootTarget::ttSerial, "-,-,-");
     TCOMPort& link = *form->COMPort1();
     link.SetUDPMode(false);
     link.Port = silent.SerialPath();
