@@ -230,8 +230,7 @@ struct TLinkRate {
 
 // The usart module on the PIC's UART pins, pull-ups on the activation,
 // ENTER and input pins (activation held low: the loader starts) and a stop
-// where the loader sends its answer; the run stands where the loader waits
-// for the first line.
+// where the loader sends its answer.
 std::string BenchCommands(const TDeviceRow& row, const TBuilt& loader, const TLinkRate& rate)
 {
     std::ostringstream s;
@@ -248,9 +247,6 @@ std::string BenchCommands(const TDeviceRow& row, const TBuilt& loader, const TLi
           << ".pin " << pin->Pin << "\n";
     s << "act.voltage = 0.0\nent.voltage = 5.0\ninp.voltage = 0.0\n";
     s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLSendByte"))) << "\n";
-    // Nothing is sent before the loader listens: at fast rates the first
-    // character would arrive while it still sets up its UART.
-    s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLReadRS232"))) << "\nrun\nclear 1\n";
     return s.str();
 }
 
@@ -280,6 +276,9 @@ TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt*
 {
     std::ostringstream s;
     s << BenchCommands(row, loader, rate);
+    // Nothing is sent before the loader listens: at fast rates the first
+    // character would arrive while it still sets up its UART.
+    s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLReadRS232"))) << "\nrun\nclear 1\n";
     for (size_t i = 0; i < lines.size(); ++i)
         s << LineCommands(loader, lines, i, 1) << "run\necho REPLY\nW\n";
     s << "echo EEPROM\ndump e\n";
