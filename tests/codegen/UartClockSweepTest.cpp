@@ -12,13 +12,8 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
-#include "blocks/periph/OUData.h"
-#include "blocks/periph/OUart.h"
-#include "codegen/GEN.h"
-#include "model/DFehler.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
-#include "model/PlanGlobals.h"
 #include "model/ProcessorChoices.h"
 #include "model/ProjectHeaders.h"
 #include "model/Timing.h"
@@ -184,33 +179,6 @@ struct TOutcome {
     std::string Row;   // the line of the sweep's table
 };
 
-// The plan: a UART data block sends the frame when SEND.7 rises (after 128
-// passes, the line idle for a while first), and again while it stays high.
-TOUart* AddSendingPlan(int baudIndex)
-{
-    CurrentPage = 0;
-    AddElement("SEND").MainCode = [] { GenIncf("SEND", 0, 1); };
-    AddElement("SENT");
-    std::vector<std::string> items;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        items.push_back("V" + std::to_string(i));
-        AddElement(items.back()).MainCode = [name = items.back(), value = frame[i]] {
-            GenMovlw(value, 0);
-            GenMovwf(name, 0);
-        };
-    }
-    auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
-    uart->BaudIndex = static_cast<uint8_t>(baudIndex);
-    uart->CheckMode = ucmNone;
-    auto* data = static_cast<TOUData*>(CreateObjectByType(otUData, 300, 100));
-    data->Function = udTransmit;
-    data->InterfaceName = uart->Name;
-    data->Items = items;
-    data->En->SetSignalName("SEND.7");
-    data->Act->SetSignalName("SENT.0");
-    return uart;
-}
-
 std::string Percent(double value)
 {
     char text[32];
@@ -225,7 +193,7 @@ TOutcome RunCase(const TCase& c)
     const int64_t baud = UartBaudRate(c.BaudIndex);
     TSourceProject project(device.Name);
     ProjectSettings.OscFrequency = c.Fosc;
-    AddSendingPlan(c.BaudIndex);
+    AddUartSendingPlan(frame, static_cast<uint8_t>(c.BaudIndex));
     TTempDir dir;
     TidyProject();
     const std::string source = CompilePlanSource(dir.File("uart.asm"));
