@@ -10,6 +10,7 @@
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 #include "model/ProjectFile.h"
+#include "model/TickTime.h"
 #include "model/UndrivenInputs.h"
 #include "model/Version.h"
 
@@ -67,11 +68,14 @@ void CreateSource()
     const uint32_t lacks = DeviceLacksReported();
     const uint32_t names = SourceNamesRefused();
     const uint32_t undriven = UndrivenInputsReported();
+    const uint32_t times = TickTimesRefused();
     CheckAllObjects();
     // What the device lacks, names the source cannot carry and inputs on a
-    // wire nothing drives only the assembler would refuse: the build ends
-    // here, as one the checks aborted, and writes nothing.
-    if (DeviceLacksReported() != lacks || SourceNamesRefused() != names || UndrivenInputsReported() != undriven)
+    // wire nothing drives only the assembler would refuse, and a time of no
+    // ticks would run at the speed of the main loop: the build ends here, as
+    // one the checks aborted, and writes nothing.
+    if (DeviceLacksReported() != lacks || SourceNamesRefused() != names || UndrivenInputsReported() != undriven ||
+        TickTimesRefused() != times)
         BuildAborted = 1;
     if (BuildAborted)
         return;

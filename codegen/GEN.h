@@ -230,6 +230,9 @@ void GenDelay(uint8_t microseconds);
 // Instruction cycles GenDelay waits for the microseconds at the project's
 // clock: up to 2 it writes no call.
 int64_t DelayCycles(uint8_t microseconds);
+// A busy wait of at least the given instruction cycles (up to 770), with as
+// few words as the delay routines allow; nothing for 0 or less.
+void GenDelayAtLeast(int64_t cycles);
 
 // Messages of the emitter beyond the shared ones.
 constexpr int CallOutOfReachMessage = 103;

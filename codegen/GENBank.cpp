@@ -9,7 +9,7 @@
 
 #include <bit>
 #include <limits>
-#include <map>
+#include <unordered_map>
 
 int32_t CurBank = -1;
 int32_t CurRP0 = -1;
@@ -261,9 +261,9 @@ TBankState Meet(const TBankState& a, const TBankState& b)
 bool PathOpen = true;
 // Of every label: the meet of the banks all jumps to it had, over all passes
 // of the build, so a jump back to a label is known in the next pass.
-std::map<std::string, TBankState> JumpBanks;
+std::unordered_map<std::string, TBankState> JumpBanks;
 // Of the labels written in this pass: the bank assumed there.
-std::map<std::string, TBankState> AssumedBanks;
+std::unordered_map<std::string, TBankState> AssumedBanks;
 
 void RecordJump(const std::string& label, const TBankState& state)
 {

@@ -4,6 +4,7 @@
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 
+#include <algorithm>
 #include <cmath>
 
 void GenEdgeCheck(const std::string& name, const std::string& input, const std::string& flag, uint8_t inverted,
@@ -123,23 +124,62 @@ int64_t DelayCycles(uint8_t microseconds)
     return static_cast<int64_t>(std::nearbyint(exact)); // halves to even
 }
 
+namespace {
+
+// One or two cycles in one word.
+void GenShortDelay(int64_t cycles)
+{
+    if (cycles == 1)
+        GenNop();
+    else
+        GenGoto(Core16Bit ? "$+2" : "$+1");
+}
+
+// Four cycles: a call of a bare return.
+void GenDelay4()
+{
+    const TBankState bank = GenSaveBank(); // the routine touches no RAM
+    GenCall("SYS_DELAY_4");
+    GenRestoreBank(bank);
+}
+
+// 3 x loops + 5 cycles at least (one more on PIC18).
+void GenDelayLoops(int64_t loops)
+{
+    GenMovlw(static_cast<uint32_t>(loops), 0);
+    GenCall("SYS_DELAY");
+    // The routine counts down in SYS_TMP0.
+    SetBankAfterRoutine("SYS_TMP0");
+}
+
+} // namespace
+
 void GenDelay(uint8_t microseconds)
 {
     const int64_t cycles = DelayCycles(microseconds);
     if (cycles <= 0)
         return;
-    if (cycles == 1) {
-        GenNop();
-    } else if (cycles == 2) {
-        GenGoto(Core16Bit ? "$+2" : "$+1");
-    } else if (cycles <= 5) {
-        const TBankState bank = GenSaveBank(); // the routine touches no RAM
-        GenCall("SYS_DELAY_4");
-        GenRestoreBank(bank);
-    } else {
-        GenMovlw(static_cast<uint32_t>(cycles / 3), 0);
-        GenCall("SYS_DELAY");
-        // The routine counts down in SYS_TMP0.
-        SetBankAfterRoutine("SYS_TMP0");
+    if (cycles <= 2)
+        GenShortDelay(cycles);
+    else if (cycles <= 5)
+        GenDelay4();
+    else
+        GenDelayLoops(cycles / 3);
+}
+
+void GenDelayAtLeast(int64_t cycles)
+{
+    if (cycles <= 0)
+        return;
+    if (cycles <= 2) {
+        GenShortDelay(cycles);
+        return;
     }
+    if (cycles <= 5) {
+        GenDelay4();
+        if (cycles == 5)
+            GenNop();
+        return;
+    }
+    GenDelayLoops(std::clamp<int64_t>((cycles - 5 + 2) / 3, 1, 255));
 }

@@ -4,6 +4,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/PageRecord.h"
+#include "codegen/PassTime.h"
 #include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -259,6 +260,7 @@ void WriteTimerTick()
         WriteFreeRunningTickStart();
     if (flagged)
         GenEmptyLine();
+    WritePassTickCount();
     for (const auto& element : ObjList) {
         element->GenTimerTick();
         RecordElementPage(*element, element->PageInterrupt);

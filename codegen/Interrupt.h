@@ -21,8 +21,9 @@ bool Timer0HasPeriodRegister();
 std::string Timer0Register();
 
 void WriteInterruptEntry();
-// With NeedTimerInt: the tick test and timer correction, then every element's
-// GenTimerTick (recording PageInterrupt).
+// With NeedTimerInt: the tick test and timer correction, the count of the
+// ticks the next pass takes, then every element's GenTimerTick (recording
+// PageInterrupt).
 void WriteTimerTick();
 // Every element's GenInterrupt (recording PageInterrupt).
 void WriteObjectInterrupts();

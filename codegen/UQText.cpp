@@ -234,7 +234,10 @@ bool CloseSourceFile()
     try {
         if (AsmFileName.empty())
             throw PrjIOError("No source file name");
-        WriteFileAtomic(AsmFileName, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        // Written anew by every build: replaced whole, but not forced to the
+        // disk, whose flush would take longer than the compile.
+        WriteFileAtomic(AsmFileName, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                        TFileDurability::Scratch);
     } catch (const std::exception&) {
         // The previous source must not be assembled as if it were this one.
         ShowError(SaveFailedMessage, mkError, AsmFileName);

@@ -3,6 +3,7 @@
 #include "codegen/ClearRam.h"
 #include "codegen/GEN.h"
 #include "codegen/Interrupt.h"
+#include "codegen/PassTime.h"
 #include "codegen/SysRoutines.h"
 #include "codegen/UQText.h"
 #include "codegen/UQTextInternal.h"
@@ -282,6 +283,7 @@ void WriteMainStart()
     GenEmptyLine();
     GenLabel("MAIN");
     GenForgetBank();
+    ForgetPassTime();
     if (ProjectSettings.Watchdog) {
         GenEmptyLine();
         GenClrwdt();

@@ -73,6 +73,15 @@ const QWidget* AskingWindow()
 // Pages built into the program are addressed as "qrc:".
 QUrl PageUrl(const QString& path) { return path.startsWith(':') ? QUrl("qrc" + path) : QUrl::fromLocalFile(path); }
 
+// The page the help window shows, now from the folder of another language;
+// the index where that language lacks it.
+void ShowHelpPageFrom(const QString& folder)
+{
+    const QString path = folder + "/" + helpWindow->source().fileName();
+    helpWindow->setSearchPaths({folder});
+    helpWindow->setSource(PageUrl(QFile::exists(path) ? path : folder + "/index.html"));
+}
+
 } // namespace
 
 QString HelpCommandName(unsigned command)
@@ -175,6 +184,15 @@ THookHelpSystem::THookHelpSystem(const QString& folder, const QString& windowDef
     qApp->installEventFilter(this);
     HelpLog().Line(LogFormat("THookHelpSystem.Create(\"%s\",\"%s\", %d)", folder.toUtf8().constData(),
                              windowDefinition.toUtf8().constData(), mode));
+}
+
+void THookHelpSystem::SetFolder(const QString& folder)
+{
+    if (folder == folder_)
+        return;
+    folder_ = folder;
+    if (helpWindow)
+        ShowHelpPageFrom(folder);
 }
 
 THookHelpSystem::~THookHelpSystem()

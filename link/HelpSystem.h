@@ -49,7 +49,9 @@ public:
     THookHelpSystem(const QString& folder, const QString& windowDefinition, int mode, QObject* parent = nullptr);
     ~THookHelpSystem() override;
 
-    void SetFolder(const QString& folder) { folder_ = folder; }
+    // The folder of the language now chosen; an open help window shows its
+    // page again from there.
+    void SetFolder(const QString& folder);
     // Handles a help request; false leaves it to the toolkit.
     bool HelpHook(unsigned command, int data);
     // The topic of the widget with the focus, or of the active window.

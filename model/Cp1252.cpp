@@ -115,6 +115,9 @@ void Cp1252ToUtf8(std::string_view bytes, std::string& text)
 
 std::string Utf8ToCp1252(std::string_view text)
 {
+    // A whole source goes through here: most of it is ASCII, taken as it is.
+    if (IsAscii(text))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {

@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -48,10 +49,10 @@ std::string FindHeader(const std::string& file)
     return "";
 }
 
-// Every "NAME EQU value" of the header, upper case.
-std::unordered_set<std::string> ReadHeaderSymbols(const std::string& path)
+// Every "NAME EQU value" of the header, upper case, sorted and each once.
+std::vector<std::string> ReadHeaderSymbols(const std::string& path)
 {
-    std::unordered_set<std::string> symbols;
+    std::set<std::string> symbols;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -61,30 +62,46 @@ std::unordered_set<std::string> ReadHeaderSymbols(const std::string& path)
         if (words >> name >> directive && UpperCase(directive) == "EQU")
             symbols.insert(UpperCase(name));
     }
-    return symbols;
+    return {symbols.begin(), symbols.end()};
 }
 
-const std::unordered_set<std::string>& HeaderSymbols()
+// Every element's name is checked against the header: the header found for
+// a device and assembler is remembered, so the folders are searched once.
+const std::vector<std::string>& HeaderSymbols()
 {
-    static std::map<std::string, std::unordered_set<std::string>> byHeader;
-    const std::string path = FindHeader(HeaderFileName());
-    auto it = byHeader.find(path);
+    static std::map<std::string, std::string> pathOf;
+    static std::map<std::string, std::vector<std::string>> byHeader;
+    const std::string file = HeaderFileName();
+    const std::string key = ToolSettings.AssemblerPath + '\n' + file;
+    auto known = pathOf.find(key);
+    if (known == pathOf.end()) {
+        const std::string path = FindHeader(file);
+        // A header not found is looked for again: it may be installed meanwhile.
+        if (path.empty()) {
+            static const std::vector<std::string> none;
+            return none;
+        }
+        known = pathOf.emplace(key, path).first;
+    }
+    auto it = byHeader.find(known->second);
     if (it == byHeader.end())
-        it = byHeader.emplace(path, path.empty() ? std::unordered_set<std::string>{} : ReadHeaderSymbols(path)).first;
+        it = byHeader.emplace(known->second, ReadHeaderSymbols(known->second)).first;
     return it->second;
 }
 
 } // namespace
 
-bool IsDeviceHeaderSymbol(const std::string& name) { return HeaderSymbols().contains(UpperCase(name)); }
+bool IsDeviceHeaderSymbol(const std::string& name)
+{
+    const std::vector<std::string>& symbols = HeaderSymbols();
+    return std::binary_search(symbols.begin(), symbols.end(), UpperCase(name));
+}
 
 std::string DeviceHeaderSymbolBeginning(const std::string& prefix)
 {
-    std::string first;
-    for (const std::string& symbol : HeaderSymbols())
-        if (symbol.starts_with(prefix) && (first.empty() || symbol < first))
-            first = symbol;
-    return first;
+    const std::vector<std::string>& symbols = HeaderSymbols();
+    const auto first = std::lower_bound(symbols.begin(), symbols.end(), prefix);
+    return first != symbols.end() && first->starts_with(prefix) ? *first : std::string();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "model/DeviceLacks.h"
 #include "model/ElementNames.h"
 #include "model/ElementTypes.h"
+#include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
 #include "model/SheetHost.h"
@@ -178,6 +179,9 @@ void RenumberAll(uint32_t& counter)
 
 void CheckAllObjects()
 {
+    // Every element's name is looked for among the registers, and most are
+    // none: the index answers that without walking the RAM map.
+    const TRegisterIndex registers;
     for (size_t i = 0; i < ObjList.size(); ++i) {
         TOBauteil* element = ObjList.at(i);
         CurrentObjName = element->Name + ": ";

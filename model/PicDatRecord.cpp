@@ -74,6 +74,7 @@ void DeviceFields(Device& d, F& f)
     f.Byte(103, d.AdcShutOffAdcon1Value);
     f.Flag(104, d.AdcAnconSetIsDigital);
     f.Flag(105, d.AdcAnconBehindAdshr);
+    f.Flag(106, d.FlashFactsKnown);
     f.Word(108, d.EepromSize);
     f.Text(110, 8, d.EepromOrg);
     f.Long(120, d.ProgramLimit);

@@ -28,8 +28,9 @@
 //    120 u32 program memory limit of the build (unit of the program counter)
 //    124 u16 data-EEPROM base address for EEADRH (0: none)
 //    131 Str[5] decimal W-save address   137 u16 configuration words
-//    139 u16 flash erase block (words; PIC18 bytes)
-//    141 u16 flash write block (bytes, PIC18)
+//    106 u8 the flash facts below come from the data sheet (0: not known)
+//    139 u16 flash erase block (words; PIC18 bytes; 0: no self-write)
+//    141 u16 flash write block (words; PIC18 bytes; enhanced core: latches)
 //    143 u8 per-channel ADCON1 bits     144 u8 per-channel ADCON2 bits
 //    145 u8 per-channel ANSEL bit       146 Str[8] A/D justification register
 //    157 u16 A/D channels               159 u16 A/D resolution (bits)
@@ -152,6 +153,7 @@ struct TPicDevice {
     uint16_t EepromBaseAddress = 0;
     std::string WSaveAddress; // decimal; empty when none
     uint16_t ConfigWordCount = 0;
+    bool FlashFactsKnown = false;
     uint16_t FlashEraseBlock = 0;
     uint16_t FlashWriteBlock = 0;
     bool AdcPerChannelAdcon1 = false;

@@ -1,6 +1,7 @@
 #include "model/Platform.h"
 
 #include "model/Paths.h"
+#include "model/Settings.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,17 @@ std::string GetTempFolder()
 
 char GetDecimalSeparator()
 {
+    // Numbers are written as the language the user chose writes them; the
+    // system's locale speaks only until a language is chosen.
+    switch (Language) {
+    case 1:
+    case 3:
+        return ',';
+    case 2:
+        return '.';
+    default:
+        break;
+    }
     try {
         const std::locale user("");
         return std::use_facet<std::numpunct<char>>(user).decimal_point();

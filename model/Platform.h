@@ -13,8 +13,9 @@ std::string GetPersonalFolder();
 std::string GetAppDataFolder();
 // The system's temporary folder ($TMPDIR, else /tmp).
 std::string GetTempFolder();
-// The decimal separator of the user's numeric locale; ',' when the locale
-// cannot be read.
+// The decimal separator of the chosen user-interface language (German and
+// Italian ',', English '.'); before one is chosen that of the user's numeric
+// locale, ',' when the locale cannot be read.
 char GetDecimalSeparator();
 // The full path of an executable file named name in a folder of $PATH;
 // empty when there is none.

@@ -173,6 +173,10 @@ void AllocateRam()
         AllocateVariable("SYS_FSAV", Core16Bit ? 2 : 1);
     if (Timer0Is16Bit && NeedTimerInt)
         AllocateVariable(TickRestName, 1);
+    if (NeedPassTime) {
+        AllocateVariable(PassTicksName, 2);
+        AllocateVariable(PassDeltaName, 2);
+    }
     AllocateVariable("SYS_TMP", tempBytes + (NeedDelay ? 1 : 0));
     const TSignalIndex signals;
     const TRegisterIndex registers;

@@ -17,6 +17,7 @@ uint32_t BootLoaderSize = 0;
 bool BootManagerActive = false;
 std::array<bool, PulseInputCount> PulseInputUsed{};
 std::array<bool, PulseInputCount> PulseInputLevel{};
+bool NeedPassTime = false;
 bool AdcAny = false;
 std::array<bool, AdcChannelMarks> AdcUsed{};
 std::array<bool, AdcChannelMarks> AdcWide{};
@@ -26,7 +27,7 @@ void ClearRequirements()
 {
     for (bool* flag : {&NeedInterrupt, &NeedTimerInt, &Timer0Is16Bit, &NeedFsrSave, &NeedEepromData,
              &InternalEepromWritten, &NeedDelay, &NeedTabJmp, &NeedParity, &NeedRtuCrc, &NeedMul8, &NeedMul16,
-             &NeedMul24, &NeedMul32, &NeedDiv8, &NeedDiv16, &NeedDiv24, &NeedDiv32, &BootLoaderUsed, &AdcAny})
+             &NeedMul24, &NeedMul32, &NeedDiv8, &NeedDiv16, &NeedDiv24, &NeedDiv32, &BootLoaderUsed, &AdcAny, &NeedPassTime})
         *flag = false;
     BootLoaderSize = 0;
     PulseInputUsed.fill(false);

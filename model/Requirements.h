@@ -19,6 +19,13 @@ extern bool Timer0Is16Bit;
 // With timer 0 extended it runs free; this byte holds the cycles past whole
 // 250-cycle ticks that its 256-cycle wraps have gathered.
 constexpr const char* TickRestName = "SYS_TICKREST";
+// Blocks that time in ticks take the time once per main-loop pass: the tick
+// counts SYS_PASSTICKS up, and the first such block of a pass moves the
+// count into SYS_PASSDELTA, which every such block of the pass adds to its
+// own counter. So all of them see the same time in one pass.
+extern bool NeedPassTime;
+constexpr const char* PassTicksName = "SYS_PASSTICKS";
+constexpr const char* PassDeltaName = "SYS_PASSDELTA";
 // The interrupt routine saves FSR / FSR0.
 extern bool NeedFsrSave;
 // The EEPROM data area is written.

@@ -68,12 +68,13 @@ int64_t LoopsToMs(int64_t loops, int64_t cyclesPerLoop)
 
 std::string InstructionClockText() { return std::to_string(RoundHalfAway(InstructionClock())); }
 
-int64_t RtuGapLoops(int baudIndex)
+int64_t RtuGapMs(int baudIndex)
 {
     const int64_t charactersPerSecond = BaudRate(baudIndex, SlowestRtuBaud) / BitsPerCharacter;
-    const int64_t gapMs = std::max(RoundHalfAway(RtuGapCharacters * 1000 / charactersPerSecond), MinimumRtuGapMs);
-    return MsToLoops(static_cast<double>(gapMs), TimerTickCycles);
+    return std::max(RoundHalfAway(RtuGapCharacters * 1000 / charactersPerSecond), MinimumRtuGapMs);
 }
+
+int64_t RtuGapLoops(int baudIndex) { return MsToLoops(static_cast<double>(RtuGapMs(baudIndex)), TimerTickCycles); }
 
 int64_t UartBaudRate(int baudIndex) { return BaudRate(baudIndex, SlowestUartBaud); }
 

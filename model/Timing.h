@@ -21,7 +21,9 @@ std::string InstructionClockText();
 // RtuGapLoops: any other index is 300 baud; CalcBaudRate: 1200 baud.
 constexpr int BaudIndexCount = 7;
 
-// The Modbus RTU frame gap (3.5 characters, at least 2 ms) in 250-cycle timer ticks.
+// The Modbus RTU frame gap (3.5 characters, at least 2 ms) in whole ms, and
+// in 250-cycle timer ticks.
+int64_t RtuGapMs(int baudIndex);
 int64_t RtuGapLoops(int baudIndex);
 
 struct TBaudSetting {

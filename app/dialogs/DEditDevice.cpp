@@ -2,6 +2,7 @@
 
 #include "app/DialogSupport.h"
 #include "app/FieldsFitFile.h"
+#include "app/platform/FileDialogs.h"
 #include "blocks/logic/DChoice.h"
 #include "model/DFehler.h"
 #include "model/Paths.h"
@@ -10,7 +11,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -306,8 +306,8 @@ void TDlgEditDevice::DeleteFunction()
 
 void TDlgEditDevice::ChooseFile()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), Q(file_.Path()),
-                                                        Text({"INI-Dateien (*.ini)", "INI-Files (*.ini)", "INI-Fila (*.ini)"}));
+    const QString chosen = ChooseExistingFile(this, Q(file_.Path()),
+                                               Text({"INI-Dateien (*.ini)", "INI-Files (*.ini)", "INI-Fila (*.ini)"}));
     if (!chosen.isEmpty())
         SwitchFile(chosen.toStdString());
 }

@@ -1,6 +1,7 @@
 #include "app/dialogs/NewProjectDialog.h"
 
 #include "app/DialogSupport.h"
+#include "app/platform/LanguageFileModel.h"
 #include "model/DFehler.h"
 #include "model/ProjectHeaders.h"
 #include "model/Settings.h"
@@ -51,7 +52,8 @@ std::string NewProjectPath(const std::string& baseFolder, const std::string& nam
 {
     if (name.empty())
         return {};
-    return baseFolder + name + "/" + name + ".pic";
+    // A typed base folder often lacks the separator the chooser adds.
+    return WithTrailingSeparator(baseFolder) + name + "/" + name + ".pic";
 }
 
 TDlgNeu::TDlgNeu(QWidget* parent)
@@ -109,9 +111,14 @@ void TDlgNeu::Update()
 
 void TDlgNeu::ChooseBaseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QString(), baseFolder_->text());
-    if (folder.isEmpty())
+    QFileDialog chooser(this, QString(), baseFolder_->text());
+    chooser.setObjectName("BaseFolderDialog");
+    ShowFileDetailsInLanguage(chooser);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
+    const QString folder = chooser.selectedFiles().first();
     EnvSettings.BasePath = WithTrailingSeparator(folder.toStdString());
     baseFolder_->setText(QString::fromStdString(EnvSettings.BasePath));
 }

@@ -13,7 +13,8 @@ class QLineEdit;
 int NewProjectNameMaximum(const std::string& baseFolder);
 // Whether name keeps the project inside the base folder: no "/", "\\" or "..".
 bool ProjectNameStaysInBase(const std::string& name);
-// base folder + name + "/" + name + ".pic"; empty without a name.
+// base folder + name + "/" + name + ".pic", with one separator after the
+// base folder; empty without a name.
 std::string NewProjectPath(const std::string& baseFolder, const std::string& name);
 
 class TDlgNeu : public QDialog {

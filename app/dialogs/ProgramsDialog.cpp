@@ -2,13 +2,13 @@
 
 #include "app/DialogSupport.h"
 #include "app/dialogs/ToolsDialog.h"
+#include "app/platform/FileDialogs.h"
 #include "model/InfFiles.h"
 #include "model/Settings.h"
 #include "model/SettingsFile.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -64,7 +64,7 @@ void TDlgProgs::TakeAssembler(const QString& assembler)
 
 void TDlgProgs::Browse(QLineEdit* field)
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), field->text(), ProgramFileFilter());
+    const QString chosen = ChooseExistingFile(this, field->text(), ProgramFileFilter());
     if (chosen.isEmpty())
         return;
     if (field == assembler_)

@@ -1,11 +1,11 @@
 #include "app/dialogs/ToolsDialog.h"
 
 #include "app/DialogSupport.h"
+#include "app/platform/FileDialogs.h"
 #include "model/InfFiles.h"
 #include "model/SettingsFile.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -92,7 +92,7 @@ void TDlgTools2::TakeProgram(const QString& program)
 
 void TDlgTools2::Browse()
 {
-    const QString program = QFileDialog::getOpenFileName(this, QString(), program_->text(), ProgramFileFilter());
+    const QString program = ChooseExistingFile(this, program_->text(), ProgramFileFilter());
     if (!program.isEmpty())
         TakeProgram(program);
 }

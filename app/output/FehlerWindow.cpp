@@ -25,8 +25,11 @@ TFehlerWindow::TFehlerWindow(QWidget* parent)
     SetLanguage();
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->setReadOnly(true);
-    RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
-    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A message naming a long call chain is wider than the window: wrapped,
+    // its text is read whole without scrolling sideways.
+    RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
+    RichEdit1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     OnClick(RichEdit1->viewport(), [this] { RichEdit1Click(); });
     auto* layout = new QVBoxLayout(this);

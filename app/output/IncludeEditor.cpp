@@ -4,6 +4,7 @@
 #include "app/ChildWindows.h"
 #include "app/DialogSupport.h"
 #include "app/mainwindow/FormPositions.h"
+#include "app/platform/LanguageFileModel.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
 #include "model/FileErrors.h"
@@ -76,7 +77,7 @@ bool IsOwnedBy(const QObject* object, const QObject* owner)
 QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode, const QString& start)
 {
     QFileDialog dialog(parent, QString(), start, Text(fileFilter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ShowFileDetailsInLanguage(dialog);
     dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix("inc");
     dialog.selectNameFilter(Text(fileFilter).split(";;").value(1));

@@ -1,6 +1,7 @@
 #include "app/platform/FileDialogs.h"
 
 #include "app/DialogSupport.h"
+#include "app/platform/LanguageFileModel.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ const char* Extension(TFileKind kind) { return kind == fkMacro ? "mac" : "pic"; 
 // tests. The file name is offered after the filter, which would clear it.
 QString RunDialog(QFileDialog& dialog, TFileKind kind, const QString& proposed)
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ShowFileDetailsInLanguage(dialog);
     const QStringList filters = FileDialogFilter().split(";;");
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(kind - 1));
@@ -54,6 +55,21 @@ QString ChooseSaveFile(QWidget* parent, TFileKind kind, const QString& folder, c
     if (!chosen.isEmpty())
         lastSaveFileName = QFileInfo(chosen).fileName();
     return chosen;
+}
+
+QString ChooseExistingFile(QWidget* parent, const QString& start, const QString& filters, QString* chosenFilter)
+{
+    QFileDialog dialog(parent, QString(), start, filters);
+    ShowFileDetailsInLanguage(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (chosenFilter && !chosenFilter->isEmpty())
+        dialog.selectNameFilter(*chosenFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().first();
 }
 
 QString LastSaveFileName() { return lastSaveFileName; }

@@ -17,5 +17,10 @@ QString ChooseOpenFile(QWidget* parent, TFileKind kind, const QString& folder);
 // in folder); the kind's extension is added when none is typed. Empty when
 // cancelled.
 QString ChooseSaveFile(QWidget* parent, TFileKind kind, const QString& folder, const QString& proposed);
+// Asks for an existing file of any kind, starting at start (a folder or a
+// file, which is then selected), offering the ";;"-separated filters with
+// chosenFilter selected; empty when cancelled. chosenFilter gets the one used.
+QString ChooseExistingFile(QWidget* parent, const QString& start, const QString& filters,
+                           QString* chosenFilter = nullptr);
 // The file name the save dialog was last closed with, empty before.
 QString LastSaveFileName();

@@ -45,19 +45,6 @@ void TSimOperand::Release()
     constant_.reset();
 }
 
-void GenTickCount(const std::string& counter, int bytes)
-{
-    if (bytes == 1) {
-        GenIncf(counter, 0, 1);
-        return;
-    }
-    GenIncfsz(counter, 0, 1);
-    GenGoto(counter + "_NEXT");
-    GenEmptyLine();
-    GenIncf(counter, 1, 1);
-    GenLabel(counter + "_NEXT");
-}
-
 void GenInterruptsOff()
 {
     if (PicDevice.HasInterrupts)

@@ -43,13 +43,8 @@ private:
 
 class TOAnschluss;
 
-// The timer-0 tick of a block that counts ticks in its own counter of 1 or
-// 2 bytes ("<counter>_NEXT" skips the high byte while the low one has not
-// wrapped).
-void GenTickCount(const std::string& counter, int bytes);
-
-// Around code that reads a multi-byte tick counter: the tick must not change
-// it between the bytes. Nothing on devices without interrupts.
+// Around code that reads a multi-byte value the interrupt routine may write:
+// it must not change between the bytes. Nothing on devices without interrupts.
 void GenInterruptsOff();
 void GenInterruptsOn();
 

@@ -4,6 +4,7 @@
 #include "app/DialogSupport.h"
 #include "app/FieldsFitFile.h"
 #include "app/output/IncludeEditor.h"
+#include "app/platform/FileDialogs.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/logic/OINC.h"
 #include "model/ProjectHeaders.h"
@@ -11,7 +12,6 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +84,7 @@ void TDlgInc::SelectFile()
     QString chosenFilter = include;
     const QString filter = Text({"Alle Dateien(*.*)", "All files(*.*)", "All files(*.*)"}) + ";;" + include;
     const QString start = QString::fromStdString((fs::path(folder) / fs::path(current).filename()).string());
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), start, filter, &chosenFilter);
+    const QString chosen = ChooseExistingFile(this, start, filter, &chosenFilter);
     if (!chosen.isEmpty())
         Edit1->setText(QString::fromStdString(TOINC::FileEntryFor(chosen.toStdString())));
 }

@@ -2,6 +2,8 @@
 
 #include "app/DialogSupport.h"
 #include "app/FieldsFitFile.h"
+#include "app/platform/FileDialogs.h"
+#include "app/platform/LanguageFileModel.h"
 #include "blocks/logic/DChoice.h"
 #include "model/DFehler.h"
 #include "model/ElementNames.h"
@@ -81,7 +83,7 @@ TDlgTabelle::TDlgTabelle(TOTabelle& table, QWidget* parent)
 
     auto* load = new QPushButton(Text({"&Laden...", "&Load...", "A&pri..."}));
     connect(load, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), fileFilter);
+        const QString path = ChooseExistingFile(this, QString(), fileFilter);
         if (path.isEmpty())
             Refresh();
         else
@@ -91,6 +93,7 @@ TDlgTabelle::TDlgTabelle(TOTabelle& table, QWidget* parent)
     auto* save = new QPushButton(Text({"&Speichern...", "&Save...", "&Salva..."}));
     connect(save, &QPushButton::clicked, this, [this] {
         QFileDialog dialog(this, QString(), QString(), fileFilter);
+        ShowFileDetailsInLanguage(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix("txt");
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

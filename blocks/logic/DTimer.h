@@ -16,11 +16,14 @@ public:
     QLineEdit* Edit1;  // name
     QLineEdit* Edit2;  // period in ms, or the name of the period variable
     QLabel* RangeLabel; // "(2 - max)"
+    QLabel* MadeLabel;  // the period the PIC makes of the number in Edit2
 
 public slots:
     void accept() override;
 
 private:
+    void ShowPeriodMade();
+
     TOTimer& timer_;
 };
 

@@ -8,6 +8,7 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
+#include "model/TickTime.h"
 #include "model/Timing.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ void TOPuls::Check()
         LengthWide = IsRegisterName1(LengthName) ? 1 : 0;
         if (!IsRegisterName(LengthName))
             ShowError(68, mkError, Name, "->" + LengthName);
+    } else {
+        CheckTickTime(Name, Length);
     }
     if (Input->Name == ".")
         ShowError(18, mkError, Name, Input->Description);
@@ -129,6 +132,7 @@ void TOPuls::CollectRequirements(uint16_t& tempBytes)
 void TOPuls::GenMain()
 {
     TOBauteil::GenMain();
+    GenCountPassTime();
     if (IsDelay)
         GenDelay();
     else

@@ -2,6 +2,7 @@
 
 #include "blocks/logic/BlockCode.h"
 #include "codegen/GEN.h"
+#include "codegen/PassTime.h"
 #include "model/DFehler.h"
 #include "model/RamAlloc.h"
 #include "model/Requirements.h"
@@ -30,6 +31,7 @@ void TOTickTimed::CollectRequirements(uint16_t&)
 {
     NeedTimerInt = true;
     NeedInterrupt = true;
+    NeedPassTime = true;
 }
 
 // The output's signal is declared (port direction, RAM of an automatic net),
@@ -40,11 +42,7 @@ void TOTickTimed::AllocateVars()
     DeclareSignal(Name, CounterBytes(), false, 0);
 }
 
-void TOTickTimed::GenTimerTick()
-{
-    TOBauteil::GenTimerTick();
-    GenTickCount(Name, CounterBytes());
-}
+void TOTickTimed::GenCountPassTime() { GenAddPassTime(Name, CounterBytes()); }
 
 int64_t TOTickTimed::LimitedTicks(int64_t ticks, int tooLong) const
 {

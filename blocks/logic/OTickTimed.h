@@ -1,8 +1,9 @@
 #pragma once
 // What the mono-flop and the clock generator share: one bit output and a
 // time that is a fixed number of milliseconds or, in variable mode, the value
-// of a named variable in timer ticks. The timer-0 tick counts the element's
-// own RAM counter, which the main loop compares with that time.
+// of a named variable in timer ticks. The element's own RAM counter gets the
+// ticks of each main-loop pass at the start of its main code, and is then
+// compared with that time.
 
 #include "model/OAnschluss.h"
 
@@ -19,7 +20,6 @@ public:
     bool FollowedNames(std::vector<std::string>& names) const override;
     void CollectRequirements(uint16_t& tempBytes) override;
     void AllocateVars() override;
-    void GenTimerTick() override;
 
     // Bytes of the own tick counter: 1 only in variable mode with an 8-bit
     // time variable.
@@ -34,6 +34,8 @@ protected:
     // The fixed time's ticks, at most what the counter reaches; a longer one
     // is reported once with message tooLong.
     int64_t LimitedTicks(int64_t ticks, int tooLong) const;
+    // First in the main code: the own counter gets the ticks of the pass.
+    void GenCountPassTime();
     // W := byte k of the time: of the fixed ticks or of the variable.
     void GenLoadTime(int64_t fixedTicks, uint8_t k);
 

@@ -8,6 +8,7 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Settings.h"
+#include "model/TickTime.h"
 #include "model/Timing.h"
 #include "model/Utils.h"
 
@@ -48,6 +49,8 @@ void TOTimer::Check()
         PeriodWide = IsRegisterName1(PeriodName) ? 1 : 0;
         if (!IsRegisterName(PeriodName))
             ShowError(68, mkHint, Name, "->" + PeriodName);
+    } else {
+        CheckTickTime(Name, HalfPeriod, 2);
     }
     // An open output would be written as an unknown operand in either mode.
     if (Output->Name == ".")
@@ -111,7 +114,9 @@ void TOTimer::Draw(TCanvas& canvas, int x, int y)
 void TOTimer::GenMain()
 {
     TOBauteil::GenMain();
-    // The tick must not change the counter between the byte compares.
+    GenCountPassTime();
+    // A period variable the interrupt routine writes must not change
+    // between the byte compares.
     const bool interrupts = PicDevice.HasInterrupts;
     if (interrupts)
         GenBcf("INTCON,GIE");

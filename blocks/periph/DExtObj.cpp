@@ -2,13 +2,13 @@
 
 #include "app/DialogSupport.h"
 #include "app/FieldsFitFile.h"
+#include "app/platform/FileDialogs.h"
 #include "blocks/logic/DChoice.h"
 #include "blocks/periph/OExtObj.h"
 #include "model/DFehler.h"
 #include "model/PicDevice.h"
 #include "model/Settings.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -57,8 +57,8 @@ void TDlgExtObj::ChooseFile()
         filters << QString("%1 (*.%2)").arg(objectName, extension);
     const int preselected = PicDevice.CoreFamily == cfEnhanced ? 2 : PicDevice.CoreFamily == cfPic18 ? 3 : 1;
     QString chosenFilter = filters[preselected];
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(EnvSettings.ExtObjPath),
-                                                        filters.join(";;"), &chosenFilter);
+    const QString chosen = ChooseExistingFile(this, QString::fromStdString(EnvSettings.ExtObjPath),
+                                               filters.join(";;"), &chosenFilter);
     if (!chosen.isEmpty())
         LoadFile(chosen);
 }

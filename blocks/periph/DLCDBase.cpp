@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int LinesRangeMessage = 310;
@@ -55,8 +57,12 @@ TDlgLCDBase::TDlgLCDBase(TOLCDBase& module, QWidget* parent) : QDialog(parent), 
     LinesEdit = NewEdit(std::to_string(module.Lines), 1);
     CharactersEdit = NewEdit(std::to_string(module.Characters), 2);
     displayForm->addRow(Text({"Zeilen", "Lines", "Righe"}), LinesEdit);
-    displayForm->addRow(Text({"Zeichen pro Zeile", "Characters per line", "Caratteri per riga"}), CharactersEdit);
+    CharactersLabel = new QLabel;
+    displayForm->addRow(CharactersLabel, CharactersEdit);
     layout->addWidget(display);
+    connect(ControllerBox, &QComboBox::currentIndexChanged, this, &TDlgLCDBase::ShowCharacterRange);
+    connect(LinesEdit, &QLineEdit::textChanged, this, &TDlgLCDBase::ShowCharacterRange);
+    ShowCharacterRange();
 
     auto* delay = new QGroupBox(Text({"Ausgabe-Verzögerung", "Output-delay", "Ritardo di uscita"}));
     auto* delayLayout = new QHBoxLayout(delay);
@@ -92,6 +98,21 @@ void TDlgLCDBase::ShowPinTable()
     PinInfo->setText(table.trimmed());
 }
 
+uint8_t TDlgLCDBase::ChosenController() const
+{
+    return ControllerBox->currentIndex() == 1 ? lcKS0073 : lcHD44780;
+}
+
+// One controller shows at most 80 characters on an HD44780 of 3 or 4 lines,
+// 32 per line on a KS0073: the label says how many the choice allows.
+void TDlgLCDBase::ShowCharacterRange()
+{
+    const int lines = std::clamp(LinesEdit->text().toInt(), TOLCDBase::MinLines, TOLCDBase::MaxLines);
+    const int most = TOLCDBase::MostCharacters(ChosenController(), lines);
+    CharactersLabel->setText(Text({"Zeichen pro Zeile", "Characters per line", "Caratteri per riga"}) +
+                             QString(" (%1..%2)").arg(TOLCDBase::MinCharacters).arg(most));
+}
+
 void TDlgLCDBase::accept()
 {
     if (!FieldsFitFile(*this))
@@ -107,13 +128,17 @@ void TDlgLCDBase::accept()
         if (DelayButtons[i]->isChecked())
             module_.DelayFactor = static_cast<uint8_t>(i + 1);
     module_.HighNibble = HighNibbleBox->isChecked();
-    module_.Controller = ControllerBox->currentIndex() == 1 ? lcKS0073 : lcHD44780;
+    module_.Controller = ChosenController();
     module_.Lines = static_cast<uint8_t>(ClampWithMessage(module_.Name, LinesEdit->text().toStdString(),
                                                           TOLCDBase::MinLines, LinesRangeMessage, LinesRangeMessage,
                                                           TOLCDBase::MaxLines));
-    module_.Characters = static_cast<uint8_t>(
-        ClampWithMessage(module_.Name, CharactersEdit->text().toStdString(), TOLCDBase::MinCharacters,
-                         CharactersRangeMessage, CharactersRangeMessage, TOLCDBase::MaxCharacters));
+    const int most = TOLCDBase::MostCharacters(module_.Controller, module_.Lines);
+    const int tooWide = most == TOLCDBase::MaxCharacters ? CharactersRangeMessage
+                        : module_.Controller == lcKS0073 ? WideKS0073Message
+                                                         : WideHD44780Message;
+    module_.Characters = static_cast<uint8_t>(ClampWithMessage(module_.Name, CharactersEdit->text().toStdString(),
+                                                               TOLCDBase::MinCharacters, tooWide,
+                                                               CharactersRangeMessage, most));
     QDialog::accept();
 }
 

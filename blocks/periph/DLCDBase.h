@@ -24,6 +24,7 @@ public:
     QComboBox* ControllerBox;
     QLineEdit* LinesEdit;
     QLineEdit* CharactersEdit;
+    QLabel* CharactersLabel; // with the range the controller and lines allow
     QRadioButton* DelayButtons[3];
     QCheckBox* HighNibbleBox;
     QLabel* PinInfo;
@@ -33,6 +34,8 @@ public slots:
 
 private:
     void ShowPinTable();
+    void ShowCharacterRange();
+    uint8_t ChosenController() const;
 
     TOLCDBase& module_;
 };

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int NoLoaderMessage = 96;
-
 // The loader talks over the first UART; its pins are not free for the block.
 bool IsLoaderUartPin(const std::string& pin)
 {
@@ -130,8 +128,8 @@ void TOBoot::Draw(TCanvas& canvas, int x, int y)
 void TOBoot::Check()
 {
     TOBauteil::Check();
-    if (!BootLoaderAvailable()) {
-        ShowError(NoLoaderMessage, mkError, Name, PicDevice.Name);
+    if (const int refusal = BootLoaderRefusal()) {
+        ShowError(refusal, mkError, Name, PicDevice.Name);
         return;
     }
     // The ENTER pin is checked with the pins of every block; a port bit the

@@ -10,6 +10,7 @@
 #include "model/Timing.h"
 #include "model/UartBaud.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 namespace {
 
 using namespace bootcode;
+
+constexpr int NoLoaderMessage = 96;
+constexpr int FlashSizesUnknownMessage = 620;
+constexpr int NoSelfWriteMessage = 621;
 
 // The loader's flash buffer holds one erase block: 80 bytes of bank 1 from
 // 0xA0 on the 14-bit cores, 128 bytes from 0x80 on PIC18.
@@ -27,7 +32,7 @@ constexpr int32_t StartCodeWords = 8;
 // The room for the loader's code, the same whatever the block's and the
 // project's settings: a loader already in a chip then stands where every
 // later program expects it. The largest variant of today needs 392 words
-// on the mid-range core, 369 on the enhanced core and 744 bytes on PIC18.
+// on the mid-range core, 369 on the enhanced core and 748 bytes on PIC18.
 constexpr int32_t CodeRoom14 = 416; // words
 constexpr int32_t CodeRoom18 = 832; // bytes
 
@@ -48,6 +53,8 @@ uint16_t EnhancedWriteLatches()
     return w > 0 && (w & (w - 1)) == 0 && w <= PicDevice.FlashEraseBlock ? w : PicDevice.FlashEraseBlock;
 }
 
+bool PowerOfTwo(uint32_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
 std::string DirectionOf(const std::string& operand)
 {
     return "TRIS" + (operand.size() >= 3 ? operand.substr(operand.size() - 3) : operand);
@@ -57,8 +64,9 @@ TLoaderValues ValuesOf(const TOBoot& block, int32_t address)
 {
     TLoaderValues v;
     v.Address = address;
-    v.EraseSize = PicDevice.FlashEraseBlock;
+    v.EraseSize = LoaderBlock();
     v.WriteSize = Core16Bit ? PicDevice.FlashWriteBlock : EnhancedWriteLatches();
+    v.EraseFirst = Core14Bit && PicDevice.FlashEraseBlock > PicDevice.FlashWriteBlock;
     v.Entry = PortRegisterName(block.ActivationPin).Operand;
     v.Led = PortRegisterName(block.LedPin).Operand;
     v.LedDir = DirectionOf(v.Led);
@@ -372,9 +380,11 @@ void WriteInit(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 void WriteLineDispatch(TLoaderText& t, const TDialect& d)
 {
     t.Op(d.Call + " BLReadRS232");
-    t.If("#ifdef BLLED", true);
+    // The enhanced UART routines leave the UART's bank selected; the line's
+    // data in BLDataBuf and the LED are in bank 0, with or without the LED.
     if (d.Enhanced)
         t.Op("BANKSEL PORTA");
+    t.If("#ifdef BLLED", true);
     t.Op("BTFSC BLLED");
     t.Op("GOTO BLLEDOff");
     t.Op("BSF BLLED");
@@ -574,7 +584,7 @@ bool RamPresent(uint32_t first, uint32_t count)
 // its common RAM at 0x70 in every device.
 bool LoaderRamPresent()
 {
-    const uint32_t e = PicDevice.FlashEraseBlock;
+    const uint32_t e = LoaderBlock();
     if (Core16Bit)
         return RamPresent(0x00, 0x0F) && RamPresent(0x20, 0x18) && RamPresent(0x80, e);
     const bool buffers = RamPresent(0x20, 0x18) && RamPresent(0xA0, 2 * e);
@@ -590,28 +600,39 @@ std::string Hex6(int32_t value)
 
 } // namespace
 
-bool BootLoaderAvailable()
+uint16_t LoaderBlock()
 {
+    if (!PicDevice.FlashFactsKnown)
+        return 0;
     const uint16_t e = PicDevice.FlashEraseBlock;
-    const bool powerOfTwo = e > 0 && (e & (e - 1)) == 0;
-    if (!PicDevice.CanSelfWrite || !powerOfTwo || PicDevice.Uart[0].TxPin.empty())
-        return false;
-    if (!DialectOfDevice().RegistersPresent() || !LoaderRamPresent())
-        return false;
-    if (PicDevice.ProgramSize <= 2 * BootLoaderArea())
-        return false;
-    if (Core14Bit || Core14BitEnh)
-        return e >= 4 && e <= MaxEraseWords14;
-    if (Core16Bit) {
-        const uint16_t w = PicDevice.FlashWriteBlock;
-        return e >= 8 && e <= MaxEraseBytes18 && w > 0 && e % w == 0;
-    }
-    return false;
+    return Core14Bit ? std::max<uint16_t>(e, 4) : e;
 }
+
+int BootLoaderRefusal()
+{
+    if (!(Core14Bit || Core14BitEnh || Core16Bit) || PicDevice.Uart[0].TxPin.empty())
+        return NoLoaderMessage;
+    if (!PicDevice.FlashFactsKnown)
+        return FlashSizesUnknownMessage;
+    if (!PicDevice.CanSelfWrite)
+        return NoSelfWriteMessage;
+    const uint16_t e = LoaderBlock();
+    const uint16_t w = PicDevice.FlashWriteBlock;
+    // The loader writes whole write blocks inside its block, and its block
+    // fits its RAM buffer.
+    const bool sizes = PowerOfTwo(e) && PowerOfTwo(w) && e % w == 0 &&
+                       (Core16Bit ? e >= 8 && e <= MaxEraseBytes18 : e <= MaxEraseWords14);
+    if (!sizes || !DialectOfDevice().RegistersPresent() || !LoaderRamPresent() ||
+        PicDevice.ProgramSize <= 2 * BootLoaderArea())
+        return NoLoaderMessage;
+    return 0;
+}
+
+bool BootLoaderAvailable() { return BootLoaderRefusal() == 0; }
 
 uint32_t BootLoaderArea()
 {
-    const int32_t e = PicDevice.FlashEraseBlock;
+    const int32_t e = LoaderBlock();
     if (e <= 0)
         return 0;
     const int32_t room = Core16Bit ? CodeRoom18 : CodeRoom14;

@@ -17,6 +17,16 @@ class TOBoot;
 // through registers the device names, with the RAM the loader uses.
 bool BootLoaderAvailable();
 
+// Why the current device cannot take the loader, as a message number: 0 when
+// it can; the loader block's refusal otherwise.
+int BootLoaderRefusal();
+
+// The block the loader reads, buffers and writes at once: the device's erase
+// row, on the mid-range core at least the four words of the reset vector
+// (its write blocks of one or four words erase themselves). 0 when the
+// device's flash sizes are not known.
+uint16_t LoaderBlock();
+
 // The program memory the loader takes at the top of the device, in units of
 // the program counter (words, PIC18 bytes): the room for its code and its
 // two start-code copies, each rounded up to whole erase blocks. It depends

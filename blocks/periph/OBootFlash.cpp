@@ -122,8 +122,8 @@ void WriteReadBlock(TLoaderText& t, const TDialect& d)
 }
 
 // Writes BLFlashBuf back when it holds data. The enhanced core and PIC18
-// erase the block first; mid-range devices with erase rows larger than the
-// four-word write do too.
+// erase the block first; mid-range devices with erase rows larger than
+// their write blocks do too (elsewhere each write block erases itself).
 void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 {
     t.Line("; write BLFlashBuf to the erase block at BLCurBlock");
@@ -157,7 +157,7 @@ void WriteWriteBlock(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
         return;
     }
     LoadBlockAddress14(t, d);
-    const bool erase = d.Enhanced || v.EraseSize > 4;
+    const bool erase = d.Enhanced || v.EraseFirst;
     if (d.Enhanced) {
         t.Op("BANKSEL " + d.Control);
         t.Op("BCF " + d.Control + ",CFGS");
@@ -279,7 +279,17 @@ void WriteEepromWriter(TLoaderText& t, const TDialect& d, const TLoaderValues& v
     t.Op(d.Call + " BLWriteSecure");
     if (!d.Pic18 && !d.Enhanced)
         Bank(t, 3);
-    t.Op("INCF " + d.AddrLow + ",F");
+    if (d.Pic18) {
+        // A record may cross a 256-byte boundary of a larger EEPROM.
+        t.If("#ifdef EE16Bit", PicDevice.EepromSize > 256);
+        t.Op("INFSNZ " + d.AddrLow + ",F");
+        t.Op("INCF " + d.AddrHigh + ",F");
+        t.Else();
+        t.Op("INCF " + d.AddrLow + ",F");
+        t.EndIf();
+    } else {
+        t.Op("INCF " + d.AddrLow + ",F");
+    }
     t.Op("DECFSZ BLCount,F");
     t.Op(d.Jump + " BLWriteEEPROM_Loop");
     if (!d.Pic18 && !d.Enhanced)

@@ -180,6 +180,10 @@ void WriteRamRoutines(TLoaderText& t, const TDialect& d)
     }
     t.Op("DECFSZ BLTemp,F");
     t.Op(d.Jump + " BLCopyRAM_Loop");
+    // A copy that ends on the last byte of a 128-byte buffer (0xFF) leaves
+    // FSR1 at 0x100; every copy sets only BLDest, the low byte.
+    if (d.Pic18)
+        t.Op("CLRF FSR1H");
     t.Op("BSF IsDataInBuffer");
     t.Op("RETURN");
 }

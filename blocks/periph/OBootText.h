@@ -134,8 +134,9 @@ std::string Named(const TDialect& d, const std::string& midRange, const std::str
 
 struct TLoaderValues {
     int32_t Address = 0;
-    uint16_t EraseSize = 0; // words, PIC18 bytes
+    uint16_t EraseSize = 0; // the loader's block: words, PIC18 bytes
     uint16_t WriteSize = 0; // PIC18 bytes; on the enhanced core the write latches in words
+    bool EraseFirst = false; // mid-range: the block is erased before it is written
     std::string Entry;
     std::string Led;
     std::string LedDir;

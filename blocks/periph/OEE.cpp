@@ -22,6 +22,7 @@ constexpr uint8_t RecordVersion = 8;
 constexpr size_t TailBytes = 8;
 
 constexpr uint16_t EETempBytes = 8; // SYS_TMP1..SYS_TMP8
+constexpr uint16_t ExternalTempBytes = 9; // and the bus tries in SYS_TMP9
 
 uint32_t LittleEndian(const uint8_t* bytes)
 {
@@ -204,7 +205,7 @@ void TOEE::CollectRequirements(uint16_t& tempBytes)
 {
     EdgeFlag = AllocateFlagBit();
     StartAddress = CalcStartAddress();
-    tempBytes = EETempBytes;
+    tempBytes = Kind == eeExternal ? ExternalTempBytes : EETempBytes;
 }
 
 std::string TOEE::RoutineStem() const { return Kind == eeExternal ? Name : std::string(InternalEEName); }
@@ -242,6 +243,17 @@ void TOEE::GenSubroutines()
     GenInternalEERoutines();
 }
 
+// At start-up an external EEPROM that never answers leaves every item at its
+// initial value, as a wrong checksum does, and the program goes on.
+void TOEE::GenReadAtStart()
+{
+    GenCallRoutine("_RD");
+    if (Kind != eeExternal)
+        return;
+    GenBtfsc("SYS_TMP2,0");
+    GenGotoOwnLabel("NO_ANSWER");
+}
+
 void TOEE::GenChecksumTest()
 {
     GenComment("test checksum");
@@ -252,13 +264,13 @@ void TOEE::GenChecksumTest()
     GenMovwf("SYS_TMP8", 0);
     GenSetBank(-1);
     GenOwnLabel("CALC_CHECKSUM");
-    GenCallRoutine("_RD");
+    GenReadAtStart();
     GenAddwf("SYS_TMP7", 0, 1);
     GenDecfsz("SYS_TMP8", 0, 1);
     GenGotoOwnLabel("CALC_CHECKSUM");
     GenComment("set checksum-address");
     GenSetAddress(StartAddress - 1u);
-    GenCallRoutine("_RD");
+    GenReadAtStart();
     GenComment("verify checksum");
     GenSubwf("SYS_TMP7", 0, 0);
     GenBtfss("STATUS,ZERO");
@@ -270,7 +282,7 @@ void TOEE::GenReadBack()
     GenComment("set start-address");
     GenSetAddress(StartAddress);
     for (const std::string& item : Items) {
-        GenCallRoutine("_RD");
+        GenReadAtStart();
         if (IsRegisterName(item))
             GenMovwf(item, 0);
         else
@@ -292,6 +304,10 @@ void TOEE::GenInitEnd()
     if (Checksum) {
         GenSetBank(-1);
         GenOwnLabel("CHECKSUM_ERROR");
+    }
+    if (Kind == eeExternal) {
+        GenSetBank(-1);
+        GenOwnLabel("NO_ANSWER");
     }
     GenSetBank(-1);
     GenEmptyLine();

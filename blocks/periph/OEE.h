@@ -76,6 +76,7 @@ private:
     bool WideAddress() const { return EepromBytes() > 256; }
     void GenSetAddress(uint32_t address);
     void GenCallRoutine(const char* suffix);
+    void GenReadAtStart();
     void GenChecksumTest();
     void GenReadBack();
 };

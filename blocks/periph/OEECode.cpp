@@ -1,11 +1,13 @@
 #include "blocks/periph/OEECode.h"
 
 #include "blocks/periph/BusCode.h"
+#include "blocks/periph/BusTiming.h"
 #include "codegen/GEN.h"
 #include "model/OBauteil.h"
 #include "model/PicDevice.h"
 #include "model/RamAlloc.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -185,6 +187,8 @@ void GenInternalRead(const TEERegisters& regs, bool wide)
 // address pins); larger parts take two address bytes.
 enum TAddressMode { amOneByte, amBlockBits, amTwoBytes };
 
+constexpr uint64_t WriteCycleNs = 10000000; // a 24-series part's longest write cycle
+
 TAddressMode AddressModeOf(uint32_t size)
 {
     if (size <= 256)
@@ -208,8 +212,7 @@ public:
         GenEmptyLine();
         GenComment("add to checksum (if used)");
         GenAddwf("SYS_TMP7", 0, 1);
-        GenSetBank(-1);
-        block_.GenOwnLabel("WR_ERR");
+        GenStartTries("WR_TRY");
         GenCallBus("IISTART");
         GenControl(false);
         GenSendChecked("WR_ERR");
@@ -217,7 +220,7 @@ public:
         GenComment("Send data");
         GenMovf("SYS_TMP6", 0, 0);
         GenSendChecked("WR_ERR");
-        GenCallBus("IISTOP");
+        GenStopAndRetry("WR");
         GenNextAddress();
         GenEmptyLine();
         GenSelectBank0();
@@ -228,13 +231,15 @@ public:
 
     // A random read: the address goes out in a write, then the byte comes in
     // on a read. The bus is stopped and started again in between; the part
-    // keeps the address, and some parts answer no repeated start.
+    // keeps the address, and some parts answer no repeated start. When the
+    // EEPROM never answers, W is 0 and SYS_TMP2,0 is set; a byte read
+    // leaves SYS_TMP2 at 0 (the receive routine's bit count).
     void Read()
     {
         GenRoutineHead({"SYS_TMP4/5 = Address", "W-REG      = readed data"});
         GenSetBank(-1);
         block_.GenOwnLabel("RD");
-        block_.GenOwnLabel("RD_ERR");
+        GenStartTries("RD_TRY");
         GenCallBus("IISTART");
         GenControl(false);
         GenSendChecked("RD_ERR");
@@ -249,7 +254,7 @@ public:
         GenComment("Read data");
         GenCallBusForW(bus_ + "_IIREC", "SYS_TMP1");
         GenMovwf("SYS_TMP6", 0);
-        GenCallBus("IISTOP");
+        GenStopAndRetry("RD");
         GenNextAddress();
         GenComment("Load data");
         GenMovf("SYS_TMP6", 0, 0);
@@ -261,6 +266,38 @@ public:
     }
 
 private:
+    // A busy part answers no acknowledge until its write cycle is over: the
+    // routine tries again as long as that may last, then gives up.
+    void GenStartTries(const char* tryLabel)
+    {
+        // The tries after the first cover the write cycle.
+        const int64_t writeCycle = CyclesAtLeast(WriteCycleNs), oneTry = IIByteTryCycles();
+        const int64_t tries = std::clamp<int64_t>((writeCycle + oneTry - 1) / oneTry + 1, 2, 255);
+        GenComment("tries while the EEPROM does not acknowledge");
+        GenMovlw(static_cast<uint32_t>(tries), 0);
+        GenMovwf("SYS_TMP9", 0);
+        GenSetBank(-1);
+        block_.GenOwnLabel(tryLabel);
+    }
+
+    // The transfer's STOP; on a missing acknowledge a STOP before the next
+    // try. Past the last try a write is lost and a read gives 0.
+    void GenStopAndRetry(const std::string& routine)
+    {
+        GenCallBus("IISTOP");
+        block_.GenGotoOwnLabel(routine + "_NEXT");
+        GenSetBank(-1);
+        block_.GenOwnLabel(routine + "_ERR");
+        GenCallBus("IISTOP");
+        GenDecfsz("SYS_TMP9", 0, 1);
+        block_.GenGotoOwnLabel(routine + "_TRY");
+        GenComment("the EEPROM never answered");
+        if (routine == "RD")
+            GenClrf("SYS_TMP6", 0);
+        GenSetBank(-1);
+        block_.GenOwnLabel(routine + "_NEXT");
+    }
+
     void GenCallBus(const char* routine)
     {
         GenCall(bus_ + "_" + routine);

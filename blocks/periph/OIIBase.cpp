@@ -1,6 +1,7 @@
 #include "blocks/periph/OIIBase.h"
 
 #include "blocks/periph/BusCode.h"
+#include "blocks/periph/BusTiming.h"
 #include "codegen/GEN.h"
 #include "codegen/UQText.h"
 #include "model/Canvas.h"
@@ -89,16 +90,32 @@ private:
     bool released_;
 };
 
-constexpr uint8_t BitTime = 4; // microseconds per half clock
+// Holds the bus for at least ns from the line change just written: that
+// instruction is the first cycle of the phase.
+void GenHold(uint32_t ns, int64_t fewestCycles = 1)
+{
+    GenDelayAtLeast(std::max(CyclesAtLeast(ns), fewestCycles) - 1);
+}
+
+// Every rise of the clock comes a full low time after the data line was set:
+// the clock has then been low long enough whatever ran before, and the data
+// is set up. Each routine leaves the clock low right after its last fall.
+// The baseline core drops the clock with one instruction: at slow clocks a
+// pulse of one cycle would be long enough, but gpsim's serial EEPROMs miss
+// it, so it gets a second cycle there.
+void GenClockPulse(const TBusLine& clock)
+{
+    GenHold(IILowNs);
+    clock.High();
+    GenHold(IIHighNs, Core12Bit ? 2 : 1);
+}
 
 // Puts the carry on the data line and gives it one clock pulse.
 void GenClockCarryOut(const TBusLine& data, const TBusLine& clock)
 {
     data.Low();
     data.HighIfCarry();
-    GenDelay(BitTime);
-    clock.High();
-    GenDelay(BitTime);
+    GenClockPulse(clock);
     clock.Low();
 }
 
@@ -187,12 +204,12 @@ void TOIIBase::GenStart()
     GenSetBank(-1);
     GenOwnLabel("IISTART");
     data.High();
+    GenHold(IILowNs);
     clock.High();
-    GenDelay(BitTime);
+    GenHold(IISetUpNs);
     data.Low();
-    GenDelay(BitTime);
+    GenHold(IIHighNs);
     clock.Low();
-    GenDelay(BitTime);
     GenSelectBank0();
     GenReturn();
     GenEmptyLine();
@@ -206,11 +223,9 @@ void TOIIBase::GenStop()
     GenOwnLabel("IISTOP");
     GenComment("be shure data is low");
     data.Low();
-    GenDelay(BitTime);
-    clock.High();
-    GenDelay(BitTime);
+    GenClockPulse(clock);
     data.High();
-    GenDelay(BitTime);
+    GenHold(IISetUpNs);
     GenSelectBank0();
     GenReturn();
     GenEmptyLine();
@@ -241,9 +256,7 @@ void TOIIBase::GenSend()
     GenComment("read ack");
     GenComment("");
     data.High();
-    GenDelay(BitTime);
-    clock.High();
-    GenDelay(BitTime);
+    GenClockPulse(clock);
     GenBtfss(data.Port());
     GenGoto(Name + "_1");
     GenBsf("SYS_TMP2,0");
@@ -270,15 +283,13 @@ void TOIIBase::GenReceive()
     GenMovwf("SYS_TMP2", 0);
     GenSetBank(-1);
     GenOwnLabelIndexed(2);
-    clock.High();
-    GenDelay(BitTime);
+    GenClockPulse(clock);
     GenComment("check data");
     GenBcf("STATUS,CARRY");
     GenBtfsc(data.Port());
     GenBsf("STATUS,CARRY");
     GenRlf("SYS_TMP1", 0, 1);
     clock.Low();
-    GenDelay(BitTime);
     GenDecfsz("SYS_TMP2", 0, 1);
     GenGoto(Name + "_2");
     GenComment("");

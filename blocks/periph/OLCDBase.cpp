@@ -47,6 +47,8 @@ void TOLCDBase::Check()
     const bool halfLines = Controller == lcHD44780 && Lines == 1;
     if (Core12Bit && (halfLines || DelayCycles(1) > 2))
         ShowError(BaselineLcdMessage, mkError, Name);
+    if (Characters > MostCharacters(Controller, Lines))
+        ShowError(Controller == lcKS0073 ? WideKS0073Message : WideHD44780Message, mkError, Name);
     CheckDeviceHasPort(Name, EPin, "E");
     CheckDeviceHasPort(Name, RSPin, "RS");
     // The module's data lines D4..D7 on the chosen nibble of the port.
@@ -148,6 +150,20 @@ int TOLCDBase::OutputDelayPasses(uint32_t oscFrequency, uint8_t factor)
     return std::min(base * factor, 256);
 }
 
+int TOLCDBase::PowerOnWaitRuns(uint32_t oscFrequency, uint8_t factor)
+{
+    const uint64_t cyclesPerRun = 256 * (3 * static_cast<uint64_t>(OutputDelayPasses(oscFrequency, factor)) + 7);
+    const uint64_t cyclesIn40ms = oscFrequency / 4 / 25; // instruction cycles
+    return static_cast<int>(std::clamp<uint64_t>((cyclesIn40ms + cyclesPerRun - 1) / cyclesPerRun, 1, 255));
+}
+
+int TOLCDBase::MostCharacters(uint8_t controller, int lines)
+{
+    if (controller == lcKS0073)
+        return 32;
+    return lines > 2 ? 20 : MaxCharacters;
+}
+
 std::string TOLCDBase::DataBit(int line) const
 {
     return Port + "." + std::to_string((HighNibble ? 4 : 0) + line);
@@ -171,7 +187,7 @@ void TOLCDBase::GenInitEnd()
 void TOLCDBase::CollectRequirements(uint16_t& tempBytes)
 {
     NeedDelay = true;
-    const uint16_t needed = Lines == 1 ? 13 : 11;
+    const uint16_t needed = Lines == 1 ? 13 : 12;
     tempBytes = std::max(tempBytes, needed);
 }
 

@@ -14,6 +14,10 @@ enum TLCDController : uint8_t { lcHD44780 = 0, lcKS0073 = 1 };
 
 // Check's refusal on the 12-bit core: a one-line display or a fast clock.
 constexpr int BaselineLcdMessage = 440;
+// Check's refusal of a display no single controller can show: 3 or 4
+// HD44780 lines of more than 20 characters, a KS0073 of more than 32.
+constexpr int WideHD44780Message = 660;
+constexpr int WideKS0073Message = 661;
 
 // The label suffix of the module's decimal output for a value of 1..4
 // bytes: the highest decade of the width. A 12-bit CALL reaches only the
@@ -45,6 +49,13 @@ public:
     // oscillator frequency and the delay factor: at most 256, the longest
     // the loop can count, written as 0.
     static int OutputDelayPasses(uint32_t oscFrequency, uint8_t factor);
+    // Runs of 256 output delays that make the wait for the display's
+    // power-on reset at least 40 ms (one run takes at least 256 x (3 x
+    // passes + 7) cycles: the delay loop, its call and the counting loop).
+    static int PowerOnWaitRuns(uint32_t oscFrequency, uint8_t factor);
+    // The widest line one controller can show on `lines` lines: an HD44780
+    // holds 80 characters, the KS0073's lines lie 32 addresses apart.
+    static int MostCharacters(uint8_t controller, int lines);
     // The four data lines: "RB.4".."RB.7" on the high nibble, else "RB.0".."RB.3".
     std::string DataBit(int line) const;
 

@@ -100,7 +100,7 @@ private:
     void WriteInit()
     {
         Label("INIT");
-        WaitLong("INIT1", true);
+        WritePowerOnWait();
 
         GenComment("Maybe the worst case. The display is already in 4-Bit mode and waits for the second nibble !!");
         GenComment("So we have to reset it back to the 8-Bit mode - three times");
@@ -138,6 +138,23 @@ private:
         Instruction("entrymode set = 00000110\"", 6);
     }
 
+    // The controller takes its first command 40 ms after the supply reaches
+    // 2.7 V at the earliest: runs of 256 output delays, as many as that takes
+    // at this clock.
+    void WritePowerOnWait()
+    {
+        GenComment("wait for the display's power-on reset");
+        GenClrf(Tmp(1), 0);
+        GenMovlw(static_cast<uint32_t>(TOLCDBase::PowerOnWaitRuns(ProjectSettings.OscFrequency, m_.DelayFactor)), 0);
+        GenMovwf(Tmp(2), 0);
+        Label("INIT1");
+        Call("OUT4");
+        GenDecfsz(Tmp(1), 0, 1);
+        Goto("INIT1");
+        GenDecfsz(Tmp(2), 0, 1);
+        Goto("INIT1");
+    }
+
     void Instruction(const std::string& comment, uint32_t code)
     {
         GenComment(comment);
@@ -155,22 +172,26 @@ private:
         Goto("OUT4");
     }
 
-    // A one-line HD44780 display is addressed as two half lines: the
-    // character after the first half goes to address 64.
+    // A character goes out only while the line has room for it (SYS_TMP12
+    // counts the columns left), so a print stops at the line's end as the
+    // screen does. A one-line HD44780 display is addressed as two half lines:
+    // the character at the middle of the line goes to address 64.
     void WriteCharacterOutput()
     {
-        const bool halfLines = m_.Controller == lcHD44780 && m_.Lines == 1;
+        const bool halfLines = HalfLines();
         Section(halfLines ? "LCD Write DDRAM or CGRAM for 1 Line-Displays" : "LCD Write DDRAM or CGRAM");
         Label("WRITE_DDRAM");
-        if (!halfLines) {
-            GenComment("DDRAM or CGRAM");
-        } else {
+        if (halfLines) {
             GenComment("save char");
             GenMovwf(Tmp(13), 0);
-            GenComment("increment copy of XPOS");
-            GenIncf(Tmp(12), 0, 1);
+        }
+        GenComment("no room left on the line");
+        GenMovf(Tmp(12), 0, 1);
+        GenBtfsc(Zero);
+        GenReturn();
+        if (halfLines) {
             GenComment("check for middle of the line");
-            GenMovlw(m_.Characters / 2 + 1, 0);
+            GenMovlw(static_cast<uint32_t>(m_.Characters - m_.Characters / 2), 0);
             GenSubwf(Tmp(12), 0, 0);
             GenBtfss(Zero);
             Goto("OUTZ1");
@@ -181,10 +202,13 @@ private:
             GenComment("get saved char");
             GenMovfW(Tmp(13), 0);
         }
+        GenDecf(Tmp(12), 0, 1);
         GenBsf(rs_);
         Goto("OUT");
         GenEmptyLine();
     }
+
+    bool HalfLines() const { return m_.Controller == lcHD44780 && m_.Lines == 1; }
 
     void WriteInstructionOutput()
     {
@@ -252,31 +276,53 @@ private:
         GenEmptyLine();
     }
 
-    // Display address of (X, Y): HD44780 X + 64 * Y.0 + characters * Y.1,
-    // KS0073 X + 32 * Y.0 + 64 * Y.1.
+    // SYS_TMP12 := the columns left from X on, 0 when (X, Y) lies off the
+    // display. Display address of (X, Y): HD44780 X + 64 * Y.0 + characters
+    // * Y.1 (one line: X, from the middle on X - middle + 64), KS0073 X + 32 *
+    // Y.0 + 64 * Y.1.
     void WriteGotoXY()
     {
         GenComment("");
         GenComment("GOTOXY - Set Cursor Position");
         GenComment("SYS_TMP1  = X");
         GenComment("SYS_TMP2  = Y");
-        GenComment("SYS_TMP12 = copy of X (only if a 1 Line-Display is used)");
+        GenComment("SYS_TMP12 = columns left on the line");
         GenComment("");
         Label("GOTOXY");
-        const bool ks0073 = m_.Controller == lcKS0073;
-        GenComment("Ypos bit-0");
-        GenMovlw(ks0073 ? 32 : 64, 0);
-        GenBtfsc(Tmp(2) + ",0");
-        GenAddwf(Tmp(1), 0, 1);
-        if (ks0073 || m_.Lines > 2) {
-            GenMovlw(ks0073 ? 64 : m_.Characters, 0);
-            GenComment("Ypos bit-1");
-            GenBtfsc(Tmp(2) + ",1");
+        GenMovlw(m_.Characters, 0);
+        GenMovwf(Tmp(12), 0);
+        GenMovfW(Tmp(1), 0);
+        GenSubwf(Tmp(12), 0, 1);
+        GenComment("X beyond the line");
+        GenBtfss(Carry);
+        GenClrf(Tmp(12), 0);
+        GenMovlw(m_.Lines, 0);
+        GenSubwf(Tmp(2), 0, 0);
+        GenComment("Y below the last line");
+        GenBtfsc(Carry);
+        GenClrf(Tmp(12), 0);
+        if (HalfLines()) {
+            const auto half = static_cast<uint32_t>(m_.Characters / 2);
+            GenComment("second half line");
+            GenMovlw(half, 0);
+            GenSubwf(Tmp(1), 0, 0);
+            GenMovlw(64 - half, 0);
+            GenBtfsc(Carry);
             GenAddwf(Tmp(1), 0, 1);
+        } else if (m_.Lines > 1) {
+            const bool ks0073 = m_.Controller == lcKS0073;
+            GenComment("Ypos bit-0");
+            GenMovlw(ks0073 ? 32 : 64, 0);
+            GenBtfsc(Tmp(2) + ",0");
+            GenAddwf(Tmp(1), 0, 1);
+            if (m_.Lines > 2) {
+                GenMovlw(ks0073 ? 64 : m_.Characters, 0);
+                GenComment("Ypos bit-1");
+                GenBtfsc(Tmp(2) + ",1");
+                GenAddwf(Tmp(1), 0, 1);
+            }
         }
         GenMovfW(Tmp(1), 0);
-        if (!ks0073 && m_.Lines == 1)
-            GenMovwf(Tmp(12), 0);
         Goto("SET_DDRAM");
         GenEmptyLine();
     }

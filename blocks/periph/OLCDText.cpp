@@ -151,7 +151,9 @@ std::string TOLCDText::ExpandedText(int i) const
     int length = 0;
     std::string expanded;
     ExpandCharCodes(Texts.at(static_cast<size_t>(i)), length, false, expanded);
-    return Utf8ToCp1252(expanded);
+    // The driver's strings end at code 0: what follows never reaches the display.
+    const std::string text = Utf8ToCp1252(expanded);
+    return text.substr(0, text.find('\0'));
 }
 
 void TOLCDText::Draw(TCanvas& canvas, int x, int y)
@@ -202,45 +204,21 @@ int TOLCDText::ClampedDigits(uint8_t mode, int bytes, int digits)
 
 void TOLCDText::GenModuleCall(const std::string& routine) { GenCall(DisplayName + "_" + routine); }
 
-// SYS_TMP1 := column, SYS_TMP2 := line. A one-line module is addressed as
-// two half lines, so the column is split at the middle of the line.
+// SYS_TMP1 := column, SYS_TMP2 := line; the driver finds the display
+// address and how much of the line is left.
 void TOLCDText::GenPosition()
 {
     GenEmptyLine();
-    const bool xVariable = IsVariableName(XVariable);
-    const bool yVariable = IsVariableName(YVariable);
-    if (Lines == 1) {
-        const uint32_t half = std::max<uint32_t>(Characters / 2, 1);
-        if (xVariable) {
-            GenMovfW(XVariable, 0);
-            GenMovwf(Tmp(1), 0);
-            GenClrf(Tmp(2), 0);
-            GenMovlw(half, 0);
-            GenSubwf(Tmp(1), 0, 0);
-            GenBtfss("STATUS,CARRY");
-            GenGotoOwnLabel("HALF");
-            GenMovwf(Tmp(1), 0);
-            GenIncf(Tmp(2), 0, 1);
-            GenOwnLabel("HALF");
-            GenSetBank(-1);
-        } else {
-            GenMovlw(X % half, 0);
-            GenMovwf(Tmp(1), 0);
-            GenMovlw(X / half, 0);
-            GenMovwf(Tmp(2), 0);
-        }
-    } else {
-        if (xVariable)
-            GenMovfW(XVariable, 0);
-        else
-            GenMovlw(X, 0);
-        GenMovwf(Tmp(1), 0);
-        if (yVariable)
-            GenMovfW(YVariable, 0);
-        else
-            GenMovlw(Y, 0);
-        GenMovwf(Tmp(2), 0);
-    }
+    if (IsVariableName(XVariable))
+        GenMovfW(XVariable, 0);
+    else
+        GenMovlw(X, 0);
+    GenMovwf(Tmp(1), 0);
+    if (IsVariableName(YVariable))
+        GenMovfW(YVariable, 0);
+    else
+        GenMovlw(Y, 0);
+    GenMovwf(Tmp(2), 0);
     GenModuleCall("GOTOXY");
 }
 
@@ -359,14 +337,12 @@ void TOLCDText::GenMain()
     switch (Mode) {
     case lmMultiText:
         GenModuleCall("CLR");
+        // Each line positioned, so the driver knows the room on it.
         for (uint32_t line = 1; line <= Lines; ++line) {
-            // The clear leaves the one-line driver's column count behind: position it too.
-            if (line > 1 || Lines == 1) {
-                GenClrf(Tmp(1), 0);
-                GenMovlw(line - 1, 0);
-                GenMovwf(Tmp(2), 0);
-                GenModuleCall("GOTOXY");
-            }
+            GenClrf(Tmp(1), 0);
+            GenMovlw(line - 1, 0);
+            GenMovwf(Tmp(2), 0);
+            GenModuleCall("GOTOXY");
             GenStringOutput(static_cast<int>(line));
         }
         break;

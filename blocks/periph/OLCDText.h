@@ -42,7 +42,8 @@ public:
                                    int digits);
     // The digits a fixed length prints, within what the width can show.
     static int ClampedDigits(uint8_t mode, int bytes, int digits);
-    // Text i (0..3) with its character codes expanded, as Windows-1252 codes.
+    // Text i (0..3) with its character codes expanded, as Windows-1252 codes,
+    // up to a code 0.
     std::string ExpandedText(int i) const;
 
     std::string DisplayName = "NOT_CONNECTED";

@@ -13,6 +13,7 @@
 #include "model/RamAlloc.h"
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
+#include "model/TickTime.h"
 #include "model/Timing.h"
 #include "model/UartBaud.h"
 
@@ -53,6 +54,9 @@ void TOUart::Check()
         CheckDeviceMakesBaudRate(Name, BaudIndex, UartBaudSetting(BaudIndex, UartNumber));
     if (HalfDuplex)
         CheckDeviceHasPort(Name, DirectionPin, "DIR");
+    // The time-out, or the Modbus gap in its place, is counted in ticks, as
+    // many as the counter passes.
+    CheckTickTime(Name, TimeoutMs ? TimeoutMs : RtuGapMs(BaudIndex), 1, MaxUartTimeoutTicks);
 }
 
 void TOUart::Save(TPrjWriter& out)

@@ -206,10 +206,10 @@ TEST(BaselinePlacementRun, LongLcdTextFitsAndShows)
     const TRun run = RunFromReset(sim, assembly, f505.Device, {});
     ASSERT_TRUE(run.Result.Ran) << run.Result.Log;
     ASSERT_EQ(run.Lines.size(), 2u);
-    // The controller's lines hold 40 characters each, so the 200 go round
-    // them two and a half times: the last round shows 160.. and 120...
-    EXPECT_EQ(run.Lines[0], text.substr(160, 16));
-    EXPECT_EQ(run.Lines[1], text.substr(120, 16));
+    // The whole table is read; the print stops at the line's end, as the
+    // window shows it.
+    EXPECT_EQ(run.Lines[0], text.substr(0, 16));
+    EXPECT_EQ(run.Lines[1], std::string(16, ' '));
 }
 
 // The start-up code begins in the last words of page 0, up to its last word,

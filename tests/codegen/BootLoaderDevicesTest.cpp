@@ -1,9 +1,11 @@
 // The boot loader on every device of the generated PIC.DAT: where the block
 // is offered the loader assembles clean, with the device's own names for its
-// self-write registers (EECON1 or PMCON1 ...); elsewhere the build says with
-// hint 96 that there is none. And the loader starts at one address per
+// self-write registers (EECON1 or PMCON1 ...); elsewhere the build refuses
+// the block and says why. And the loader starts at one address per
 // device, whatever the block's and the project's settings: a loader already
-// in a chip must match every program downloaded later.
+// in a chip must match every program downloaded later. The flash sizes come
+// from the data sheets: where they are not known, or the device cannot write
+// its own program memory, the block is refused with a message that says so.
 
 #include "ListingJumps.h"
 #include "PlanCompile.h"
@@ -17,6 +19,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/Requirements.h"
+#include "support/FlashModel.h"
 #include "support/PicDatFile.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
@@ -28,7 +31,8 @@
 
 namespace {
 
-constexpr int NoLoaderHint = 96;
+constexpr int FlashSizesUnknown = 620;
+
 
 std::vector<std::string> DevicesOfCore(uint16_t core)
 {
@@ -105,25 +109,32 @@ class BootLoaderEveryDevice : public ::testing::TestWithParam<uint16_t> {};
 } // namespace
 
 // Offered: assembles without a message, starts where the area the device
-// keeps begins and its start codes end inside program memory. Refused: hint
-// 96 with the device's name and no loader in the source.
-TEST_P(BootLoaderEveryDevice, AssemblesCleanWhereOfferedAndGivesHint96Elsewhere)
+// keeps begins and its start codes end inside program memory. Refused: the
+// refusal's message with the device's name and no loader in the source.
+TEST_P(BootLoaderEveryDevice, AssemblesCleanWhereOfferedAndIsRefusedElsewhere)
 {
     const std::vector<std::string> devices = DevicesOfCore(GetParam());
     ASSERT_FALSE(devices.empty());
     int offered = 0;
     for (const std::string& device : devices) {
         TSourceProject project(device);
-        const bool available = BootLoaderAvailable();
+        const int refusal = BootLoaderRefusal();
         AddNewBoot();
         const TBuiltLoader built = BuildLoader(project);
-        if (!available) {
-            EXPECT_TRUE(project.Shown(NoLoaderHint)) << device;
+        const TFlashSizes sizes = FlashSizesOf(device, Core16Bit, Core14Bit);
+        if (refusal) {
+            EXPECT_TRUE(project.Shown(refusal)) << device;
+            // A loader core with a UART: the missing data-sheet sizes are named.
+            const bool loaderCore = !Core12Bit && !PicDevice.Uart[0].TxPin.empty();
+            EXPECT_EQ(refusal == FlashSizesUnknown, loaderCore && !sizes.Known) << device << " refused with " << refusal;
             EXPECT_FALSE(project.Shown(DeviceLacksMessage)) << device;
             EXPECT_FALSE(built.Assembly.Symbols.contains("BLStart")) << device;
             continue;
         }
         ++offered;
+        EXPECT_TRUE(sizes.Known && sizes.SelfWrite) << device;
+        EXPECT_EQ(PicDevice.FlashEraseBlock, sizes.Erase) << device;
+        EXPECT_EQ(PicDevice.FlashWriteBlock, sizes.Write) << device;
         EXPECT_EQ(built.Faults, "") << device;
         if (!built.Assembly.Ok)
             continue;
@@ -288,5 +299,60 @@ TEST(BootLoaderDevices, Eecon1EnhancedDevicesWriteTheirRowsThroughTheirLatches)
         std::snprintf(latches, sizeof latches, "FlashLatches EQU 0x%02X ; write latches in words", row.Latches);
         EXPECT_TRUE(has(latches)) << row.Device;
         EXPECT_TRUE(has("    BSF EECON1,WREN")) << row.Device;
+    }
+}
+
+// The data sheets' flash sizes decide the loader's block: one device of each
+// family, with the sizes its sheet gives. The loader buffers, erases and
+// writes whole blocks of that size (mid-range at least the four words of the
+// reset vector, erasing first only where the sheet has an erase of its own);
+// devices that cannot write their program memory, or whose sizes no sheet
+// in the table gives, refuse the block and say which of the two it is.
+TEST(BootLoaderDevices, DataSheetSizesDecideTheLoaderBlockOrItsRefusal)
+{
+    struct TRow {
+        const char* Device;
+        uint16_t Erase, Write; // as the facts table gives them
+        int Refusal;           // 0: offered
+        uint16_t Block;        // the loader's block when offered
+        bool EraseFirst;       // mid-range: FREE erase before the writes
+    };
+    const TRow rows[] = {
+        {"PIC16F876", 1, 1, 0, 4, false},     {"PIC16F877A", 4, 4, 0, 4, false},
+        {"PIC16F882", 4, 4, 0, 4, false},     {"PIC16F887", 8, 8, 0, 8, false},
+        {"PIC16F88", 32, 4, 0, 32, true},     {"PIC16F690", 0, 0, 621, 0, false},
+        {"PIC16F917", 0, 0, 621, 0, false},   {"PIC16F628A", 0, 0, 621, 0, false},
+        {"PIC12F1572", 16, 16, 0, 16, true},  {"PIC16F1825", 32, 32, 0, 32, true},
+        {"PIC16F1827", 32, 8, 0, 32, true},   {"PIC18F452", 64, 8, 0, 64, true},
+        {"PIC18F252", 64, 8, 0, 64, true},    {"PIC18F6520", 64, 8, 0, 64, true},
+        {"PIC18F1320", 64, 8, 0, 64, true},   {"PIC18F4520", 64, 32, 0, 64, true},
+        {"PIC18F2550", 64, 32, 0, 64, true},  {"PIC18F43K20", 64, 8, 0, 64, true},
+        {"PIC18F14K22", 64, 16, 0, 64, true}, {"PIC18F45K20", 64, 32, 0, 64, true},
+        {"PIC18F26K22", 64, 64, 0, 64, true}, {"PIC18F87K22", 128, 128, 0, 128, true},
+        {"PIC18F67K90", 128, 128, 0, 128, true}, {"PIC18F46J50", 0, 0, 620, 0, false},
+    };
+    for (const TRow& row : rows) {
+        TSourceProject project(row.Device);
+        ASSERT_TRUE(project.Loaded()) << row.Device;
+        EXPECT_EQ(PicDevice.FlashFactsKnown, row.Refusal != FlashSizesUnknown) << row.Device;
+        EXPECT_EQ(PicDevice.FlashEraseBlock, row.Erase) << row.Device;
+        EXPECT_EQ(PicDevice.FlashWriteBlock, row.Write) << row.Device;
+        EXPECT_EQ(BootLoaderRefusal(), row.Refusal) << row.Device;
+        AddBootOnReceivePin();
+        const TBuiltLoader built = BuildLoader(project);
+        if (row.Refusal) {
+            EXPECT_TRUE(project.Shown(row.Refusal)) << row.Device;
+            EXPECT_FALSE(built.Assembly.Symbols.contains("BLStart")) << row.Device;
+            continue;
+        }
+        ASSERT_EQ(built.Faults, "") << row.Device;
+        EXPECT_EQ(LoaderBlock(), row.Block) << row.Device;
+        EXPECT_EQ(built.Assembly.Symbols.at("BLUserStartCode") % row.Block, 0) << row.Device;
+        EXPECT_EQ(built.Assembly.Symbols.at("BLStart") % row.Block, 0) << row.Device;
+        const bool enhanced = PicDevice.CoreFamily == cfEnhanced;
+        EXPECT_EQ(built.Assembly.Symbols.at(enhanced ? "FlashWords" : "FlashEraseSize"), row.Block) << row.Device;
+        if (PicDevice.CoreFamily == cfPic18)
+            EXPECT_EQ(built.Assembly.Symbols.at("FlashWriteSize"), row.Write) << row.Device;
+        EXPECT_EQ(built.Source.find(",FREE\r\n") != std::string::npos, row.EraseFirst) << row.Device;
     }
 }

@@ -486,8 +486,8 @@ struct TSourceRow {
 const TSourceRow sourceRows[] = {
     {"PIC16F887", "",
      {"#define BootLoaderAddr 0x1E58", "#define BLEntryPin  PORTE,3", "#define BLLED       PORTB,0",
-      "#define BLTXSTA     36", "#define BLBaudrate  12", "FlashEraseSize  EQU 0x04 ; erase size in words",
-      "FlashMask       EQU 0xFC", "OffsetMask      EQU 0x07"}},
+      "#define BLTXSTA     36", "#define BLBaudrate  12", "FlashEraseSize  EQU 0x08 ; erase size in words",
+      "FlashMask       EQU 0xF8", "OffsetMask      EQU 0x0F"}},
     {"PIC16F88", "RB.0",
      {"FlashEraseSize  EQU 0x20 ; erase size in words", "FlashMask       EQU 0xE0", "OffsetMask      EQU 0x3F"}},
     {"PIC16F1825", "RC.2",

@@ -2,7 +2,8 @@
 // in gpsim pass by pass on one device of each core: after every pass the
 // value of every block output on the PIC equals the simulation's. In plans
 // with clock generators and mono-flops each pass on the PIC takes the time
-// of one simulation tick. A
+// of one simulation tick; long-pass plans have many blocks, so a pass takes
+// many timer ticks and most timed blocks have many others in front. A
 // difference fails with the seed and the plan shrunk to the blocks that
 // still show it. DIFFERENTIAL_SEEDS=n runs n plans per test instead of the
 // few of the default run, DIFFERENTIAL_FIRST_SEED=f starts the first shard's
@@ -11,6 +12,7 @@
 
 #include "RandomLogicPlan.h"
 #include "GpsimAnswers.h"
+#include "SeedShards.h"
 #include "StepPlan.h"
 
 #include "blocks/logic/OMacro.h"
@@ -27,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -45,25 +46,6 @@ constexpr int OutOfRamBlockMessage = 22;
 // The screen's tick in timed plans, and so the time of a pass on the PIC:
 // long enough that a pass of 32-bit arithmetic ends within half of it.
 constexpr int TimedPassMs = 40;
-
-unsigned EnvNumber(const char* name, unsigned fallback)
-{
-    const char* text = std::getenv(name);
-    return text && std::atol(text) > 0 ? static_cast<unsigned>(std::atol(text)) : fallback;
-}
-
-std::vector<unsigned> ShardSeeds(int shard)
-{
-    if (const unsigned only = EnvNumber("DIFFERENTIAL_SEED", 0))
-        return shard == 0 ? std::vector<unsigned>{only} : std::vector<unsigned>{};
-    const unsigned plans = EnvNumber("DIFFERENTIAL_SEEDS", DefaultPlansPerShard);
-    const unsigned first =
-        EnvNumber("DIFFERENTIAL_FIRST_SEED", 1000) + std::max(plans, 1000u) * static_cast<unsigned>(shard);
-    std::vector<unsigned> seeds;
-    for (unsigned i = 0; i < plans; ++i)
-        seeds.push_back(first + i);
-    return seeds;
-}
 
 // One compared net: a block output with its RAM place on the PIC.
 struct TWatched {
@@ -284,18 +266,14 @@ TPlanShape ShapeOf(const std::string& device, bool optimise, unsigned seed)
     return shape;
 }
 
-class DifferentialPlan : public ::testing::TestWithParam<std::tuple<int, bool, int>> {};
-
-} // namespace
-
-TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
+// Runs the plans of one shard, each drawn in the shape shapeOf gives its
+// seed; a difference fails with the smallest plan that still shows it.
+template <typename TShapeOfSeed>
+void RunShard(const std::string& device, bool optimise, const std::vector<unsigned>& seeds, TShapeOfSeed shapeOf)
 {
-    const std::string device = Devices[std::get<0>(GetParam())];
-    const bool optimise = std::get<1>(GetParam());
-    const int shard = std::get<2>(GetParam());
     size_t plans = 0, timedPlans = 0, passes = 0, refused = 0;
-    for (const unsigned seed : ShardSeeds(shard)) {
-        const TPlanShape shape = ShapeOf(device, optimise, seed);
+    for (const unsigned seed : seeds) {
+        const TPlanShape shape = shapeOf(seed);
         const TPlanSpec spec = DrawPlan(seed, shape);
         std::string difference;
         {
@@ -327,8 +305,56 @@ TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
               << " passes compared; " << refused << " plans too big for the device\n";
 }
 
+class DifferentialPlan : public ::testing::TestWithParam<std::tuple<int, bool, int>> {};
+
+} // namespace
+
+TEST_P(DifferentialPlan, EveryPassOnThePicEqualsTheSimulation)
+{
+    const std::string device = Devices[std::get<0>(GetParam())];
+    const bool optimise = std::get<1>(GetParam());
+    RunShard(device, optimise, ShardSeeds("DIFFERENTIAL", std::get<2>(GetParam()), DefaultPlansPerShard),
+             [&](unsigned seed) { return ShapeOf(device, optimise, seed); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, DifferentialPlan,
                          ::testing::Combine(::testing::Range(0, 4), ::testing::Bool(), ::testing::Range(0, Shards)));
+
+namespace {
+
+// Long passes: many blocks, so most timed blocks have many others in front
+// of them and a pass takes many ticks, on a grid of passes long enough for
+// them (the grid counter holds a byte of ticks).
+constexpr int LongPassMs = 60;
+constexpr int LongPassShards = 2;
+constexpr unsigned LongPassPlansPerShard = 8;
+constexpr unsigned LongPassFirstSeed = 700000;
+
+TPlanShape LongPassShapeOf(const std::string& device, unsigned seed)
+{
+    TPlanShape shape = ShapeOf(device, false, seed);
+    shape.Blocks = device == "PIC16F505" ? 8 : 20;
+    shape.PassMs = LongPassMs;
+    return shape;
+}
+
+class DifferentialLongPassPlan : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+} // namespace
+
+TEST_P(DifferentialLongPassPlan, EveryPassOnThePicEqualsTheSimulation)
+{
+    const std::string device = Devices[std::get<0>(GetParam())];
+    const auto shard = static_cast<unsigned>(std::get<1>(GetParam()));
+    const unsigned plans = EnvNumber("DIFFERENTIAL_SEEDS", LongPassPlansPerShard);
+    std::vector<unsigned> seeds;
+    for (unsigned i = 0; i < plans; ++i)
+        seeds.push_back(LongPassFirstSeed + shard * std::max(plans, 1000u) + i);
+    RunShard(device, false, seeds, [&](unsigned seed) { return LongPassShapeOf(device, seed); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DifferentialLongPassPlan,
+                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, LongPassShards)));
 
 namespace {
 

@@ -153,6 +153,27 @@ TEST_F(CompoundText, DelaysFollowTheOscillator)
     }
 }
 
+// The loop routine takes 3 x W + 5 cycles, its bare return 4: never fewer
+// cycles than asked, and the fewest loops that make them.
+TEST_F(CompoundText, DelaysOfAtLeastACycleCountNeverFallShort)
+{
+    struct TRow {
+        int64_t Cycles;
+        TLines Expected;
+    };
+    for (const TRow& row : {TRow{0, {}}, TRow{1, {"\tNOP"}}, TRow{2, {"\tGOTO $+1"}}, TRow{3, {"\tCALL SYS_DELAY_4"}},
+                            TRow{4, {"\tCALL SYS_DELAY_4"}}, TRow{5, {"\tCALL SYS_DELAY_4", "\tNOP"}},
+                            TRow{6, {"\tMOVLW 1", "\tCALL SYS_DELAY"}}, TRow{9, {"\tMOVLW 2", "\tCALL SYS_DELAY"}},
+                            TRow{75, {"\tMOVLW 24", "\tCALL SYS_DELAY"}},
+                            TRow{770, {"\tMOVLW 255", "\tCALL SYS_DELAY"}}}) {
+        GenLabel("SYS_DELAY");
+        GenLabel("SYS_DELAY_4");
+        Restart();
+        GenDelayAtLeast(row.Cycles);
+        EXPECT_EQ(TextLines(), row.Expected) << row.Cycles << " cycles";
+    }
+}
+
 TEST_F(CompoundText, LongDelayLeavesTheBankOfItsCounter)
 {
     GenDelay(10);

@@ -18,6 +18,7 @@
 #include "model/RamAlloc.h"
 #include "model/Simulation.h"
 #include "support/HD44780Model.h"
+#include "support/ListingLines.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -25,6 +26,7 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -126,6 +128,34 @@ const std::vector<TDisplayRow> displayRows = {
          {lmHex, "", "V8D", 14, 0},
      },
      {"Tovira AB1  7C3C"}},
+    // Prints longer than the rest of their line stop at its end, as the
+    // window shows them: nothing runs on into another line.
+    {"3x10 past the line ends",
+     3,
+     10,
+     lcHD44780,
+     {
+         {lmMultiText, "Tovira LCD 3x10", "", 0, 0, "", "", false, false, 3, {"Line 2 is long", "L3"}},
+         {lmDecimal, "", "V16B", 8, 0},
+         {lmText, "Hello", "", 7, 1},
+         {lmHex, "", "V32", 5, 2},
+     },
+     {"Tovira L 1", "Line 2 Hel", "L3   EE6B2"}},
+    // The KS0073's one line is linear, no half lines. A code 0 ends a text.
+    {"KS0073 1x14",
+     1,
+     14,
+     lcKS0073,
+     {{lmDecimal, "", "V8", 0, 0}, {lmText, "abcdef", "", 11, 0}, {lmText, "x#0#yz", "", 5, 0}},
+     {"  7  x     abc"}},
+    // An odd width: the last column of the second half line, and a print
+    // across the middle.
+    {"1x21",
+     1,
+     21,
+     lcHD44780,
+     {{lmText, "m", "", 20, 0}, {lmText, "AB", "", 0, 0, "XHALF"}, {lmDecimal, "", "V8", 9, 0}},
+     {"       AB  7        m"}},
 };
 
 // The display on a port's low nibble with RS on bit 4 and E on bit 5; the
@@ -160,6 +190,7 @@ const TDisplayRow baselineRows[] = {
      },
      {"Tovira         7", "12-bit      3C  "}},
     {"one text", 2, 16, lcHD44780, {{lmText, "Hello", "", 3, 1}}, {"                ", "   Hello        "}},
+    {"KS0073 1x14 12-bit", 1, 14, lcKS0073, {{lmText, "abcdef", "", 11, 0}}, {"           abc"}},
     // The arithmetic library ahead of the driver pushes the driver's routines
     // into the second half of page 0, where a CALL cannot reach them.
     {"products 12-bit",
@@ -320,7 +351,9 @@ TEST_P(LCDPlan, DisplayShowsWhatTheSimulationShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(0, BaselineDevice), ::testing::Range(0, 4)),
+INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan,
+                         ::testing::Combine(::testing::Range(0, BaselineDevice),
+                                            ::testing::Range(0, static_cast<int>(displayRows.size()))),
                          [](const auto& info) {
                              std::string name = std::string(devices[std::get<0>(info.param)].Device) + "_" +
                                                 displayRows[static_cast<size_t>(std::get<1>(info.param))].Name;
@@ -336,3 +369,63 @@ INSTANTIATE_TEST_SUITE_P(Displays, LCDPlan, ::testing::Combine(::testing::Range(
 INSTANTIATE_TEST_SUITE_P(TwelveBit, LCDPlan, ::testing::Combine(::testing::Values(BaselineDevice),
                                                                 ::testing::Range(-BaselineRowCount, 0)));
 
+
+namespace {
+
+// The module alone on a port's low nibble, E on bit 5.
+struct TPowerOnRow {
+    const char* Device;
+    const char* Port;
+    uint32_t Hz;
+    uint8_t Factor;
+};
+
+} // namespace
+
+// The controller takes its first command 40 ms after power-on at the
+// earliest (after the supply passes 2.7 V): the first E pulse comes no
+// sooner at any clock, nor seconds later.
+TEST(LCDPowerOn, FirstCommandComesFortyMillisecondsAfterResetAtEveryClock)
+{
+    const TPowerOnRow rows[] = {
+        {"PIC16F505", "RC", 4000000, 1},   {"PIC16F887", "RB", 4000000, 1},   {"PIC16F887", "RB", 20000000, 3},
+        {"PIC16F1823", "RC", 32000000, 1}, {"PIC18F4520", "RB", 24000000, 1}, {"PIC18F4520", "RB", 40000000, 2},
+        {"PIC18F26K22", "RB", 64000000, 1},
+    };
+    for (const TPowerOnRow& row : rows) {
+        SCOPED_TRACE(std::string(row.Device) + " at " + std::to_string(row.Hz) + " Hz x" + std::to_string(row.Factor));
+        TSourceProject project(row.Device);
+        ASSERT_TRUE(project.Loaded());
+        if (std::string(row.Device) == "PIC16F505")
+            ProjectSettings.ConfigWords[0] = BaselineConfig;
+        ProjectSettings.OscFrequency = row.Hz;
+        CurrentPage = 0;
+        auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 100, 100));
+        module->SetName("LCD");
+        module->Lines = 2;
+        module->Port = row.Port;
+        module->RSPin = std::string(row.Port) + ".4";
+        module->EPin = std::string(row.Port) + ".5";
+        module->DelayFactor = row.Factor;
+        TTempDir dir;
+        TPicSim sim;
+        TAssembly assembly;
+        ASSERT_TRUE(BuildPlanProgram(project.Sink, dir.File("lcd.asm"), sim, assembly));
+        const std::string e = PortRegisterName(module->EPin).Operand;
+        std::optional<uint32_t> firstPulse;
+        for (const auto& [address, line] : ReadListingLines(assembly.Listing))
+            if (line.Mnemonic == "BSF" && line.Operands.starts_with(e) && !firstPulse)
+                firstPulse = address;
+        ASSERT_TRUE(firstPulse.has_value());
+
+        TSimRequest request;
+        request.Processor = GpsimProcessor(row.Device);
+        request.StopAddress = *firstPulse;
+        request.MaxCycles = 10000000;
+        const TSimResult result = sim.Run(request);
+        ASSERT_TRUE(result.Ran && result.ReachedStop) << result.Log;
+        const double ms = static_cast<double>(result.Cycles) * 4000.0 / row.Hz;
+        EXPECT_GE(ms, 40.0);
+        EXPECT_LT(ms, 200.0);
+    }
+}

@@ -274,9 +274,11 @@ TEST_P(PulsPlan, LengthsComeOutInTicks)
         }
         ASSERT_TRUE(change) << Row().Device << " output " << w << " never settled";
         const double ticks = static_cast<double>(*change - watch.From) / static_cast<double>(tick);
-        // One tick for the phase of the tick against the edge, and a little for
-        // the reading step and the main loop's latency.
-        EXPECT_NEAR(ticks, static_cast<double>(watch.Ticks), 1.25) << Row().Device << " output " << w;
+        // One tick for the phase of the tick against the edge, about one
+        // pass of the main loop (every block of a pass sees the time of the
+        // pass's start, and this plan's pass is near a tick long), and a
+        // little for the reading step.
+        EXPECT_NEAR(ticks, static_cast<double>(watch.Ticks), 2.25) << Row().Device << " output " << w;
     }
 }
 

@@ -158,10 +158,10 @@ std::vector<std::string> TSourceProject::Section(const std::string& first, const
     return section;
 }
 
-std::string RunGpsim(const std::string& codFile, const std::string& commands)
+std::string RunGpsim(const std::string& codFile, const std::string& commands, const std::string& folder)
 {
     TTempDir dir;
-    const std::string scriptFile = dir.File("run.stc");
+    const std::string scriptFile = folder.empty() ? dir.File("run.stc") : folder + "/run.stc";
     std::ofstream(scriptFile) << "load " << codFile << "\n" << commands << "quit\n";
     std::string log;
     if (FILE* pipe = popen(("timeout 60 gpsim -i -c '" + scriptFile + "' 2>&1").c_str(), "r")) {

@@ -47,8 +47,10 @@ private:
 };
 
 // Runs a gpsim script (commands after "load <codFile>") in a temporary
-// folder, bounded by a timeout. Result: gpsim's output.
-std::string RunGpsim(const std::string& codFile, const std::string& commands);
+// folder, or in the folder given, bounded by a timeout. Result: gpsim's
+// output. Files the script names without a folder go to that folder (the
+// FileRecorder module keeps only 19 characters of a file name).
+std::string RunGpsim(const std::string& codFile, const std::string& commands, const std::string& folder = "");
 // The values gpsim printed after the line "RESULTS" for reg(...) and port
 // commands, in order; empty when gpsim did not get there.
 std::vector<uint32_t> GpsimValues(const std::string& log);

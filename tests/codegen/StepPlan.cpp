@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string StepCounter = "SEQ_STEP";
+const std::string StepCounter = TStepPlan::PassCounter;
 const std::string GridLabel = "SEQ_WAIT";
 
 std::string RowLabel(size_t i) { return "SEQ_ROW" + std::to_string(i); }
@@ -154,7 +154,7 @@ TSimRequest TStepPlan::Request(size_t steps, const std::vector<TStepVariable>& v
     TSimRequest request;
     request.Processor = GpsimProcessor(device_);
     request.StopAddress = static_cast<uint32_t>(assembly_.Symbols.at(RowLabel(std::min(steps, rows_.size()))));
-    request.MaxCycles = 400000;
+    request.MaxCycles = maxCycles_;
     request.BreakOnInvalidAccess = device_ != "PIC16F1825"; // gpsim lacks its upper banks
     for (const TStepVariable& variable : variables)
         for (int k = 0; k < variable.Bytes; ++k)

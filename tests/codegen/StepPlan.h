@@ -35,6 +35,10 @@ public:
     // taken so far; ticksPerPass or more there means it overran the grid.
     void KeepTimeGrid(int ticksPerPass);
     static constexpr const char* TickCounter = "SEQ_TICKS";
+    // Counts the passes up by one at SEQ_NEXT.
+    static constexpr const char* PassCounter = "SEQ_STEP";
+    // The PIC's runs end after this many cycles at the latest (400000 by default).
+    void AllowCycles(uint64_t cycles) { maxCycles_ = cycles; }
     // Compiles the plan and assembles it; false with a test failure when either fails.
     bool Build(const TSourceProject& project, const std::string& device);
     // Runs the PIC until it is about to write row `steps` (or to the end of
@@ -71,6 +75,7 @@ private:
     TAssembly assembly_;
     TDeclaringElement* sequencer_ = nullptr;
     int gridTicks_ = 0;
+    uint64_t maxCycles_ = 400000;
 };
 
 // Rows in which one variable at a time takes one of its values of interest,

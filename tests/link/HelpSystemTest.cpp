@@ -1,6 +1,8 @@
 #include "link/HelpLog.h"
 #include "link/HelpSystem.h"
 
+#include "app/dialogs/EnvironmentDialog.h"
+
 #include "BuildPaths.h"
 #include "MainFormFixture.h"
 #include "model/ObjList.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -277,6 +281,44 @@ TEST_F(HelpWindow, ContentsAndF1InTheMainWindowShowTheMainWindowsPage)
     EXPECT_TRUE(HelpBrowser()->isVisible());
     EXPECT_EQ(HelpBrowser()->documentTitle(), "Main window");
     EXPECT_EQ(HelpBrowser()->windowTitle(), "Main window");
+}
+
+// Switched in the environment dialog, the language reaches an open help
+// window at once: its page and title come from the new language's pages.
+TEST_F(HelpWindow, AnOpenHelpWindowTakesTheLanguageChosenInTheEnvironmentDialog)
+{
+    const auto chooseLanguage = [&](int item) {
+        ASSERT_TRUE(WithDialog([&] { form->Action("AcEnvironment")->trigger(); }, [&](QWidget* dialog) {
+            auto* environment = qobject_cast<TDlgDiverse*>(dialog);
+            ASSERT_NE(environment, nullptr);
+            environment->LanguageItem(item)->click();
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        }));
+    };
+    chooseLanguage(0);
+    ASSERT_TRUE(WithDialog([&] { form->Action("AcProject")->trigger(); }, [](QWidget* dialog) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+        static_cast<QDialog*>(dialog)->reject();
+    }));
+    ASSERT_NE(HelpBrowser(), nullptr);
+    EXPECT_EQ(HelpBrowser()->windowTitle(), "Projekt-Einstellungen");
+
+    const struct {
+        int Item;
+        const char* Title;
+        const char* Folder;
+    } switches[] = {{1, "Project settings", "/en/202.html"},
+                    {0, "Projekt-Einstellungen", "/de/202.html"},
+                    {2, "Project settings", "/en/202.html"}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.Item);
+        chooseLanguage(s.Item);
+        ASSERT_NE(HelpBrowser(), nullptr);
+        EXPECT_TRUE(HelpBrowser()->isVisible());
+        EXPECT_EQ(HelpBrowser()->windowTitle(), s.Title);
+        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith(s.Folder));
+        EXPECT_TRUE(HelpBrowser()->toPlainText().startsWith(s.Title));
+    }
 }
 
 TEST_F(HelpWindow, OpenedFromAModalDialogItBelongsToItUntilItClosesAndGoesWithTheMainWindow)

@@ -503,8 +503,9 @@ TEST_F(PicDatContent, NoDeviceOffersRamItsHeaderMarksBad)
 }
 
 // Every enhanced device that writes its flash through latches (the LWLO bit
-// of EECON1 or PMCON1) has its row and latch sizes in the file: the loader
-// is offered wherever the rest of the device can hold it.
+// of EECON1 or PMCON1) and whose sheet the facts table gives has its row and
+// latch sizes in the file; no other device has sizes at all, since the
+// header's bits say nothing about them.
 TEST_F(PicDatContent, EveryEnhancedDeviceWritingThroughLatchesHasRowAndLatchSizes)
 {
     std::vector<std::string> devices;
@@ -522,8 +523,11 @@ TEST_F(PicDatContent, EveryEnhancedDeviceWritingThroughLatchesHasRowAndLatchSize
             hasControl = hasControl || std::regex_search(line, control);
             hasLatchBit = hasLatchBit || std::regex_search(line, latchBit);
         }
-        if (!hasControl || !hasLatchBit)
+        if (!hasControl || !hasLatchBit || !PicDevice.FlashFactsKnown) {
+            EXPECT_FALSE(PicDevice.CanSelfWrite) << device;
+            EXPECT_EQ(PicDevice.FlashEraseBlock, 0) << device;
             continue;
+        }
         ++checked;
         const uint16_t e = PicDevice.FlashEraseBlock, w = PicDevice.FlashWriteBlock;
         EXPECT_TRUE(PicDevice.CanSelfWrite) << device;

@@ -2,6 +2,7 @@
 
 #include "model/Paths.h"
 #include "model/Settings.h"
+#include "model/Utils.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -55,12 +57,22 @@ TEST_F(PlatformTest, TempFolderFollowsTmpdir)
     EXPECT_EQ(GetTempFolder(), dir_.File("tmp") + "/");
 }
 
-TEST_F(PlatformTest, DecimalSeparatorComesFromTheLocale)
+TEST_F(PlatformTest, DecimalSeparatorComesFromTheLanguageElseTheLocale)
 {
     env_.Set("LC_ALL", "C");
+    const int before = Language;
+    for (const auto& [language, separator, fosc] :
+         {std::tuple{1, ',', "4.000.000"}, std::tuple{2, '.', "4,000,000"}, std::tuple{3, ',', "4.000.000"}}) {
+        Language = language;
+        EXPECT_EQ(GetDecimalSeparator(), separator) << language;
+        EXPECT_EQ(InsertThousandsSep("4000000"), fosc) << language;
+        EXPECT_EQ(RemoveThousandsSep(fosc), "4000000") << language;
+    }
+    Language = 0;
     EXPECT_EQ(GetDecimalSeparator(), '.');
     env_.Set("LC_ALL", "xx_NOWHERE.UTF-8");
     EXPECT_EQ(GetDecimalSeparator(), ',') << "an unreadable locale gives the default";
+    Language = before;
 }
 
 TEST_F(PlatformTest, FindOnPathTakesOnlyExecutableFiles)

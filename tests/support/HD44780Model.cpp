@@ -83,12 +83,17 @@ std::string THD44780Model::VisibleLine(int y) const
     return line;
 }
 
-THD44780Model DecodePortWrites(const std::vector<TRamWrite>& writes, int lines, int characters, bool ks0073)
+void THD44780Model::Feed(const TRamWrite& write)
 {
     constexpr uint8_t e = 1 << 5, rs = 1 << 4;
+    if ((write.Was & e) && !(write.Value & e))
+        Strobe((write.Was & rs) != 0, write.Was & 0x0F);
+}
+
+THD44780Model DecodePortWrites(const std::vector<TRamWrite>& writes, int lines, int characters, bool ks0073)
+{
     THD44780Model model(lines, characters, ks0073);
     for (const TRamWrite& write : writes)
-        if ((write.Was & e) && !(write.Value & e))
-            model.Strobe((write.Was & rs) != 0, write.Was & 0x0F);
+        model.Feed(write);
     return model;
 }

@@ -17,6 +17,10 @@ public:
 
     // One E pulse: the register select and the data lines D7..D4.
     void Strobe(bool rs, uint8_t nibble);
+    // One logged write of the port (data on bits 0..3, RS on bit 4, E on
+    // bit 5): a nibble is taken on each falling edge of E, with the levels
+    // the port had while E was high.
+    void Feed(const TRamWrite& write);
     // The characters shown on line y (Windows-1252 codes).
     std::string VisibleLine(int y) const;
     bool FourBitMode() const { return fourBit_; }
@@ -36,7 +40,5 @@ private:
     std::array<uint8_t, 128> ram_;
 };
 
-// The display fed from the logged writes of its port: data on bits 0..3, RS
-// on bit 4, E on bit 5; a nibble is taken on each falling edge of E, with the
-// levels the port had while E was high.
+// The display fed from the logged writes of its port.
 THD44780Model DecodePortWrites(const std::vector<TRamWrite>& writes, int lines, int characters, bool ks0073);

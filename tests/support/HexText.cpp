@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
-std::string HexRecord(uint16_t address, const std::vector<uint8_t>& data)
+namespace {
+
+std::string Record(uint16_t address, uint8_t type, const std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8),
-                                  static_cast<uint8_t>(address & 0xFF), 0};
+                                  static_cast<uint8_t>(address & 0xFF), type};
     bytes.insert(bytes.end(), data.begin(), data.end());
     unsigned sum = 0;
     for (uint8_t byte : bytes)
@@ -18,6 +20,15 @@ std::string HexRecord(uint16_t address, const std::vector<uint8_t>& data)
         record += digits;
     }
     return record;
+}
+
+} // namespace
+
+std::string HexRecord(uint16_t address, const std::vector<uint8_t>& data) { return Record(address, 0, data); }
+
+std::string HexUpperAddressRecord(uint16_t upper)
+{
+    return Record(0, 4, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper & 0xFF)});
 }
 
 std::vector<std::string> HexProgram(int count)

@@ -120,6 +120,8 @@ public:
         if (enhanced_)
             for (uint32_t reg = Fsr0Low; reg <= Bsr; ++reg)
                 cells_[reg] = KnownByte(0); // FSR0, FSR1 and BSR start at 0
+        for (const auto& [address, value] : request.Ram)
+            cells_[address] = KnownByte(value);
     }
 
     TCoreRun Run()
@@ -134,13 +136,15 @@ public:
         }
         pc_ = request_.Start.value_or(twelve_ ? PicDevice.ProgramSize - 1 : 0);
         int passes = 0;
-        while (fault_.empty() && cycles_ < request_.MaxCycles) {
+        while (fault_.empty() && cycles_ < request_.MaxCycles && !(request_.Io && request_.Io->Finished())) {
             if (request_.StopAddress && pc_ == *request_.StopAddress && ++passes >= request_.StopPasses) {
                 run_.ReachedStop = true;
                 break;
             }
             Step();
         }
+        if (fault_.empty() && request_.Io)
+            fault_ = request_.Io->Fault();
         run_.Fault = fault_;
         run_.Pc = pc_;
         run_.Cycles = cycles_;
@@ -371,6 +375,8 @@ private:
 
     TBits Read(uint32_t address)
     {
+        if (request_.Io && request_.Io->Handles(address))
+            return KnownByte(request_.Io->Read(address));
         if (address == pcl_)
             return KnownByte(pc_ & 0xFF);
         if (enhanced_ && address == Wreg)
@@ -401,6 +407,13 @@ private:
 
     void Write(uint32_t address, TBits value)
     {
+        if (request_.Io && request_.Io->Handles(address)) {
+            if (!value.Whole())
+                Fail("writes unknown bits to a register the test models");
+            else
+                request_.Io->Write(address, value.Value);
+            return;
+        }
         if (address == pcl_) {
             if (!value.Whole()) {
                 Fail("computed jump to an unknown address");

@@ -13,6 +13,7 @@
 // the run does not model (interrupts, sleep, a stack overflow, timer 0). The
 // run never guesses.
 
+#include "support/CoreIo.h"
 #include "support/PicSim.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct TCoreRunRequest {
     int StopPasses = 1;                  // for the n-th time
     std::optional<uint32_t> Start;       // code address to start at instead of the reset vector
     uint8_t OscCal = 0x80;        // the calibration MOVLW at the 12-bit reset vector, when the code has none
+    TCoreIo* Io = nullptr;        // registers the test models itself; the run ends when it is finished
+    std::map<uint32_t, uint8_t> Ram; // bytes known before the run (what a chip left there)
 };
 
 struct TCoreRun {

@@ -48,11 +48,16 @@ bool ApplyField(const std::string& key, const std::string& value, TDeviceFacts& 
     } else if (key == "cmp") {
         f.Comparators = ToInt(value);
     } else if (key == "flash") {
+        if (value == "none") {
+            f.EraseBlock = f.WriteBlock = 0;
+            return true;
+        }
         const auto p = Split(value, '/');
         if (p.size() != 2)
             return false;
         f.EraseBlock = ToInt(p[0]);
         f.WriteBlock = ToInt(p[1]);
+        return f.EraseBlock > 0 && f.WriteBlock > 0;
     } else if (key == "ram") {
         f.RamBytes = ToInt(value);
         return f.RamBytes > 0;
@@ -89,12 +94,14 @@ bool ReadDeviceFacts(const std::string& path, std::map<std::string, TDeviceFacts
         for (const auto& w : Split(text, ' '))
             if (!Trim(w).empty())
                 words.push_back(Trim(w));
-        TDeviceFacts& f = facts[Upper(words[0])];
-        for (size_t i = 1; i < words.size(); ++i) {
-            const size_t eq = words[i].find('=');
-            if (eq == std::string::npos || !ApplyField(words[i].substr(0, eq), words[i].substr(eq + 1), f)) {
-                error = path + ":" + std::to_string(number) + ": bad field " + words[i];
-                return false;
+        for (const auto& name : Split(words[0], ',')) {
+            TDeviceFacts& f = facts[Upper(name)];
+            for (size_t i = 1; i < words.size(); ++i) {
+                const size_t eq = words[i].find('=');
+                if (eq == std::string::npos || !ApplyField(words[i].substr(0, eq), words[i].substr(eq + 1), f)) {
+                    error = path + ":" + std::to_string(number) + ": bad field " + words[i];
+                    return false;
+                }
             }
         }
     }

@@ -24,11 +24,14 @@ struct TDeviceFacts {
     bool HasCcp = false;
     std::vector<TCcpFact> Ccps;
     int Comparators = -1; // -1: not given
+    // Program-memory self-write from the data sheet: both sizes -1 when the
+    // table does not say; 0 and 0 when the device cannot write its own flash.
     int EraseBlock = -1;
     int WriteBlock = -1;
     std::vector<std::string> InternalOsc;
     int RamBytes = -1; // general-purpose RAM of the datasheet; -1: not given
 };
 
-// Keyed by the device name without "PIC" ("16F887"); false when unreadable.
+// Keyed by the device name without "PIC" ("16F887"); a line may name several
+// devices, separated by commas. False when unreadable.
 bool ReadDeviceFacts(const std::string& path, std::map<std::string, TDeviceFacts>& facts, std::string& error);

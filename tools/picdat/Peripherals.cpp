@@ -318,42 +318,19 @@ int ComparatorsOf(const THeaderFile& h)
     return 0;
 }
 
-// Rule for self-write: mid-range EECON1 with EEPGD (rows of 32 words when it
-// has FREE, else 4-word writes); enhanced PMCON1, or EECON1 with the latch
-// bit LWLO (32-word rows, written through 8 latches: the fewest of these
-// devices; the table gives more where the datasheet does); PIC18 EECON1 with
-// EEPGD (64-byte erase, 32-byte write, 64 on K devices).
+// Self-write comes from the facts table alone: an EEPGD or FREE bit in the
+// header says that the registers are there, not how large the blocks are
+// nor whether the flash can be written (several devices read their program
+// memory through EEPGD and cannot write it). A device the table does not
+// name has no known sizes.
 void AddSelfWrite(const TDeviceSource& s, TPicDevice& d)
 {
-    const THeaderFile& h = s.Header;
-    int erase = 0, write = 0;
-    switch (d.CoreFamily) {
-    case cfMidRange:
-        if (h.HasBit("EECON1", "EEPGD"))
-            erase = h.HasBit("EECON1", "FREE") ? 32 : 4;
-        break;
-    case cfEnhanced:
-        if (h.HasRegister("PMCON1") || h.HasBit("EECON1", "LWLO")) {
-            erase = 32;
-            write = 8;
-        }
-        break;
-    case cfPic18:
-        if (h.HasBit("EECON1", "EEPGD")) {
-            erase = 64;
-            write = d.Name.find('K') != std::string::npos ? 64 : 32;
-        }
-        break;
-    default:
-        break;
-    }
-    if (s.Facts && s.Facts->EraseBlock >= 0) {
-        erase = s.Facts->EraseBlock;
-        write = s.Facts->WriteBlock;
-    }
-    d.CanSelfWrite = erase > 0;
-    d.FlashEraseBlock = static_cast<uint16_t>(erase);
-    d.FlashWriteBlock = static_cast<uint16_t>(write);
+    if (!s.Facts || s.Facts->EraseBlock < 0)
+        return;
+    d.FlashFactsKnown = true;
+    d.CanSelfWrite = s.Facts->EraseBlock > 0;
+    d.FlashEraseBlock = static_cast<uint16_t>(s.Facts->EraseBlock);
+    d.FlashWriteBlock = static_cast<uint16_t>(s.Facts->WriteBlock);
 }
 
 } // namespace

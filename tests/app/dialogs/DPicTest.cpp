@@ -13,6 +13,7 @@
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectFile.h"
+#include "model/Settings.h"
 #include "model/Utils.h"
 #include "support/FileText.h"
 #include "support/PicDatFile.h"
@@ -277,6 +278,33 @@ TEST_F(ProcessorDialogOn887, AClockThatIsNoFrequencyBecomesFourMegahertzAndOkSti
         EXPECT_EQ(sink.Messages[0].Heading, MessageHeading(mkError) + " 11");
         EXPECT_EQ(sink.Messages[0].Text, MessageText(FoscMessage));
     }
+}
+
+// The clock is shown and typed with the language's thousands separator.
+TEST_F(ProcessorDialogOn887, TheClockIsWrittenWithTheLanguagesThousandsSeparator)
+{
+    const int before = Language;
+    const struct {
+        int Language;
+        const char* Shown;
+        const char* Typed;
+    } rows[] = {{1, "20.000.000", "8.000.000"}, {2, "20,000,000", "8,000,000"}, {3, "20.000.000", "8.000.000"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Language);
+        Language = row.Language;
+        ProjectSettings.OscFrequency = 20000000;
+        sink.Messages.clear();
+        TDlgPIC dialog;
+        EXPECT_EQ(dialog.Fosc()->text().toStdString(), row.Shown);
+        dialog.Fosc()->selectAll();
+        QTest::keyClick(dialog.Fosc(), Qt::Key_Delete);
+        QTest::keyClicks(dialog.Fosc(), row.Typed);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(ProjectSettings.OscFrequency, 8000000u);
+        EXPECT_TRUE(sink.Messages.empty());
+    }
+    Language = before;
 }
 
 // Return in the device list takes the device typed there (in any case) and

@@ -58,6 +58,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -290,6 +291,28 @@ TEST_F(BuildActionTest, AOneLineLcdOnATwelveBitDeviceIsRefusedBeforeTheAssembler
     ASSERT_NE(FehlerWindow, nullptr);
     EXPECT_TRUE(FehlerWindow->Text().contains("LCD module on 12-bit PICs only with 2 to 4 lines")) << FehlerWindow->Text().toStdString();
     EXPECT_TRUE(FehlerWindow->Text().endsWith("HEX-File not updated !"));
+}
+
+// F10 with the boot loader block on a device that reads its program memory
+// but cannot write it: the build names the block, the reason and the device,
+// and neither the assembler runs nor a HEX file is made.
+TEST_F(BuildActionTest, ABootLoaderOnADeviceWithoutSelfWriteIsRefusedBeforeTheAssembler)
+{
+    ProjectSettings.DeviceName = "PIC16F917";
+    LoadProjectDevice();
+    CreateObjectByType(otBoot, 400, 400);
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    TFakeToolRunner runner;
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    EXPECT_TRUE(runner.Runs.empty()) << "the assembler ran";
+    EXPECT_FALSE(fs::exists(Stem() + ".hex"));
+    ASSERT_NE(FehlerWindow, nullptr);
+    const std::string text = FehlerWindow->Text().toStdString();
+    EXPECT_NE(text.find("Error 621"), std::string::npos) << text;
+    const std::regex line("\nBoot-Loader[0-9]*: PIC16F917 This PIC cannot write its own program memory: no bootloader!\n");
+    EXPECT_TRUE(std::regex_search(text, line)) << text;
 }
 
 // F10 on a 12-bit plan whose interrupt routine calls a subroutine: main ->

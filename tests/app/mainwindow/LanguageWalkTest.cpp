@@ -7,6 +7,7 @@
 
 #include "app/output/FehlerWindow.h"
 #include "app/output/IncludeEditor.h"
+#include "app/platform/QtLanguage.h"
 #include "app/platform/QtMessageSink.h"
 #include "app/sheet/SheetWindows.h"
 #include "link/DCOMPort.h"
@@ -21,8 +22,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,8 +36,10 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <map>
@@ -244,5 +249,43 @@ TEST_F(LanguageWalk, TheProjectSettingsShowTheDatesInTheLanguage)
                                    Cancel(dialog);
                                }));
         EXPECT_TRUE(fields.contains(date)) << language << ": " << fields.join(", ").toStdString();
+    }
+}
+
+// The open dialog lists a file's size and date as the language writes them,
+// not as the system's locale does ("128 bytes", "13 Dec 2026 19:53:19").
+TEST_F(LanguageWalk, TheOpenDialogShowsSizesAndDatesInTheLanguage)
+{
+    const std::string file = folder.File("lamp.pic");
+    std::ofstream(file, std::ios::binary) << std::string(128, 'x');
+    const QDateTime modified = QFileInfo(QString::fromStdString(file)).lastModified();
+    for (const int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        Language = language;
+        form->SetLanguage();
+        const QLocale locale = LanguageLocale(language);
+        QString size, date;
+        EXPECT_TRUE(WithDialog([&] { form->Action("AcOpen")->trigger(); },
+                               [&](QWidget* dialog) {
+                                   auto* view = dialog->findChild<QTreeView*>("treeView");
+                                   ASSERT_NE(view, nullptr);
+                                   QAbstractItemModel* model = view->model();
+                                   QModelIndex row;
+                                   QTest::qWaitFor([&] {
+                                       const QModelIndexList found = model->match(
+                                           model->index(0, 0, view->rootIndex()), Qt::DisplayRole, "lamp.pic", 1,
+                                           Qt::MatchExactly);
+                                       row = found.value(0);
+                                       return row.isValid();
+                                   });
+                                   ASSERT_TRUE(row.isValid());
+                                   size = model->index(row.row(), 1, row.parent()).data().toString();
+                                   date = model->index(row.row(), 3, row.parent()).data().toString();
+                                   Cancel(dialog);
+                               }));
+        EXPECT_EQ(size, locale.formattedDataSize(128));
+        EXPECT_EQ(date, locale.toString(modified, QLocale::ShortFormat));
+        if (language != 2)
+            EXPECT_NE(date, QLocale::c().toString(modified, QLocale::ShortFormat));
     }
 }

@@ -281,6 +281,7 @@ TEST_F(TMainActionsTest, NewProjectGetsAFolderOfItsOwnAndStartsModified)
 {
     EXPECT_EQ(NewProjectNameMaximum(std::string(100, 'x')), 45);
     EXPECT_EQ(NewProjectPath("/b/", "P"), "/b/P/P.pic");
+    EXPECT_EQ(NewProjectPath("/b", "P"), "/b/P/P.pic");
     EXPECT_EQ(NewProjectPath("/b/", ""), "");
 
     const std::string expected = folder.File("Plant/Plant.pic");
@@ -299,6 +300,25 @@ TEST_F(TMainActionsTest, NewProjectGetsAFolderOfItsOwnAndStartsModified)
     EXPECT_EQ(form->windowTitle().toStdString(), "Tovira - [" + expected + "]");
     EXPECT_TRUE(SheetWindowExists(0));
     EXPECT_EQ(ProjectUnchanged, 0);
+
+    // A base folder typed without its trailing separator still holds the project.
+    ProjectUnchanged = 1;
+    std::string typedBase = folder.File("");
+    while (typedBase.back() == '/')
+        typedBase.pop_back();
+    EXPECT_TRUE(WithDialog([&] { form->AcNeuExecute(); },
+                           [&](QWidget* dialog) {
+                               auto* neu = qobject_cast<TDlgNeu*>(dialog);
+                               ASSERT_NE(neu, nullptr);
+                               neu->BaseFolder()->clear();
+                               QTest::keyClicks(neu->BaseFolder(), QString::fromStdString(typedBase));
+                               neu->ProjectName()->clear();
+                               QTest::keyClicks(neu->ProjectName(), "Lamp");
+                               QTest::keyClick(neu->ProjectName(), Qt::Key_Return);
+                           }));
+    EXPECT_EQ(ProjectFileName, folder.File("Lamp/Lamp.pic"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("Lamp")));
+    EXPECT_FALSE(std::filesystem::exists(typedBase + "Lamp"));
 
     ProjectUnchanged = 1;
     WithDialog([&] { form->AcNeuExecute(); }, Cancel);

@@ -118,6 +118,44 @@ TEST_F(LCDBlocks, ModuleDialogWritesItsFieldsAndLimitsTheDisplaySize)
     EXPECT_TRUE(Shown(311));
 }
 
+// One controller cannot show 3 or 4 HD44780 lines of more than 20
+// characters, nor KS0073 lines of more than 32: the label tells the range of
+// the choice, OK limits the width to it with a numbered message.
+TEST_F(LCDBlocks, ModuleDialogLimitsTheWidthToWhatOneControllerCanShow)
+{
+    const struct {
+        int Controller;
+        const char* Lines;
+        const char* Characters;
+        const char* Label;
+        int Stored;
+        int Message; // 0: none
+    } rows[] = {
+        {0, "4", "40", "Characters per line (8..20)", 20, WideHD44780Message},
+        {0, "3", "21", "Characters per line (8..20)", 20, WideHD44780Message},
+        {0, "2", "40", "Characters per line (8..40)", 40, 0},
+        {1, "2", "40", "Characters per line (8..32)", 32, WideKS0073Message},
+        {1, "4", "32", "Characters per line (8..32)", 32, 0},
+    };
+    TOLCDBase* module = NewModule(2, 16);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Lines) + "x" + row.Characters);
+        sink->Messages.clear();
+        ASSERT_TRUE(EditWith<TDlgLCDBase>(*module, [&](TDlgLCDBase& d) {
+            d.ControllerBox->setCurrentIndex(row.Controller);
+            d.LinesEdit->setText(row.Lines);
+            d.CharactersEdit->setText(row.Characters);
+            EXPECT_EQ(d.CharactersLabel->text(), row.Label);
+        }));
+        EXPECT_EQ(module->Characters, row.Stored);
+        if (row.Message) {
+            EXPECT_TRUE(Shown(row.Message));
+        } else {
+            EXPECT_TRUE(sink->Messages.empty());
+        }
+    }
+}
+
 TEST_F(LCDBlocks, OutputDialogTellsNumbersFromVariablesAndLimitsTheDigits)
 {
     NewModule(4, 20);

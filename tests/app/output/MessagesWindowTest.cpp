@@ -26,6 +26,10 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -129,6 +133,37 @@ TEST_F(TMessagesWindowTest, AMessageFromAModalDialogIsShownOnceWhereItIsRouted)
             EXPECT_EQ(ProjectSettings.OscFrequency, c.Closes ? 4000000u : 20000000u);
         }
     }
+    SetMessageSink(sink.get());
+}
+
+// The window opens 500 px wide; a message that names a long call chain, and
+// its text behind it, is read whole there without scrolling sideways, in
+// every language. A click on its wrapped tail still names the element.
+TEST_F(TMessagesWindowTest, ALongMessageIsWrappedSoItIsReadWholeInTheWindowAsItOpens)
+{
+    SetMessageSink(form->MessageSink());
+    EnvSettings.ReDirectErrors = true;
+    const std::string chain = "EOB36: SYS_INTERRUPT -> EOB36_TICK_INTERRUPT -> EOB36_COUNT_UP -> EOB36_COUNT_DOWN_AND_RELOAD"
+                              "_THE_PRESET_VALUE (3 / 2):";
+    for (const int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        Language = language;
+        CloseFehlerWindow();
+        ShowError(595, mkError, "EOB36", chain);
+        ASSERT_NE(FehlerWindow, nullptr);
+        QTest::qWait(50);
+        QTextEdit* edit = FehlerWindow->RichEdit();
+        const QString text = QString::fromStdString(MessageText(595));
+        ASSERT_TRUE(FehlerWindow->Text().contains(text));
+        EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0);
+        const QTextDocument* document = edit->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), edit->viewport()->width()) << block.text().toStdString();
+        }
+    }
+    Language = 2;
     SetMessageSink(sink.get());
 }
 

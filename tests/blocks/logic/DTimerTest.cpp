@@ -4,6 +4,7 @@
 #include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
+#include "model/Settings.h"
 #include "support/ElementFixture.h"
 
 #include <QLabel>
@@ -21,8 +22,16 @@ protected:
         timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 0, 0));
         timer->Name = "TR1";
     }
+    void TearDown() override
+    {
+        Language = savedLanguage_;
+        TTimedElementTest::TearDown();
+    }
 
     TOTimer* timer = nullptr;
+
+private:
+    int savedLanguage_ = Language;
 };
 
 } // namespace
@@ -50,7 +59,6 @@ TEST_F(TimerDialog, PeriodEntries)
         bool clamped;
     } rows[] = {
         {"100", tmFixed, 50, "", false},
-        {"101", tmFixed, 50, "", false},  // an odd period rounds down
         {"", tmFixed, 1, "", false},      // empty is the shortest period
         {"1", tmFixed, 1, "", true},
         {"-40", tmFixed, 1, "", true},
@@ -86,4 +94,59 @@ TEST_F(TimerDialog, OkRenamesTheTimer)
     dialog.Edit1->setText("Blink");
     dialog.accept();
     EXPECT_EQ(timer->Name, "Blink");
+}
+
+// An odd period cannot be stored: OK says so, puts the stored period into
+// the field and keeps the dialog open with nothing changed; a second OK
+// takes it. Beside the field the period the PIC makes of the number is shown
+// while it is typed, in every language, with the tick's rounding at odd clocks.
+TEST_F(TimerDialog, OddPeriodIsToldAndThePeriodMadeIsShown)
+{
+    struct Row {
+        int language; // 1 German, 2 English, 3 Italian
+        uint32_t fosc;
+        const char* entry;
+        const char* made;
+        const char* told; // the message's line
+    } rows[] = {
+        {1, 4000000, "101", "Periode auf dem PIC: 100 ms",
+         "Blink: 101 ms -> 100 ms (eingegeben -> gespeichert): die Periode wird in Schritten von 2 ms gespeichert. "
+         "Das Feld zeigt jetzt die gespeicherte Periode, mit OK wird sie übernommen."},
+        {2, 4000000, "3", "Period on the PIC: 2 ms",
+         "Blink: 3 ms -> 2 ms (entered -> stored): the period is stored in steps of 2 ms. The field now shows the "
+         "stored period; OK takes it."},
+        {3, 500000, "3", "Periodo sul PIC: 4 ms",
+         "Blink: 3 ms -> 2 ms (inserito -> memorizzato): il periodo viene memorizzato a passi di 2 ms. Il campo "
+         "mostra ora il periodo memorizzato; OK lo accetta."},
+        {2, 3686400, "2", "Period on the PIC: 2.17 ms", nullptr},
+        {1, 32768, "10", "Periode auf dem PIC: 0 ms", nullptr},
+    };
+    for (const Row& row : rows) {
+        Language = row.language;
+        ProjectSettings.OscFrequency = row.fosc;
+        sink.Messages.clear();
+        timer->Name = "TR1";
+        timer->HalfPeriod = 77;
+        TDlgTimer dialog(*timer);
+        dialog.Edit1->setText("Blink");
+        dialog.Edit2->setText(row.entry);
+        EXPECT_EQ(dialog.MadeLabel->text().toStdString(), row.made) << row.entry;
+        dialog.accept();
+        if (!row.told) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted) << row.entry;
+            EXPECT_TRUE(sink.Messages.empty()) << row.entry;
+            continue;
+        }
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << row.entry;
+        ASSERT_EQ(sink.Messages.size(), 1u) << row.entry;
+        EXPECT_EQ(sink.Messages[0].Text, row.told);
+        EXPECT_EQ(timer->Name, "TR1");
+        EXPECT_EQ(timer->HalfPeriod, 77);
+        const std::string stored = std::to_string(std::stoi(row.entry) - 1);
+        EXPECT_EQ(dialog.Edit2->text().toStdString(), stored);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << row.entry;
+        EXPECT_EQ(timer->Name, "Blink");
+        EXPECT_EQ(2 * timer->HalfPeriod, std::stoi(stored));
+    }
 }

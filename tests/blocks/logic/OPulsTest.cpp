@@ -253,6 +253,14 @@ namespace {
 
 class PulsOnDevice : public Puls {
 protected:
+    void SetUp() override
+    {
+        Puls::SetUp();
+        // The main code adds the pass's ticks to the counter.
+        device_.PlaceVariable(PassTicksName, 0x60, 2);
+        device_.PlaceVariable(PassDeltaName, 0x62, 2);
+    }
+
     TEmitterDevice device_{"PIC16F887", true};
 };
 
@@ -313,16 +321,27 @@ TEST_F(PulsOnDevice, TooLongLengthIsLimitedOnceWithMessage30)
     EXPECT_NE(AsmFile.find("MOVLW 254"), std::string::npos);
 }
 
-TEST_F(PulsOnDevice, TickCountsOneOrTwoBytes)
+// The counter of one or two bytes gets the ticks of the pass in the main
+// code, not in the timer tick.
+TEST_F(PulsOnDevice, PassTicksAddToOneOrTwoBytes)
 {
     ASSERT_TRUE(device_.Loaded());
     device_.PlaceVariable("MF1", 0x40, 2);
+    device_.PlaceVariable("L8", 0x44);
     TOPuls* puls = NewPuls(false, dkOnDelay, false);
+    puls->Input->Name = "RB.0";
+    puls->Output->Name = "RD.0";
+    puls->EdgeFlag = "STATUS,5";
+    puls->RunFlag = "STATUS,6";
     GenerateUntilSettled([puls] { puls->GenTimerTick(); });
-    EXPECT_NE(AsmFile.find("INCFSZ MF1,F"), std::string::npos);
+    EXPECT_EQ(AsmFile.find("MF1"), std::string::npos);
+    GenerateUntilSettled([puls] { puls->GenMain(); });
+    EXPECT_NE(AsmFile.find("ADDWF MF1,F"), std::string::npos);
     EXPECT_NE(AsmFile.find("INCF MF1_1,F"), std::string::npos);
+    EXPECT_NE(AsmFile.find("ADDWF MF1_1,F"), std::string::npos);
     puls->Mode = pmVariable;
-    GenerateUntilSettled([puls] { puls->GenTimerTick(); });
-    EXPECT_NE(AsmFile.find("INCF MF1,F"), std::string::npos);
+    puls->LengthName = "L8";
+    GenerateUntilSettled([puls] { puls->GenMain(); });
+    EXPECT_NE(AsmFile.find("ADDWF MF1,F"), std::string::npos);
     EXPECT_EQ(AsmFile.find("MF1_1"), std::string::npos);
 }

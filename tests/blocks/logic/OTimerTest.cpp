@@ -247,6 +247,14 @@ namespace {
 
 class TimerOnDevice : public Timer {
 protected:
+    void SetUp() override
+    {
+        Timer::SetUp();
+        // The main code adds the pass's ticks to the counter.
+        device_.PlaceVariable(PassTicksName, 0x60, 2);
+        device_.PlaceVariable(PassDeltaName, 0x62, 2);
+    }
+
     TEmitterDevice device_{"PIC16F887", true};
 };
 

@@ -154,11 +154,19 @@ TEST_F(Boot, EnterPinTestJumpsToTheLoaderOnlyWhenConnected)
 // Devices that cannot write their own flash, and the baseline core, get no
 // loader: the hint names the device and the program starts as without it.
 // A device that cannot take the loader refuses the block at Check, before
-// any source is written, naming the block and the device; nothing is
-// reserved and nothing written for it.
+// any source is written, naming the block and the device and saying why:
+// no loader for the core (96), flash sizes no data sheet in the table gives
+// (620), or no program-memory self-write (621); nothing is reserved and
+// nothing written for it.
 TEST_F(Boot, DevicesWithoutSelfWriteRefuseTheBlockAtCheck)
 {
-    for (const char* name : {"PIC12F509", "PIC16F628A"}) {
+    struct TRow {
+        const char* Device;
+        int Message;
+    };
+    for (const TRow row : {TRow{"PIC12F509", 96}, TRow{"PIC16F628A", 621}, TRow{"PIC16F690", 621},
+                           TRow{"PIC16F946", 621}, TRow{"PIC18F46J50", 620}}) {
+        const char* name = row.Device;
         TEmitterDevice device(name, false);
         ASSERT_TRUE(device.Loaded()) << name;
         TOBoot* boot = NewBoot();
@@ -168,7 +176,7 @@ TEST_F(Boot, DevicesWithoutSelfWriteRefuseTheBlockAtCheck)
         boot->Check();
         ASSERT_EQ(sink.Messages.size(), 1u) << name;
         EXPECT_EQ(sink.Messages[0].Kind, mkError);
-        EXPECT_TRUE(sink.Shows(96)) << sink.Messages[0].Text;
+        EXPECT_TRUE(sink.Shows(row.Message)) << sink.Messages[0].Text;
         EXPECT_TRUE(Contains(sink.Messages[0].Text, boot->Name)) << sink.Messages[0].Text;
         EXPECT_TRUE(Contains(sink.Messages[0].Text, PicDevice.Name)) << sink.Messages[0].Text;
         sink.Messages.clear();

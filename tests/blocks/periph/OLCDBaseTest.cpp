@@ -123,50 +123,122 @@ TEST_F(LCDModule, OutputDelayFollowsTheClockAndNeverWrapsShort)
     }
 }
 
+// GOTOXY first counts the columns left on the line (none for a position off
+// the display), then adds the line starts: a one-line HD44780 as two half
+// lines, a one-line KS0073 linear.
 TEST_F(LCDModule, CursorAddressAddsTheLineStartsOfTheController)
 {
     TEmitterDevice device("PIC16F887", false);
     ASSERT_TRUE(device.Loaded());
     struct Row {
         uint8_t Lines, Characters, Controller;
-        std::vector<std::string> Code;
+        std::vector<std::string> Address;
     } rows[] = {
         {4, 20, lcHD44780,
-         {"LCD_GOTOXY:", "MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVLW 20", "BTFSC SYS_TMP2,1",
-          "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "GOTO LCD_SET_DDRAM"}},
-        {2, 16, lcHD44780,
-         {"LCD_GOTOXY:", "MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "GOTO LCD_SET_DDRAM"}},
-        {1, 16, lcHD44780,
-         {"LCD_GOTOXY:", "MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "MOVWF SYS_TMP12",
-          "GOTO LCD_SET_DDRAM"}},
+         {"MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVLW 20", "BTFSC SYS_TMP2,1", "ADDWF SYS_TMP1,F"}},
+        {2, 16, lcHD44780, {"MOVLW 64", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F"}},
+        {1, 16, lcHD44780, {"MOVLW 8", "SUBWF SYS_TMP1,W", "MOVLW 56", "BTFSC STATUS,CARRY", "ADDWF SYS_TMP1,F"}},
+        {1, 21, lcHD44780, {"MOVLW 10", "SUBWF SYS_TMP1,W", "MOVLW 54", "BTFSC STATUS,CARRY", "ADDWF SYS_TMP1,F"}},
+        {1, 14, lcKS0073, {}},
         {4, 20, lcKS0073,
-         {"LCD_GOTOXY:", "MOVLW 32", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVLW 64", "BTFSC SYS_TMP2,1",
-          "ADDWF SYS_TMP1,F", "MOVF SYS_TMP1,W", "GOTO LCD_SET_DDRAM"}},
+         {"MOVLW 32", "BTFSC SYS_TMP2,0", "ADDWF SYS_TMP1,F", "MOVLW 64", "BTFSC SYS_TMP2,1", "ADDWF SYS_TMP1,F"}},
     };
     for (const Row& row : rows) {
         ObjList.Clear();
         TOLCDBase* module = NewModule(row.Lines, row.Characters, row.Controller);
         Driver(*module);
-        std::vector<std::string> code = LCDCodeSection("LCD_GOTOXY", "LCD_CONVERTHEX");
-        code.resize(std::min(code.size(), row.Code.size()));
-        EXPECT_EQ(code, row.Code) << int(row.Lines) << "x" << int(row.Characters);
+        std::vector<std::string> expected = {"LCD_GOTOXY:",
+                                             "MOVLW " + std::to_string(row.Characters),
+                                             "MOVWF SYS_TMP12",
+                                             "MOVF SYS_TMP1,W",
+                                             "SUBWF SYS_TMP12,F",
+                                             "BTFSS STATUS,CARRY",
+                                             "CLRF SYS_TMP12",
+                                             "MOVLW " + std::to_string(row.Lines),
+                                             "SUBWF SYS_TMP2,W",
+                                             "BTFSC STATUS,CARRY",
+                                             "CLRF SYS_TMP12"};
+        expected.insert(expected.end(), row.Address.begin(), row.Address.end());
+        expected.insert(expected.end(), {"MOVF SYS_TMP1,W", "GOTO LCD_SET_DDRAM"});
+        EXPECT_EQ(LCDCodeSection("LCD_GOTOXY", "LCD_CONVERTHEX"), expected)
+            << int(row.Lines) << "x" << int(row.Characters) << " " << int(row.Controller);
     }
 }
 
-TEST_F(LCDModule, OneLineDisplaySwitchesToAddress64AtItsMiddle)
+// A character goes out only while the line has room; a one-line HD44780
+// switches to address 64 when the column reaches the middle (odd widths:
+// the second half is the longer one).
+TEST_F(LCDModule, CharacterOutputStopsAtTheLineEndAndSwitchesHalfLinesAtTheMiddle)
 {
     TEmitterDevice device("PIC16F887", false);
     ASSERT_TRUE(device.Loaded());
-    TOLCDBase* module = NewModule(1, 16);
-    Driver(*module);
-    const std::vector<std::string> write = LCDCodeSection("LCD_WRITE_DDRAM", "LCD_SET_CGRAM");
-    const std::vector<std::string> expected = {"MOVWF SYS_TMP13", "INCF SYS_TMP12,F", "MOVLW 9", "SUBWF SYS_TMP12,W",
-                                               "BTFSS STATUS,ZERO", "GOTO LCD_OUTZ1", "MOVLW 64"};
-    EXPECT_NE(std::search(write.begin(), write.end(), expected.begin(), expected.end()), write.end());
+    const std::vector<std::string> room = {"MOVF SYS_TMP12,F", "BTFSC STATUS,ZERO", "RETURN"};
+    struct Row {
+        uint8_t Lines, Characters;
+        std::vector<std::string> Write;
+    } rows[] = {
+        {1, 16, {"MOVWF SYS_TMP13", "MOVF SYS_TMP12,F", "BTFSC STATUS,ZERO", "RETURN", "MOVLW 8", "SUBWF SYS_TMP12,W",
+                 "BTFSS STATUS,ZERO", "GOTO LCD_OUTZ1", "MOVLW 64", "CALL LCD_SET_DDRAM", "LCD_OUTZ1:",
+                 "MOVF SYS_TMP13,W", "DECF SYS_TMP12,F", "BSF PORTB,4", "GOTO LCD_OUT"}},
+        {1, 21, {"MOVWF SYS_TMP13", "MOVF SYS_TMP12,F", "BTFSC STATUS,ZERO", "RETURN", "MOVLW 11", "SUBWF SYS_TMP12,W",
+                 "BTFSS STATUS,ZERO", "GOTO LCD_OUTZ1", "MOVLW 64", "CALL LCD_SET_DDRAM", "LCD_OUTZ1:",
+                 "MOVF SYS_TMP13,W", "DECF SYS_TMP12,F", "BSF PORTB,4", "GOTO LCD_OUT"}},
+        {2, 16, {"MOVF SYS_TMP12,F", "BTFSC STATUS,ZERO", "RETURN", "DECF SYS_TMP12,F", "BSF PORTB,4", "GOTO LCD_OUT"}},
+    };
+    for (const Row& row : rows) {
+        ObjList.Clear();
+        Driver(*NewModule(row.Lines, row.Characters));
+        std::vector<std::string> write = LCDCodeSection("LCD_WRITE_DDRAM", "LCD_SET_CGRAM");
+        ASSERT_FALSE(write.empty());
+        write.erase(write.begin());
+        EXPECT_EQ(write, row.Write) << int(row.Lines) << "x" << int(row.Characters);
+    }
+}
 
-    ObjList.Clear();
-    Driver(*NewModule(2, 16));
-    EXPECT_FALSE(Has(LCDCodeLines(), "MOVWF SYS_TMP13")) << "only one-line displays count the column";
+// One HD44780 holds 80 characters, and the KS0073's lines lie 32 addresses
+// apart in its 4-line mode: wider displays are refused at Check, naming the
+// module.
+TEST_F(LCDModule, CheckRefusesSizesNoSingleControllerCanShow)
+{
+    TEmitterDevice device("PIC16F887", false);
+    ASSERT_TRUE(device.Loaded());
+    const struct {
+        uint8_t Lines, Characters, Controller;
+        int Message; // 0: accepted
+    } rows[] = {
+        {4, 20, lcHD44780, 0},  {4, 21, lcHD44780, WideHD44780Message}, {3, 40, lcHD44780, WideHD44780Message},
+        {2, 40, lcHD44780, 0},  {1, 40, lcHD44780, 0},                  {4, 32, lcKS0073, 0},
+        {1, 33, lcKS0073, WideKS0073Message}, {2, 40, lcKS0073, WideKS0073Message},
+    };
+    for (const auto& row : rows) {
+        ObjList.Clear();
+        Sink.Messages.clear();
+        NewModule(row.Lines, row.Characters, row.Controller)->Check();
+        SCOPED_TRACE(std::to_string(row.Lines) + "x" + std::to_string(row.Characters) + " " +
+                     std::to_string(row.Controller));
+        if (!row.Message) {
+            EXPECT_TRUE(Sink.Messages.empty());
+            continue;
+        }
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_TRUE(Shown(row.Message));
+        EXPECT_EQ(Sink.Messages[0].Kind, mkError);
+        EXPECT_NE((Sink.Messages[0].Heading + Sink.Messages[0].Text).find("LCD"), std::string::npos);
+    }
+}
+
+// The display takes its first command 40 ms after power-on at the earliest:
+// the wait counts runs of 256 output delays.
+TEST_F(LCDModule, PowerOnWaitRunsCoverFortyMillisecondsAtEveryClock)
+{
+    for (uint32_t hz : {32768u, 1000000u, 4000000u, 20000000u, 24000000u, 32000000u, 40000000u, 64000000u})
+        for (uint8_t factor = 1; factor <= 3; ++factor) {
+            const int passes = TOLCDBase::OutputDelayPasses(hz, factor);
+            const double runMs = 256.0 * (3 * passes + 7) * 4000.0 / hz;
+            const int runs = TOLCDBase::PowerOnWaitRuns(hz, factor);
+            EXPECT_GE(runs * runMs, 40.0) << hz << " x" << int(factor);
+            EXPECT_LT((runs - 1) * runMs, 40.0) << hz << " x" << int(factor) << ": one run more than needed";
+        }
 }
 
 TEST_F(LCDModule, OutputBlocksGetTheModuleSizeBeforeGeneration)

@@ -114,6 +114,15 @@ TEST_F(LCDOutput, SimulationPrintsOncePerRisingEdge)
     text->SimStep();
     EXPECT_EQ(screen.Visible(1, 8), "   ABC  ");
 
+    // The PIC's string ends at a code 0.
+    text->Texts[0] = "A#0#BC";
+    screen.Clear();
+    text->Trigger->Value = 0;
+    text->SimStep();
+    text->Trigger->Value = 1;
+    text->SimStep();
+    EXPECT_EQ(screen.Visible(1, 8), "   A    ");
+
     text->Texts[0].clear();
     text->Trigger->Value = 0;
     text->SimStep();
@@ -130,7 +139,9 @@ TEST_F(LCDOutput, ValueModesNeedTheirSignalInTheSimulation)
     EXPECT_TRUE(Shown(18));
 }
 
-TEST_F(LCDOutput, OneLineModuleSplitsAConstantColumnIntoHalfLines)
+// The driver finds the half line of a one-line module: the block hands it
+// the column whole.
+TEST_F(LCDOutput, OneLineModuleGetsTheColumnWhole)
 {
     TEmitterDevice device("PIC16F887", false);
     ASSERT_TRUE(device.Loaded());
@@ -141,7 +152,8 @@ TEST_F(LCDOutput, OneLineModuleSplitsAConstantColumnIntoHalfLines)
     StartEmitterPass();
     text->GenMain();
     const std::vector<std::string> code = LCDCodeLines();
-    const std::vector<std::string> position = {"MOVLW 2", "MOVWF SYS_TMP1", "MOVLW 1", "MOVWF SYS_TMP2"};
+    const std::vector<std::string> position = {"MOVLW 10", "MOVWF SYS_TMP1", "MOVLW 0", "MOVWF SYS_TMP2",
+                                               "CALL LCD_GOTOXY"};
     EXPECT_NE(std::search(code.begin(), code.end(), position.begin(), position.end()), code.end());
 }
 
