@@ -12,6 +12,7 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
+#include "model/DFehler.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/ProcessorChoices.h"
@@ -200,17 +201,22 @@ TOutcome RunCase(const TCase& c)
     const double reachable = BestReachableErrorPercent(c.Fosc, baud, device.Eusart);
     std::ostringstream row;
     row << device.Name << " " << c.Fosc << " Hz " << baud << " Baud: ";
+    const bool refusedRate = project.Shown(BaudErrorMessage);
     if (source.empty()) {
         out.Refused = true;
         out.Row = row.str() + "refused (best reachable " + Percent(reachable) + ")";
-        if (!project.Shown(BaudErrorMessage))
+        if (reachable > MaxBaudErrorPercent && !refusedRate)
             out.Fault = "refused without message 630";
-        else if (reachable <= MaxBaudErrorPercent)
+        else if (reachable <= MaxBaudErrorPercent && refusedRate)
             out.Fault = "refused, but a setting makes " + Percent(reachable);
+        else if (!refusedRate) // another of the block's settings, such as its time-out
+            out.Row = row.str() + "refused by another check (" + project.Sink.Messages.front().Text + ")";
         return out;
     }
+    // Hints (a time-out the tick makes only roughly) leave the build going.
     for (const auto& m : project.Sink.Messages)
-        out.Fault += m.Heading + ": " + m.Text + "; ";
+        if (m.Kind == mkError)
+            out.Fault += m.Heading + ": " + m.Text + "; ";
     if (reachable > MaxBaudErrorPercent)
         out.Fault += "built, but no setting comes nearer than " + Percent(reachable) + "; ";
     TPicSim sim;

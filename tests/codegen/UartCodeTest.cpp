@@ -13,6 +13,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
 #include "model/DeviceLacks.h"
+#include "model/MessageCatalogue.h"
 #include "model/Timing.h"
 #include "support/TempDir.h"
 
@@ -148,8 +149,10 @@ TEST(UartCode, CheckRefusesARateTheClockCannotMakeAndWritesNoSource)
         EXPECT_TRUE(source.empty()) << row.Device << " " << row.Fosc;
         EXPECT_FALSE(std::filesystem::exists(dir.File("uart.asm"))) << "no source written";
         ASSERT_TRUE(project.Shown(BaudErrorMessage)) << row.Device << " " << row.Fosc;
-        const std::string& text = project.Sink.Messages.back().Text;
-        EXPECT_NE(text.find(uart->Name + ": " + row.Named), std::string::npos) << text;
+        const std::string line = uart->Name + ": " + row.Named + " " + MessageText(BaudErrorMessage);
+        EXPECT_TRUE(std::any_of(project.Sink.Messages.begin(), project.Sink.Messages.end(),
+                                [&](const auto& m) { return m.Text == line; }))
+            << line;
     }
 }
 
