@@ -6,6 +6,8 @@
 #include "model/RamAlloc.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -134,6 +136,17 @@ void ReportDeviceLack(int message, const std::string& element, const std::string
 {
     ++lacksReported;
     ShowError(message, mkError, element, detail);
+}
+
+void CheckDeviceMakesBaudRate(const std::string& element, int baudIndex, const TBaudSetting& setting)
+{
+    if (std::abs(setting.ErrorPercent) <= MaxBaudErrorPercent)
+        return;
+    ++lacksReported;
+    char text[96];
+    std::snprintf(text, sizeof text, "%lld Baud (%lld Baud, %+.2f %%)", static_cast<long long>(UartBaudRate(baudIndex)),
+                  static_cast<long long>(setting.ActualBaud), setting.ErrorPercent);
+    ShowError(BaudErrorMessage, mkError, element, text);
 }
 
 void CheckDeviceHasRegister(const std::string& element, const std::string& reg)

@@ -4,6 +4,8 @@
 // device and moved to another keeps these references; Check names them here,
 // before any source is written, rather than leaving them to the assembler.
 
+#include "model/Timing.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ class TOBauteil;
 constexpr int DeviceLacksMessage = 420; // "<what> does not exist at this PIC!"
 constexpr int PinsUnknownMessage = 580; // "<unit> pins are unknown or not routed at this PIC!"
 constexpr int NoUartMessage = 52;       // "UART not available at this PIC!"
+constexpr int BaudErrorMessage = 630;   // "baud rate more than 2.5 % off ..."
 constexpr int NoAdcMessage = 38; // "The chosen PIC has no A/D-Converter!"
 constexpr int AdcNotSupportedMessage = 605; // "The A/D converter of this PIC is not supported!"
 constexpr int MissingAdcChannelMessage = 75; // "Analog-Eingang nicht vorhanden!" (German in every language)
@@ -63,3 +66,8 @@ void ReportDeviceLack(int message, const std::string& element, const std::string
 // Error 420 when the device has no register of that name ("TMR0" on devices
 // whose timer 0 has a period register).
 void CheckDeviceHasRegister(const std::string& element, const std::string& reg);
+
+// Error 630 with the element, the wanted rate, the rate made and the error
+// when the UART's setting is more than MaxBaudErrorPercent off: the far end
+// would misread the frames.
+void CheckDeviceMakesBaudRate(const std::string& element, int baudIndex, const TBaudSetting& setting);

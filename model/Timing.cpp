@@ -35,12 +35,14 @@ int64_t RoundHalfEven(double value)
     return result;
 }
 
-TBaudSetting BaudSetting(int64_t baud, int divisor, bool brgh)
+TBaudSetting BaudSetting(int64_t baud, int divisor, bool brgh, bool brg16)
 {
     const double fosc = ProjectSettings.OscFrequency;
     TBaudSetting setting;
     setting.Brgh = brgh;
-    setting.Spbrg = static_cast<int>(std::clamp<int64_t>(RoundHalfEven(fosc / baud / divisor - 1), 0, 255));
+    setting.Brg16 = brg16;
+    const int64_t top = brg16 ? 65535 : 255;
+    setting.Spbrg = static_cast<int>(std::clamp<int64_t>(RoundHalfEven(fosc / baud / divisor - 1), 0, top));
     setting.ActualBaud = RoundHalfEven(fosc / ((setting.Spbrg + 1) * divisor));
     setting.ErrorPercent = static_cast<double>(setting.ActualBaud - baud) / baud * 100;
     return setting;
@@ -74,10 +76,16 @@ int64_t RtuGapMs(int baudIndex)
 
 int64_t RtuGapLoops(int baudIndex) { return MsToLoops(static_cast<double>(RtuGapMs(baudIndex)), TimerTickCycles); }
 
-TBaudSetting CalcBaudRate(int baudIndex)
+int64_t UartBaudRate(int baudIndex) { return BaudRate(baudIndex, SlowestUartBaud); }
+
+TBaudSetting CalcBaudRate(int baudIndex, bool brg16)
 {
-    const int64_t baud = BaudRate(baudIndex, SlowestUartBaud);
-    const TBaudSetting low = BaudSetting(baud, 64, false);
-    const TBaudSetting high = BaudSetting(baud, 16, true);
-    return std::abs(low.ErrorPercent) >= std::abs(high.ErrorPercent) ? high : low;
+    const int64_t baud = UartBaudRate(baudIndex);
+    const TBaudSetting low = BaudSetting(baud, 64, false, false);
+    const TBaudSetting high = BaudSetting(baud, 16, true, false);
+    const TBaudSetting best = std::abs(low.ErrorPercent) >= std::abs(high.ErrorPercent) ? high : low;
+    if (!brg16)
+        return best;
+    const TBaudSetting wide = BaudSetting(baud, 4, true, true);
+    return std::abs(wide.ErrorPercent) < std::abs(best.ErrorPercent) ? wide : best;
 }

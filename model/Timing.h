@@ -28,10 +28,18 @@ int64_t RtuGapLoops(int baudIndex);
 
 struct TBaudSetting {
     int64_t ActualBaud = 0;
-    int Spbrg = 0;
+    int Spbrg = 0; // 16 bits with Brg16, else 8
     bool Brgh = false;
+    bool Brg16 = false;
     double ErrorPercent = 0;
 };
-// The SPBRG value and BRGH speed whose actual baud rate is nearest the
-// wanted one; on equal errors high speed.
-TBaudSetting CalcBaudRate(int baudIndex);
+// The most a UART's rate may be off before the receiver at the other end
+// misreads the last bits of a frame: Check refuses more.
+constexpr double MaxBaudErrorPercent = 2.5;
+// The wanted rate of a baud index (any other index: 1200 baud).
+int64_t UartBaudRate(int baudIndex);
+// The nearest of the settings the generator offers: SPBRG with BRGH 0
+// (FOSC / 64 per step) or 1 (FOSC / 16), and, when brg16, the 16-bit
+// generator with BRGH 1 (FOSC / 4). On equal errors high speed, and the
+// 8-bit generator before the 16-bit one.
+TBaudSetting CalcBaudRate(int baudIndex, bool brg16);

@@ -3,12 +3,15 @@
 #include "app/DialogSupport.h"
 #include "app/download/HexRecords.h"
 #include "app/sheet/SheetWindows.h"
+#include "blocks/periph/OBoot.h"
 #include "link/KCOMPort.h"
 #include "model/DFehler.h"
 #include "model/MessageCatalogue.h"
+#include "model/ObjList.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/Requirements.h"
+#include "model/Timing.h"
 #include "model/Utils.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@ namespace {
 constexpr int linkUnavailableMessage = 86;
 constexpr int staleHexMessage = 250;
 constexpr int badRecordMessage = 251;
+constexpr int ratesDifferMessage = 631;
 // The end-of-file record: the loader starts the program it holds.
 constexpr const char* restartRecord = ":00000001FF";
 
@@ -42,6 +46,15 @@ const TCaption restartHint = {"Das Programm im PIC neu starten", "Restart the pr
 QString ErrorText(int message, const QString& tail = {})
 {
     return "Error: " + QString::fromStdString(MessageText(message)) + tail;
+}
+
+// The rate the plan's boot loader block was built for; 0 without one.
+int64_t LoaderBaud()
+{
+    for (const auto& element : ObjList)
+        if (element->Typ == otBoot)
+            return UartBaudRate(static_cast<const TOBoot&>(*element).BaudIndex);
+    return 0;
 }
 
 } // namespace
@@ -193,9 +206,24 @@ void TBootPanel::ToolButton70Click()
     UpdateEnabled();
 }
 
+// A silent loader most often listens at another rate than the PC's port
+// sends: the time-out then names both.
+QString TBootPanel::WithRates(const QString& status)
+{
+    const int index = link_.BaudIndex;
+    if (status != BootStatusForReply(0, true) || link_.GetUDPMode() || index >= TCOMPort::BaudCount)
+        return status;
+    const int64_t port = TCOMPort::BaudRates[index];
+    const int64_t loader = LoaderBaud();
+    if (loader == 0 || loader == port)
+        return status;
+    return status + " - " + QString::fromStdString(MessageText(ratesDifferMessage)) +
+           QString(" PC %1 Baud, Boot-Loader %2 Baud").arg(port).arg(loader);
+}
+
 void TBootPanel::Finished(const QString& status, bool error)
 {
     QApplication::restoreOverrideCursor();
-    SetStatus(status, error);
+    SetStatus(WithRates(status), error);
     UpdateEnabled();
 }

@@ -49,6 +49,7 @@ private:
     void SetStatus(const QString& text, bool error);
     void UpdateEnabled();
     void Finished(const QString& status, bool error);
+    QString WithRates(const QString& status);
 
     TCOMPort& link_;
     THooks hooks_;

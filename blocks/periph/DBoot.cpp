@@ -6,7 +6,7 @@
 #include "blocks/periph/OBoot.h"
 #include "model/OBauteil.h"
 #include "model/ProjectHeaders.h"
-#include "model/Timing.h"
+#include "model/UartBaud.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,8 +25,6 @@
 namespace {
 
 constexpr int BootHelpContext = 44;
-constexpr double MaxBaudError = 3.0;
-constexpr int SignificantDigits = 4;
 
 QLineEdit* PinEdit(const std::string& pin)
 {
@@ -61,19 +59,6 @@ std::string GroupedNumber(int64_t value, char separator)
     return value < 0 ? "-" + text : text;
 }
 
-std::string BaudErrorText(double percent)
-{
-    double rounded = percent;
-    if (percent != 0) {
-        const double scale = std::pow(10.0, SignificantDigits - 1 - std::floor(std::log10(std::fabs(percent))));
-        rounded = std::round(percent * scale) / scale;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", rounded);
-    return text;
-}
-
-bool BaudErrorTooLarge(double percent) { return std::fabs(percent) > MaxBaudError; }
 
 TDlgBoot::TDlgBoot(TOBoot& block, QWidget* parent) : QDialog(parent), block_(block)
 {
@@ -124,7 +109,7 @@ TDlgBoot::TDlgBoot(TOBoot& block, QWidget* parent) : QDialog(parent), block_(blo
                                        "Risultante velocità in baud"})));
     Edit6 = ReadOnlyEdit();
     layout->addWidget(Edit6);
-    layout->addWidget(new QLabel(Text({"Fehler in % (max. 3%)", "Error in % (max. 3%)", "Errori in % (max. 3%)"})));
+    layout->addWidget(new QLabel(Text({"Fehler in % (max. 2,5%)", "Error in % (max. 2.5%)", "Errori in % (max. 2,5%)"})));
     Edit5 = ReadOnlyEdit();
     QFont bold = Edit5->font();
     bold.setBold(true);
@@ -147,7 +132,7 @@ TDlgBoot::TDlgBoot(TOBoot& block, QWidget* parent) : QDialog(parent), block_(blo
 
 void TDlgBoot::ShowBaudRate(int index)
 {
-    const TBaudSetting setting = CalcBaudRate(index);
+    const TBaudSetting setting = UartBaudSetting(index, 0);
     Edit6->setText(QString::number(setting.ActualBaud));
     Edit5->setText(QString::fromStdString(BaudErrorText(setting.ErrorPercent)));
     QPalette palette = Edit5->palette();

@@ -40,10 +40,6 @@ private:
 
 // A whole number with a thousands separator every three digits: "4.000.000".
 std::string GroupedNumber(int64_t value, char separator);
-// The baud-rate error as shown: four significant digits, four decimals.
-std::string BaudErrorText(double percent);
-// The error is shown in red above 3 percent either way.
-bool BaudErrorTooLarge(double percent);
 
 // Shows the dialog for a boot loader block; true when closed with OK.
 bool EditBoot(TOBauteil& element, QWidget* owner);

@@ -7,6 +7,7 @@
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 #include "model/Timing.h"
+#include "model/UartBaud.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -28,17 +28,7 @@ constexpr int MaxDirPinChars = 30;
 constexpr int TimeoutTooLongMessage = 271;
 constexpr int OnlyNumbersMessage = 12;
 constexpr int UartHelpContext = 36;
-constexpr double MaxGoodErrorPercent = 3.0;
 constexpr int BaudRates[BaudIndexCount] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
-// Four significant digits, written with four decimals.
-QString ErrorText(double percent)
-{
-    if (percent == 0)
-        return QString::number(0.0, 'f', 4);
-    const double scale = std::pow(10.0, 3 - std::floor(std::log10(std::abs(percent))));
-    return QString::number(std::round(percent * scale) / scale, 'f', 4);
-}
 
 QLineEdit* UpperCaseEdit(const std::string& text, int maxChars)
 {
@@ -127,7 +117,7 @@ TDlgUART::TDlgUART(TOUart& block, QWidget* parent) : QDialog(parent), block_(blo
     rightColumn->addWidget(new QLabel(Text({"Resultierende Baudrate", "Resulting baudrate", "Baudrate risultante"})));
     BaudLabel = new QLabel;
     rightColumn->addWidget(BaudLabel);
-    rightColumn->addWidget(new QLabel(Text({"Fehler in % (max. 3%)", "Error in % (max. 3%)", "Errore in % (max. 3%)"})));
+    rightColumn->addWidget(new QLabel(Text({"Fehler in % (max. 2,5%)", "Error in % (max. 2.5%)", "Errore in % (max. 2,5%)"})));
     ErrorLabel = new QLabel;
     rightColumn->addWidget(ErrorLabel);
 
@@ -152,7 +142,10 @@ TDlgUART::TDlgUART(TOUart& block, QWidget* parent) : QDialog(parent), block_(blo
                                block.Bit9);
     leftColumn->addStretch();
     rightColumn->addStretch();
-    connect(InterfaceGroup, &QButtonGroup::idClicked, this, &TDlgUART::ShowPins);
+    connect(InterfaceGroup, &QButtonGroup::idClicked, this, [this](int uart) {
+        ShowPins(uart);
+        ShowBaudRate(BaudGroup->checkedId()); // the UARTs of a device may differ in their generator
+    });
     connect(BaudGroup, &QButtonGroup::idClicked, this, &TDlgUART::ShowBaudRate);
     ShowPins(InterfaceGroup->checkedId());
     ShowBaudRate(BaudGroup->checkedId());
@@ -173,11 +166,11 @@ void TDlgUART::ShowBaudRate(int baudIndex)
         ErrorLabel->clear();
         return;
     }
-    const TBaudSetting setting = CalcBaudRate(baudIndex);
+    const int uart = std::max(InterfaceGroup->checkedId(), 0);
+    const TBaudSetting setting = UartBaudSetting(baudIndex, uart);
     BaudLabel->setText(QString::number(setting.ActualBaud));
-    ErrorLabel->setText(ErrorText(setting.ErrorPercent));
-    const bool tooFar = std::abs(setting.ErrorPercent) > MaxGoodErrorPercent;
-    ErrorLabel->setStyleSheet(tooFar ? "color: red" : "color: green");
+    ErrorLabel->setText(QString::fromStdString(BaudErrorText(setting.ErrorPercent)));
+    ErrorLabel->setStyleSheet(BaudErrorTooLarge(setting.ErrorPercent) ? "color: red" : "color: green");
 }
 
 // A time-out the receive counter cannot wait for is refused; the dialog stays open.

@@ -12,6 +12,7 @@
 #include "model/RecordStream.h"
 #include "model/Requirements.h"
 #include "model/Timing.h"
+#include "model/UartBaud.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -142,6 +143,7 @@ void TOBoot::Check()
         checked.push_back(pin);
         CheckDeviceHasPort(Name, pin, use);
     };
+    CheckDeviceMakesBaudRate(Name, BaudIndex, UartBaudSetting(BaudIndex, 0));
     checkOnce(ActivationPin, "Activation-PIN");
     if (LedUsed)
         checkOnce(LedPin, "LED-PIN");

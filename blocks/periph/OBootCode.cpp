@@ -8,6 +8,7 @@
 #include "model/RamAlloc.h"
 #include "model/Requirements.h"
 #include "model/Timing.h"
+#include "model/UartBaud.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,7 +71,8 @@ TLoaderValues ValuesOf(const TOBoot& block, int32_t address)
     v.Led = PortRegisterName(block.LedPin).Operand;
     v.LedDir = DirectionOf(v.Led);
     v.TxDir = DirectionOf(PortRegisterName(PicDevice.Uart[0].TxPin).Operand);
-    v.Baud = CalcBaudRate(block.BaudIndex);
+    v.Baud = UartBaudSetting(block.BaudIndex, 0);
+    v.WideBaud = BaudRegistersOf(0);
     v.Eeprom = !block.IgnoreEeprom && PicDevice.EepromSize > 0;
     return v;
 }
@@ -94,7 +96,11 @@ void WriteDefinitions(TLoaderText& t, const TDialect& d, const TOBoot& block, co
         t.Line(led + "#define BLLEDDir    " + v.LedDir);
     t.Line(std::string("#define BLTXSTA     ") + (v.Baud.Brgh ? "36" : "32"));
     t.Line("#define BLRCSTA     144");
-    t.Line("#define BLBaudrate  " + std::to_string(v.Baud.Spbrg));
+    t.Line("#define BLBaudrate  " + std::to_string(v.Baud.Spbrg & 0xFF));
+    if (v.WideBaud.Wide()) {
+        t.Line("#define BLBaudrateH " + std::to_string(v.Baud.Spbrg >> 8));
+        t.Line("#define BLBaudCon   " + std::to_string(v.Baud.Brg16 ? BaudControlBrg16 : 0));
+    }
     static const char* const flags[] = {"IsError", "IsAddrOk", "IsBlockChange", "IsDataInBuffer",
                                         "IsEEPROM", "IsBootVector", "IsStartCode"};
     for (int bit = 0; bit < 7; ++bit) {
@@ -259,6 +265,24 @@ void OpIfRegister(TLoaderText& t, const std::string& op, const std::string& reg)
         t.Op(op + " " + reg);
 }
 
+// The 16-bit generator's high byte, in the bank of SPBRG; none on the older USART.
+void WriteBaudHigh(TLoaderText& t, const TLoaderValues& v)
+{
+    if (!v.WideBaud.Wide())
+        return;
+    t.Op("MOVLW BLBaudrateH");
+    t.Op("MOVWF " + v.WideBaud.High);
+}
+
+// BRG16 set or cleared; none on the older USART.
+void WriteBaudControl(TLoaderText& t, const TLoaderValues& v)
+{
+    if (!v.WideBaud.Wide())
+        return;
+    t.Op("MOVLW BLBaudCon");
+    t.Op("MOVWF " + v.WideBaud.Control);
+}
+
 void WriteInit(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
 {
     t.EntryLabel("BLInit");
@@ -268,15 +292,13 @@ void WriteInit(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
         t.Op("CLRF FSR1H");
         t.Op("CLRF FSR2H");
         t.Line("; setup UART");
-        for (const char* reg : {"BAUDCTL", "BAUDCON", "BAUDCON1"})
-            OpIfRegister(t, "CLRF", reg);
+        WriteBaudControl(t, v);
         t.Op("BCF " + v.TxDir);
         t.Line("; set speed");
         t.Op("MOVLW BLBaudrate");
         OpIfRegister(t, "MOVWF", "SPBRG");
         OpIfRegister(t, "MOVWF", "SPBRG1");
-        OpIfRegister(t, "CLRF", "SPBRGH");
-        OpIfRegister(t, "CLRF", "SPBRGH1");
+        WriteBaudHigh(t, v);
         t.Line("; enable send");
         t.Op("MOVLW BLTXSTA");
         OpIfRegister(t, "MOVWF", "TXSTA");
@@ -314,10 +336,10 @@ void WriteInit(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
         t.Op("BANKSEL SPBRG");
         t.Op("MOVLW BLBaudrate");
         t.Op("MOVWF SPBRG");
-        t.Op("CLRF SPBRGH");
+        WriteBaudHigh(t, v);
         t.Op("MOVLW BLTXSTA");
         t.Op("MOVWF TXSTA");
-        t.Op("CLRF " + d.BaudControl);
+        WriteBaudControl(t, v);
         t.Op("MOVLW BLRCSTA");
         t.Op("MOVWF RCSTA");
         return;
@@ -331,13 +353,21 @@ void WriteInit(TLoaderText& t, const TDialect& d, const TLoaderValues& v)
     t.EndIf();
     t.Op("MOVLW BLBaudrate");
     t.Op("MOVWF SPBRG");
-    OpIfRegister(t, "CLRF", "SPBRGH");
+    WriteBaudHigh(t, v);
     t.Op("MOVLW BLTXSTA");
     t.Op("MOVWF TXSTA");
-    if (IsRegisterName("BAUDCTL")) {
-        t.Op("BSF STATUS,RP1  ; Bank 3");
-        t.Op("CLRF BAUDCTL");
+    if (v.WideBaud.Wide()) {
+        // From bank 1 to the control register's bank (3 on the 16F88x, 1 on the 16F690).
+        int address = 0;
+        int banks = 0;
+        FindRegister(v.WideBaud.Control, address, banks);
+        const int bank = (address >> 7) & 3;
+        if (!(bank & 1))
+            t.Op("BCF STATUS,RP0");
+        if (bank & 2)
+            t.Op("BSF STATUS,RP1  ; Bank " + std::to_string(bank));
     }
+    WriteBaudControl(t, v);
     t.Op("CLRF STATUS     ; Bank 0, IRP = 0");
     t.Op("MOVLW BLRCSTA");
     t.Op("MOVWF RCSTA");

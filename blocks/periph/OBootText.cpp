@@ -71,8 +71,7 @@ TDialect DialectOfDevice()
                 RegisterOf({"EEADRL", "PMADRL"}),
                 RegisterOf({"EEADRH", "PMADRH"}),
                 RegisterOf({"EEDATL", "PMDATL"}),
-                RegisterOf({"EEDATH", "PMDATH"}),
-                RegisterOf({"BAUDCON", "BAUD1CON"})};
+                RegisterOf({"EEDATH", "PMDATH"})};
     return {false,           false,    "CALL",   "GOTO", "FlashEraseSize", "EECON1", "EECON2", "EEADR", "EEADRH",
             RegisterOf({"EEDATA", "EEDAT"}), "EEDATH"};
 }

@@ -5,6 +5,7 @@
 // in OBootCode). Only the loader's writer uses it.
 
 #include "model/Timing.h"
+#include "model/UartBaud.h"
 
 #include <cstdint>
 #include <string>
@@ -122,10 +123,6 @@ struct TDialect {
     std::string AddrHigh;
     std::string DataLow;
     std::string DataHigh;
-    // The enhanced variant's baud control register: BAUDCON, or BAUD1CON on
-    // devices with two UARTs.
-    std::string BaudControl = "BAUDCON";
-
     // Every register the variant's flash access writes is one of the device's.
     bool RegistersPresent() const;
 };
@@ -145,6 +142,7 @@ struct TLoaderValues {
     std::string LedDir;
     std::string TxDir;
     TBaudSetting Baud;
+    TBaudRegisters WideBaud; // none on the older USART
     bool Eeprom = false; // the EEPROM writer: wanted and the device has a data EEPROM
 };
 

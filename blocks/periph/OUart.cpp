@@ -15,6 +15,7 @@
 #include "model/Requirements.h"
 #include "model/TickTime.h"
 #include "model/Timing.h"
+#include "model/UartBaud.h"
 
 #include <algorithm>
 
@@ -49,6 +50,8 @@ void TOUart::Check()
 {
     TOBauteil::Check();
     CheckDeviceHasUart(Name, UartNumber);
+    if (UartNumber < PicDevice.UartCount)
+        CheckDeviceMakesBaudRate(Name, BaudIndex, UartBaudSetting(BaudIndex, UartNumber));
     if (HalfDuplex)
         CheckDeviceHasPort(Name, DirectionPin, "DIR");
     // The time-out, or the Modbus gap in its place, is counted in ticks, as
@@ -233,10 +236,18 @@ void TOUart::GenInitEnd()
     GenMovlw(nineBits ? 192 : 128, 0);
     GenMovwf(Register("RCSTA"), 0);
     GenEmptyLine();
-    const TBaudSetting baud = CalcBaudRate(BaudIndex);
+    const TBaudSetting baud = UartBaudSetting(BaudIndex, UartNumber);
     GenComment("set baudrate");
-    GenMovlw(static_cast<uint32_t>(baud.Spbrg), 0);
+    GenMovlw(static_cast<uint32_t>(baud.Spbrg & 0xFF), 0);
     GenMovwf(Register("SPBRG"), 0);
+    // Both written either way: a boot loader may have left them set.
+    if (const TBaudRegisters wide = BaudRegistersOf(UartNumber); wide.Wide()) {
+        GenMovlw(static_cast<uint32_t>(baud.Spbrg >> 8), 0);
+        GenMovwf(wide.High, 0);
+        GenComment(baud.Brg16 ? "16-bit baudrate generator" : "8-bit baudrate generator");
+        GenMovlw(baud.Brg16 ? BaudControlBrg16 : 0, 0);
+        GenMovwf(wide.Control, 0);
+    }
     const std::string width = nineBits ? "9-Bit" : "8-Bit";
     GenComment(width + ",TRANSMIT ENABLED,ASYNCHRON," +
                (baud.Brgh ? "BRGH=1=HIGH SPEED" : "BRGH=0=LOW SPEED"));

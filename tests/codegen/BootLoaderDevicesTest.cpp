@@ -221,6 +221,7 @@ TEST(BootLoaderDevices, StartAddressDependsOnTheDeviceAloneWhateverTheSettings)
         for (const TSettings& s : SettingsCombinations()) {
             TSourceProject project(row.Device);
             ASSERT_TRUE(project.Loaded()) << row.Device;
+            ProjectSettings.OscFrequency = 18432000; // every baud preset exact, on every UART
             if (s.InternalOsc) {
                 ProjectInfo.InternalOsc = 1;
                 ProjectInfo.InternalOscRegister = "OSCCON";

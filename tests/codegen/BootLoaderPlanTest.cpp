@@ -15,6 +15,7 @@
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/Requirements.h"
+#include "model/Timing.h"
 #include "support/FileText.h"
 #include "support/GpsimSession.h"
 #include "support/PicSim.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -220,15 +222,21 @@ std::string Hex(uint64_t value)
 
 std::string Processor(const TDeviceRow& row) { return GpsimProcessor(row.Device); }
 
+// The PIC's clock and the rate the PC sends at: the block's defaults.
+struct TLinkRate {
+    uint32_t Fosc = 4000000;
+    int64_t Baud = 19200;
+};
+
 // The usart module on the PIC's UART pins, pull-ups on the activation,
 // ENTER and input pins (activation held low: the loader starts) and a stop
 // where the loader sends its answer.
-std::string BenchCommands(const TDeviceRow& row, const TBuilt& loader)
+std::string BenchCommands(const TDeviceRow& row, const TBuilt& loader, const TLinkRate& rate)
 {
     std::ostringstream s;
-    s << Processor(row) << ".frequency = 4000000\n";
+    s << Processor(row) << ".frequency = " << rate.Fosc << "\n";
     s << "module library libgpsim_modules\n";
-    s << "module load usart U1\nU1.txbaud = 19200\nU1.rxbaud = 19200\n";
+    s << "module load usart U1\nU1.txbaud = " << rate.Baud << "\nU1.rxbaud = " << rate.Baud << "\n";
     s << "node n_rx\nnode n_tx\n";
     s << "attach n_rx U1.TXPIN " << row.RxPin << "\n";
     s << "attach n_tx U1.RXPIN " << row.TxPin << "\n";
@@ -264,10 +272,13 @@ std::string LineCommands(const TBuilt& loader, const std::vector<std::string>& l
 // Then the activation pin is released, the PIC reset, and program 2's
 // inverter is driven both ways; at last ENTER is pulled low.
 TDownload RunDownload(const TDeviceRow& row, const TBuilt& loader, const TBuilt* user,
-                      const std::vector<std::string>& lines, uint32_t flashBytes)
+                      const std::vector<std::string>& lines, uint32_t flashBytes, const TLinkRate& rate = {})
 {
     std::ostringstream s;
-    s << BenchCommands(row, loader);
+    s << BenchCommands(row, loader, rate);
+    // Nothing is sent before the loader listens: at fast rates the first
+    // character would arrive while it still sets up its UART.
+    s << "break e " << Hex(static_cast<uint64_t>(loader.Assembly.Symbols.at("BLReadRS232"))) << "\nrun\nclear 1\n";
     for (size_t i = 0; i < lines.size(); ++i)
         s << LineCommands(loader, lines, i, 1) << "run\necho REPLY\nW\n";
     s << "echo EEPROM\ndump e\n";
@@ -600,7 +611,7 @@ TEST(BootLoaderDownload, Pic18WritesTheSecondProgramRowByRow)
     const std::vector<std::string> lines = programs.Lines();
 
     TGpsimSession sim(loader.Assembly.CodFile);
-    std::istringstream bench(BenchCommands(pic18Row, loader));
+    std::istringstream bench(BenchCommands(pic18Row, loader, {}));
     for (std::string command; std::getline(bench, command);)
         sim.Command(command);
     const uint32_t sendByte = static_cast<uint32_t>(loader.Assembly.Symbols.at("BLSendByte"));
@@ -889,3 +900,70 @@ INSTANTIATE_TEST_SUITE_P(Devices, EnhancedDownload, ::testing::ValuesIn(enhanced
                              return std::string(info.param.Pins.Device) + "_" + std::to_string(info.param.ChipLatches) +
                                     "Latches";
                          });
+
+namespace {
+
+const TDeviceRow pic18k22Row = {"PIC18F26K22", {"RB.1", "portb1"}, {"RB.3", "portb3"}, {"RB.2", "portb2"},
+                                {"RA.0", "porta0"}, {"RB.0", "portb0"}, "portc7", "portc6"};
+
+} // namespace
+
+// The loader's rate at clocks where only the 16-bit generator comes near:
+// it is built with BRG16 and answers the PC at the wanted rate in gpsim;
+// where nothing comes within 2.5 % Check refuses the block (message 630)
+// and no source is written.
+TEST(BootLoaderRate, LoaderAnswersAtTheWantedRateOrIsRefused)
+{
+    const struct {
+        const TDeviceRow* Row;
+        uint32_t Fosc;
+        uint8_t BaudIndex;
+        const char* BaudCon; // the BLBaudCon define; empty: refused
+    } rows[] = {
+        {&flashRows[0], 4000000, 5, "8"},  // 57600: 58824 baud (+2.1 %), 8 bits give +8.5 %
+        {&flashRows[0], 4000000, 4, "8"},  // 38400: 38462 baud (+0.16 %), 8 bits give -7 %
+        {&pic18k22Row, 64000000, 0, "8"},  // 2400: 0.00 %, 8 bits give +62.8 %
+        {&flashRows[0], 4000000, 3, "0"},  // 19200: the 8-bit generator, BRG16 cleared
+        {&flashRows[0], 31000, 0, ""},     // 2400 at 31 kHz: nothing comes near
+    };
+    for (const auto& r : rows) {
+        const TDeviceRow& row = *r.Row;
+        TPicSim sim;
+        TBuilt loader;
+        {
+            TSourceProject project(row.Device);
+            ASSERT_TRUE(project.Loaded()) << row.Device;
+            ProjectSettings.OscFrequency = r.Fosc;
+            CurrentPage = 0;
+            AddBoot(row, false)->BaudIndex = r.BaudIndex;
+            TidyProject();
+            TTempDir dir;
+            loader.Source = CompilePlanSource(dir.File("plan.asm"));
+            if (!*r.BaudCon) {
+                EXPECT_TRUE(loader.Source.empty()) << r.Fosc;
+                EXPECT_TRUE(project.Shown(630)) << r.Fosc;
+                continue;
+            }
+            for (const auto& m : project.Sink.Messages)
+                ADD_FAILURE() << m.Heading << ": " << m.Text;
+            const std::vector<std::string> lines = SourceLines(loader.Source);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("#define BLBaudCon   ") + r.BaudCon), lines.end())
+                << row.Device << " " << r.Fosc;
+            loader.Assembly = sim.Assemble(loader.Source);
+            ASSERT_TRUE(loader.Assembly.Ok) << loader.Assembly.Errors;
+        }
+        TSourceProject project(row.Device); // the core for the addresses
+        std::string badChecksum = Record(0x0010, 0, {1, 2, 3, 4});
+        badChecksum.back() = badChecksum.back() == '0' ? '1' : '0';
+        const std::vector<std::string> lines = {badChecksum, Record(0x0000, 4, {0, 0})};
+        // gpsim's usart module sends whole instruction cycles per bit, rounded
+        // up: 57600 baud at 4 MHz would go out at 18 cycles (55556 baud). The
+        // PC side gets the whole number of cycles nearest the wanted rate.
+        const double cycles = r.Fosc / 4.0 / static_cast<double>(UartBaudRate(r.BaudIndex));
+        const auto sent = std::llround(r.Fosc / 4.0 / std::round(cycles));
+        const TDownload download = RunDownload(row, loader, nullptr, lines, 0, {r.Fosc, sent});
+        EXPECT_EQ(download.Replies, (std::vector<uint32_t>{Nak, Ack}))
+            << row.Device << " " << r.Fosc << " " << int(r.BaudIndex) << "\n"
+            << download.Log.substr(download.Log.size() > 3000 ? download.Log.size() - 3000 : 0);
+    }
+}

@@ -1,11 +1,16 @@
 #include "PlanCompile.h"
 
+#include "SourceProject.h"
+
 #include "blocks/logic/OGatter.h"
+#include "blocks/periph/OUData.h"
+#include "blocks/periph/OUart.h"
 #include "codegen/CallDepth.h"
 #include "codegen/CompileDriver.h"
 #include "codegen/GEN.h"
 #include "model/DFehler.h"
 #include "model/ObjList.h"
+#include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
 #include "support/PicSim.h"
 #include "support/RecordingSink.h"
@@ -85,4 +90,29 @@ std::vector<uint8_t> UsartConsoleBytes(const std::string& log)
     for (std::sregex_iterator it(log.begin(), log.end(), byte), end; it != end; ++it)
         bytes.push_back(static_cast<uint8_t>(std::stoul((*it)[1].str(), nullptr, 16)));
     return bytes;
+}
+
+TOUart* AddUartSendingPlan(const std::vector<uint8_t>& frame, uint8_t baudIndex)
+{
+    CurrentPage = 0;
+    AddElement("SEND").MainCode = [] { GenIncf("SEND", 0, 1); };
+    AddElement("SENT");
+    std::vector<std::string> items;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        items.push_back("V" + std::to_string(i));
+        AddElement(items.back()).MainCode = [name = items.back(), value = frame[i]] {
+            GenMovlw(value, 0);
+            GenMovwf(name, 0);
+        };
+    }
+    auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
+    uart->BaudIndex = baudIndex;
+    uart->CheckMode = ucmNone;
+    auto* data = static_cast<TOUData*>(CreateObjectByType(otUData, 300, 100));
+    data->Function = udTransmit;
+    data->InterfaceName = uart->Name;
+    data->Items = items;
+    data->En->SetSignalName("SEND.7");
+    data->Act->SetSignalName("SENT.0");
+    return uart;
 }

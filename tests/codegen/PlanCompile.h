@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class TOUart;
 class TPicSim;
 class TRecordingSink;
 struct TAssembly;
@@ -43,3 +44,9 @@ std::string CompilePlanSource(const std::string& path);
 // message of the build and an assembler error count as test failures.
 // False when no program came out.
 bool BuildPlanProgram(const TRecordingSink& sink, const std::string& path, TPicSim& sim, TAssembly& assembly);
+
+// A plan whose UART data block sends frame at the baud index when SEND.7
+// rises (after 128 passes: the TX pin has been an output at 0 until the
+// UART took it, and a listener needs the line idle for a while first), and
+// again while it stays high. Result: the UART block.
+TOUart* AddUartSendingPlan(const std::vector<uint8_t>& frame, uint8_t baudIndex);

@@ -2,19 +2,25 @@
 // the baud-rate calculation, the buffers sized from its data blocks, the
 // receive time-out limit, and the hint on devices without a UART.
 
+#include "PlanCompile.h"
 #include "SourceProject.h"
 
 #include "blocks/periph/OUData.h"
 #include "blocks/periph/OUart.h"
 #include "model/ObjList.h"
+#include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
 #include "model/RamAlloc.h"
+#include "model/DeviceLacks.h"
+#include "model/MessageCatalogue.h"
 #include "model/Timing.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -70,33 +76,83 @@ TOUData* AddData(const TOUart& uart, uint8_t function, int items)
     return data;
 }
 
+// On the EUSART SPBRGH and the control register are written either way, so
+// that a setting a boot loader left behind does not stay.
 TEST(UartCode, InitialisationLoadsTheBaudRateGeneratorOfTheClock)
 {
     struct Row {
+        const char* Device;
         uint32_t Fosc;
         uint8_t BaudIndex;
         const char* Spbrg;
+        const char* Spbrgh; // empty: not written
+        const char* Control;
         const char* Txsta;
-        double ErrorPercent; // the figure the dialog shows
     } rows[] = {
-        {4000000, 2, "25", "36", 0.16},    // high speed: 9615 baud
-        {4000000, 0, "103", "36", 0.16},   // equal errors: high speed wins
-        {4000000, 6, "1", "36", 8.51},     // 125000 baud
-        {20000000, 3, "64", "36", 0.16},   // 19231 baud
-        {20000000, 0, "129", "32", 0.16},  // too slow for high speed: low speed, 2404 baud
-        {8000000, 4, "12", "36", 0.16},    // 38462 baud
+        {"PIC16F887", 4000000, 2, "25", "0", "0", "36"},     // high speed: 9615 baud; BRG16 gets no nearer
+        {"PIC16F887", 4000000, 0, "160", "1", "8", "36"},    // BRG16, 416: 2398 baud (-0.08 %), 8 bits +0.16 %
+        {"PIC16F887", 4000000, 5, "16", "0", "8", "36"},     // BRG16: 58824 baud, +2.1 %
+        {"PIC16F887", 20000000, 3, "64", "0", "0", "36"},    // 19231 baud
+        {"PIC16F887", 8000000, 4, "12", "0", "0", "36"},     // 38462 baud
+        {"PIC16F1825", 4000000, 5, "16", "0", "8", "36"},
+        {"PIC16F628A", 4000000, 2, "25", "", "", "36"},      // the older USART: 8 bits only
+        {"PIC16F628A", 20000000, 0, "129", "", "", "32"},    // too slow for high speed: low speed, 2404 baud
     };
     for (const Row& row : rows) {
-        TSourceProject project("PIC16F887");
+        TSourceProject project(row.Device);
         ProjectSettings.OscFrequency = row.Fosc;
         TOUart* uart = AddUart(row.BaudIndex, ucmNone);
         AddData(*uart, udTransmit, 1);
         Generate(project);
         const auto lines = TSourceProject::Lines();
-        EXPECT_EQ(LoadedInto(lines, "SPBRG"), row.Spbrg) << row.Fosc << " " << int(row.BaudIndex);
-        EXPECT_EQ(LoadedInto(lines, "TXSTA"), row.Txsta) << row.Fosc << " " << int(row.BaudIndex);
-        EXPECT_EQ(LoadedInto(lines, "RCSTA"), "128");
-        EXPECT_NEAR(std::abs(CalcBaudRate(row.BaudIndex).ErrorPercent), row.ErrorPercent, 0.01);
+        const std::string control = std::string(row.Device) == "PIC16F887" ? "BAUDCTL" : "BAUDCON";
+        const std::string where = std::string(row.Device) + " " + std::to_string(row.Fosc) + " " + std::to_string(row.BaudIndex);
+        EXPECT_EQ(LoadedInto(lines, "SPBRG"), row.Spbrg) << where;
+        EXPECT_EQ(LoadedInto(lines, "SPBRGH"), row.Spbrgh) << where;
+        EXPECT_EQ(LoadedInto(lines, control), row.Control) << where;
+        EXPECT_EQ(LoadedInto(lines, "TXSTA"), row.Txsta) << where;
+        EXPECT_EQ(LoadedInto(lines, "RCSTA"), "128") << where;
+    }
+}
+
+// A rate no setting makes within 2.5 % is refused before any source is
+// written, naming the block, the rate, the rate made and the error.
+TEST(UartCode, CheckRefusesARateTheClockCannotMakeAndWritesNoSource)
+{
+    const struct {
+        const char* Device;
+        uint32_t Fosc;
+        uint8_t BaudIndex;
+        const char* Named; // empty: built
+    } rows[] = {
+        {"PIC16F887", 32768, 2, "9600 Baud (8192 Baud, -14.67 %)"},
+        {"PIC16F887", 4000000, 6, "115200 Baud (111111 Baud, -3.55 %)"},
+        {"PIC16F628A", 4000000, 5, "57600 Baud (62500 Baud, +8.51 %)"},
+        {"PIC16F628A", 64000000, 0, "2400 Baud (3906 Baud, +62.75 %)"},
+        {"PIC16F887", 4000000, 5, ""},
+        {"PIC18F26K22", 64000000, 0, ""},
+        {"PIC16F887", 20000000, 6, ""},
+    };
+    for (const auto& row : rows) {
+        TSourceProject project(row.Device);
+        ASSERT_TRUE(project.Loaded());
+        ProjectSettings.OscFrequency = row.Fosc;
+        TOUart* uart = AddUart(row.BaudIndex, ucmNone);
+        AddData(*uart, udTransmit, 1);
+        TTempDir dir;
+        const std::string source = CompilePlanSource(dir.File("uart.asm"));
+        if (!*row.Named) {
+            EXPECT_FALSE(source.empty()) << row.Device << " " << row.Fosc;
+            EXPECT_FALSE(project.Shown(BaudErrorMessage)) << row.Device << " " << row.Fosc;
+            continue;
+        }
+        EXPECT_TRUE(source.empty()) << row.Device << " " << row.Fosc;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("uart.asm"))) << "no source written";
+        ASSERT_TRUE(project.Shown(BaudErrorMessage)) << row.Device << " " << row.Fosc;
+        const std::string line = uart->Name + ": " + row.Named + " " + MessageText(BaudErrorMessage);
+        EXPECT_TRUE(std::any_of(project.Sink.Messages.begin(), project.Sink.Messages.end(),
+                                [&](const auto& m) { return m.Text == line; }))
+            << line;
     }
 }
 
@@ -137,7 +193,7 @@ TEST(UartCode, TransmitOnlyUartHasNoReceivePartAndAnUnusedOneNoInitialisation)
     EXPECT_FALSE(IsRegisterName(sender->Name + "INBUF"));
     EXPECT_FALSE(Has(lines, sender->Name + "_ENDRX:"));
     EXPECT_TRUE(Has(lines, sender->Name + "_ENDTX:"));
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\tMOVWF SPBRG"); }), 1)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return Has({l}, "\tMOVWF SPBRG"); }), 1)
         << "only the used UART is set up";
     EXPECT_TRUE(Has(lines, idle->Name + "_NO_COUNT:")) << "the tick part is written all the same";
     EXPECT_TRUE(IsRegisterName(idle->Name + "RSFLAG"));

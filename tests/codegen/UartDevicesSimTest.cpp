@@ -9,9 +9,6 @@
 #include "PlanCompile.h"
 #include "SourceProject.h"
 
-#include "blocks/periph/OUData.h"
-#include "blocks/periph/OUart.h"
-#include "codegen/GEN.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -88,29 +85,7 @@ std::string FrameFault(const TUartDevice& device)
     if (!project.Loaded())
         return "not loaded";
     ProjectSettings.OscFrequency = Fosc;
-    CurrentPage = 0;
-    // The frame goes when SEND.7 rises, after 128 passes: the TX pin has
-    // been an output at 0 until the UART took it, and the listener needs the
-    // line idle for a while first.
-    AddElement("SEND").MainCode = [] { GenIncf("SEND", 0, 1); };
-    AddElement("SENT");
-    std::vector<std::string> items;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        items.push_back("V" + std::to_string(i));
-        AddElement(items.back()).MainCode = [name = items.back(), value = frame[i]] {
-            GenMovlw(value, 0);
-            GenMovwf(name, 0);
-        };
-    }
-    auto* uart = static_cast<TOUart*>(CreateObjectByType(otUart, 100, 100));
-    uart->BaudIndex = 2;
-    uart->CheckMode = ucmNone;
-    auto* data = static_cast<TOUData*>(CreateObjectByType(otUData, 300, 100));
-    data->Function = udTransmit;
-    data->InterfaceName = uart->Name;
-    data->Items = items;
-    data->En->SetSignalName("SEND.7");
-    data->Act->SetSignalName("SENT.0");
+    AddUartSendingPlan(frame, 2); // 9600 baud
     TTempDir dir;
     TPicSim sim;
     TAssembly assembly;

@@ -12,27 +12,39 @@ protected:
     static void Fosc(uint32_t hz) { ProjectSettings.OscFrequency = hz; }
 };
 
+// Wide: the device has the 16-bit generator (BRG16, FOSC / 4 per step).
 TEST_F(Timing, BaudRateSettingsNearestTheWantedRate)
 {
     const struct {
         uint32_t Fosc;
         int Index;
+        bool Wide;
+        bool Brg16;
         bool Brgh;
         int Spbrg;
         int64_t Actual;
         double Error;
     } rows[] = {
-        {4000000, 2, true, 25, 9615, 0.15625},         // 9600
-        {4000000, 6, true, 1, 125000, 8.50694},        // 115200: the best there is
-        {20000000, 4, true, 32, 37879, -1.35681},      // 38400
-        {32768, 0, true, 0, 2048, -14.66667},          // 2400 at a watch crystal: SPBRG cannot go lower
-        {20000000, 99, false, 255, 1221, 1.75},        // any other index: 1200 baud, low speed at its limit
-        {4915200, 2, true, 31, 9600, 0.0},             // both exact: high speed wins
-        {979200, 0, true, 24, 2448, 2.0},              // 979200 / 2400 / 16 - 1 = 24.5 rounds to even
+        {4000000, 2, false, false, true, 25, 9615, 0.15625},        // 9600
+        {4000000, 2, true, false, true, 25, 9615, 0.15625},         // as near as BRG16 gets: the 8-bit one
+        {4000000, 6, false, false, true, 1, 125000, 8.50694},       // 115200 on the older USART: the best there is
+        {4000000, 6, true, true, true, 8, 111111, -3.54948},        // nearer, still too far
+        {4000000, 5, false, false, true, 3, 62500, 8.50694},        // 57600
+        {4000000, 5, true, true, true, 16, 58824, 2.125},           // within 2.5 % only with BRG16
+        {64000000, 0, false, false, false, 255, 3906, 62.75},       // 2400: SPBRG clamped at the top
+        {64000000, 0, true, true, true, 6666, 2400, 0.0},           // 64000000 / 26668 = 2399.88
+        {20000000, 6, true, true, true, 42, 116279, 0.93663},       // 115200
+        {20000000, 4, false, false, true, 32, 37879, -1.35681},     // 38400
+        {32768, 2, true, true, true, 0, 8192, -14.66667},           // 9600 at a watch crystal: nothing lower
+        {32768, 0, false, false, true, 0, 2048, -14.66667},         // 2400: SPBRG cannot go lower
+        {20000000, 99, false, false, false, 255, 1221, 1.75},       // any other index: 1200 baud, low speed at its limit
+        {4915200, 2, true, false, true, 31, 9600, 0.0},             // all exact: high speed, 8 bits
+        {979200, 0, false, false, true, 24, 2448, 2.0},             // 979200 / 2400 / 16 - 1 = 24.5 rounds to even
     };
     for (const auto& row : rows) {
         Fosc(row.Fosc);
-        const TBaudSetting s = CalcBaudRate(row.Index);
+        const TBaudSetting s = CalcBaudRate(row.Index, row.Wide);
+        EXPECT_EQ(s.Brg16, row.Brg16) << row.Fosc << " " << row.Index;
         EXPECT_EQ(s.Brgh, row.Brgh) << row.Fosc << " " << row.Index;
         EXPECT_EQ(s.Spbrg, row.Spbrg) << row.Fosc << " " << row.Index;
         EXPECT_EQ(s.ActualBaud, row.Actual) << row.Fosc << " " << row.Index;

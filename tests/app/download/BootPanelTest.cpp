@@ -8,6 +8,7 @@
 #include "app/download/BootPanel.h"
 #include "app/download/HexRecords.h"
 #include "app/mainwindow/Palette.h"
+#include "blocks/periph/OBoot.h"
 #include "link/DCOMPort.h"
 #include "link/KCOMPort.h"
 #include "model/MessageCatalogue.h"
@@ -245,6 +246,32 @@ TEST_F(BootPanel, TimeOutAndALinkThatDoesNotOpenAreShownInRed)
     const std::string status = Run(Panel().ToolButton70);
     EXPECT_EQ(status.rfind("Error: " + MessageText(86), 0), 0u) << status;
     EXPECT_TRUE(StatusIsRed());
+}
+
+// A silent loader most often listens at another rate than the PC sends: the
+// time-out then names the port's rate and the boot loader block's.
+TEST_F(BootPanel, ATimeOutNamesBothRatesWhenThePortAndTheLoaderBlockDiffer)
+{
+    const std::string differ = " - " + MessageText(631) + " PC 9600 Baud, Boot-Loader 19200 Baud";
+    const struct {
+        uint8_t PortIndex; // into TCOMPort::BaudRates
+        bool Block;        // a boot loader block at 19200 baud in the plan
+        std::string Tail;
+    } rows[] = {{4, true, differ}, {5, true, ""}, {4, false, ""}};
+    TFakeBootTarget silent(TFakeBootTarget::ttSerial, "-,-,-");
+    TCOMPort& link = *form->COMPort1();
+    link.SetUDPMode(false);
+    link.Port = silent.SerialPath();
+    Panel().CheckBox1->click();
+    ASSERT_TRUE(BootManagerActive);
+    for (const auto& row : rows) {
+        ClearProject();
+        if (row.Block)
+            static_cast<TOBoot*>(CreateObjectByType(otBoot, 100, 100))->BaudIndex = 3;
+        link.BaudIndex = row.PortIndex;
+        EXPECT_EQ(Run(Panel().ToolButton70), "Error: <time-out>" + row.Tail) << int(row.PortIndex) << row.Block;
+        EXPECT_TRUE(StatusIsRed());
+    }
 }
 
 TEST_F(BootPanel, ClosingTheWindowDuringADownloadEndsItAndTheLink)

@@ -1,4 +1,5 @@
 #include "blocks/periph/DBoot.h"
+#include "model/UartBaud.h"
 
 #include "MainFormFixture.h"
 
@@ -95,15 +96,16 @@ TEST_F(BootDialog, ShowsTheResultingBaudRateAndItsError)
     EXPECT_EQ(boot->BaudIndex, 3) << "Cancel keeps the block";
 }
 
-TEST(BootDialogText, ErrorShowsFourSignificantDigitsAndTurnsRedAboveThreePercent)
+// Red exactly where Check refuses the rate.
+TEST(BootDialogText, ErrorShowsFourSignificantDigitsAndTurnsRedAboveTwoAndAHalfPercent)
 {
     EXPECT_EQ(BaudErrorText(3.0), "3.0000");
     EXPECT_EQ(BaudErrorText(0.16025), "0.1603");
     EXPECT_EQ(BaudErrorText(-8.50694), "-8.5070");
-    EXPECT_FALSE(BaudErrorTooLarge(3.0));
-    EXPECT_FALSE(BaudErrorTooLarge(-3.0));
-    EXPECT_TRUE(BaudErrorTooLarge(3.01));
-    EXPECT_TRUE(BaudErrorTooLarge(-3.01));
+    EXPECT_FALSE(BaudErrorTooLarge(2.5));
+    EXPECT_FALSE(BaudErrorTooLarge(-2.5));
+    EXPECT_TRUE(BaudErrorTooLarge(2.51));
+    EXPECT_TRUE(BaudErrorTooLarge(-2.51));
     EXPECT_EQ(GroupedNumber(20000000, '.'), "20.000.000");
     EXPECT_EQ(GroupedNumber(999, ','), "999");
 }
@@ -204,4 +206,44 @@ TEST_F(BootOnMainWindow, ADeviceWithoutThePinsGetsEachReportedOnce)
     const std::string lacks = MessageText(DeviceLacksMessage);
     EXPECT_EQ(Messages(), boot->Name + ": RB.0 (LED-PIN) " + lacks + "\n" + boot->Name + ": RE.3 (ENTER) " + lacks + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("boot.hex")));
+}
+
+// On the 16F887 at 4 MHz the dialog shows what the build makes: 57600 baud
+// through the 16-bit generator (58824, +2.125 %, green) builds; 115200 comes
+// no nearer than 111111 (-3.549 %, red) and the build refuses the block,
+// naming it, the rate and the error, and writes no HEX file.
+TEST_F(BootOnMainWindow, TheDialogShowsTheRateTheBuildMakesOrRefuses)
+{
+    StartProject("PIC16F887");
+    ProjectSettings.OscFrequency = 4000000;
+    TOBoot* boot = PlaceBoot();
+    ASSERT_NE(boot, nullptr);
+    const struct {
+        int Index;
+        const char* Actual;
+        const char* Error;
+        bool Red;
+        const char* Refusal; // empty: built
+    } rows[] = {{5, "58824", "2.1250", false, ""}, {6, "111111", "-3.5490", true, "115200 Baud (111111 Baud, -3.55 %)"}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(WithDialog([&] { boot->Edit(); }, [&](QWidget* shown) {
+            auto* dialog = qobject_cast<TDlgBoot*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            dialog->RadioGroup2->button(row.Index)->click();
+            EXPECT_EQ(dialog->Edit6->text().toStdString(), row.Actual);
+            EXPECT_EQ(dialog->Edit5->text().toStdString(), row.Error);
+            EXPECT_EQ(dialog->Edit5->palette().color(QPalette::Text) == QColor(Qt::red), row.Red);
+            dialog->accept();
+        }));
+        std::filesystem::remove(folder.File("boot.hex"));
+        sink->Messages.clear();
+        form->AcBuildExecute();
+        if (!*row.Refusal) {
+            EXPECT_EQ(Messages(), "");
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("boot.hex")));
+            continue;
+        }
+        EXPECT_EQ(Messages(), boot->Name + ": " + row.Refusal + " " + MessageText(BaudErrorMessage) + "\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.File("boot.hex")));
+    }
 }
