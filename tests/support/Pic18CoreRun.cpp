@@ -115,7 +115,7 @@ public:
         }
         pc_ = request_.Start.value_or(0);
         int passes = 0;
-        while (fault_.empty() && cycles_ < request_.MaxCycles) {
+        while (fault_.empty() && cycles_ < request_.MaxCycles && !(request_.Io && request_.Io->Finished())) {
             if (request_.StopAddress && pc_ == *request_.StopAddress &&
                 (!request_.StopAtStartDepth || stack_.empty()) && ++passes >= request_.StopPasses) {
                 run_.ReachedStop = true;
@@ -123,6 +123,8 @@ public:
             }
             Step();
         }
+        if (fault_.empty() && request_.Io)
+            fault_ = request_.Io->Fault();
         run_.Fault = fault_;
         run_.Pc = pc_;
         run_.Cycles = cycles_;
@@ -336,6 +338,8 @@ private:
 
     TBits Read(uint32_t address)
     {
+        if (request_.Io && request_.Io->Handles(address))
+            return KnownByte(request_.Io->Read(address));
         if (stackRegisters_.contains(address)) {
             Fail("reads the return stack's registers, which the core run does not model");
             return Unknown();
@@ -369,6 +373,13 @@ private:
 
     void Write(uint32_t address, TBits value)
     {
+        if (request_.Io && request_.Io->Handles(address)) {
+            if (!value.Whole())
+                Fail("writes unknown bits to a register the test models");
+            else
+                request_.Io->Write(address, value.Value);
+            return;
+        }
         if (stackRegisters_.contains(address)) {
             Fail("writes the return stack's registers, which the core run does not model");
             return;
@@ -827,7 +838,12 @@ private:
             Return(op & 1);
             return;
         case 0x0008: case 0x0009: case 0x000A: case 0x000B:
-            TableRead(op & 3);
+            Table(op);
+            return;
+        case 0x000C: case 0x000D: case 0x000E: case 0x000F:
+            if (!request_.Io)
+                break; // a table write needs the test's model of the flash
+            Table(op);
             return;
         default:
             break;
@@ -835,36 +851,54 @@ private:
         Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run models");
     }
 
-    // TBLRD*, TBLRD*+, TBLRD*-, TBLRD+*.
-    void TableRead(unsigned mode)
+    // TBLRD and TBLWT: *, *+, *-, +*. TBLPTR and TABLAT go through Read and
+    // Write: a test's model of the self-write controller may hold them.
+    void Table(uint16_t op)
     {
-        const TBits low = Cell(tblptr_);
-        const TBits high = Cell(tblptr_ + 1);
-        const TBits upper = Cell(tblptr_ + 2);
+        const bool write = (op & 4) != 0;
+        const TBits low = Read(tblptr_);
+        const TBits high = Read(tblptr_ + 1);
+        const TBits upper = Read(tblptr_ + 2);
         if (!low.Whole() || !high.Whole() || (upper.Known & 0x3F) != 0x3F) {
-            Fail("table read at an unknown TBLPTR");
+            Fail(std::string("table ") + (write ? "write" : "read") + " at an unknown TBLPTR");
             return;
         }
+        const unsigned mode = op & 3;
         uint32_t pointer = (static_cast<uint32_t>(upper.Value & 0x3F) << 16) | (high.Value << 8) | low.Value;
         if (mode == 3)
             pointer = (pointer + 1) & 0x3FFFFF;
-        const auto word = Word(pointer & ~1u);
-        TBits value = Unknown();
-        if (word)
-            value = KnownByte(pointer & 1 ? *word >> 8 : *word & 0xFF);
-        else if (pointer < PicDevice.ProgramSize)
-            value = KnownByte(0xFF); // erased
-        else if (pointer >= ConfigSpace)
-            Fail("table read in the configuration space, which the core run does not model");
-        Cell(tablat_) = value;
+        if (write) {
+            const TBits latch = Read(tablat_);
+            if (!latch.Whole()) {
+                Fail("a table write of an unknown TABLAT");
+                return;
+            }
+            request_.Io->TableWrite(pointer, latch.Value);
+        } else {
+            Write(tablat_, TableByte(pointer));
+        }
         if (mode == 1)
             pointer = (pointer + 1) & 0x3FFFFF;
         else if (mode == 2)
             pointer = (pointer - 1) & 0x3FFFFF;
-        Cell(tblptr_) = KnownByte(pointer & 0xFF);
-        Cell(tblptr_ + 1) = KnownByte((pointer >> 8) & 0xFF);
-        Cell(tblptr_ + 2) = KnownByte((pointer >> 16) & 0x3F);
+        Write(tblptr_, KnownByte(pointer & 0xFF));
+        Write(tblptr_ + 1, KnownByte((pointer >> 8) & 0xFF));
+        Write(tblptr_ + 2, KnownByte((pointer >> 16) & 0x3F));
         ++cycles_;
+    }
+
+    // A program-memory byte: the test's model's, else the listing's code.
+    TBits TableByte(uint32_t pointer)
+    {
+        if (request_.Io)
+            return KnownByte(request_.Io->TableRead(pointer));
+        if (const auto word = Word(pointer & ~1u))
+            return KnownByte(pointer & 1 ? *word >> 8 : *word & 0xFF);
+        if (pointer < PicDevice.ProgramSize)
+            return KnownByte(0xFF); // erased
+        if (pointer >= ConfigSpace)
+            Fail("table read in the configuration space, which the core run does not model");
+        return Unknown();
     }
 
     void Literal(uint16_t op)
