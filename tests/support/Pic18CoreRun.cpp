@@ -1,5 +1,6 @@
 #include "support/Pic18CoreRun.h"
 
+#include "support/CoreRunBase.h"
 #include "support/HeaderBits.h"
 #include "support/KnownBits.h"
 #include "support/ListingLines.h"
@@ -61,9 +62,9 @@ struct TSelect {
 constexpr uint8_t ClassicPcfgAnalog[16] = {0xFF, 0xFF, 0x1F, 0x1F, 0x0B, 0x0B, 0x00, 0x00,
                                            0xFF, 0x3F, 0x3F, 0x3F, 0x1F, 0x0F, 0x01, 0x0D};
 
-class TPic18 {
+class TPic18 : public TCoreRunBase {
 public:
-    TPic18(const TAssembly& assembly, const TCoreRunRequest& request) : request_(request)
+    TPic18(const TAssembly& assembly, const TCoreRunRequest& request) : TCoreRunBase(request)
     {
         for (const auto& [address, line] : ReadListingLines(assembly.Listing))
             for (size_t k = 0; k < line.Words.size(); ++k)
@@ -107,37 +108,18 @@ public:
             cells_[address] = KnownByte(value);
     }
 
-    TCoreRun Run()
-    {
-        if (!fault_.empty()) {
-            run_.Fault = fault_;
-            return run_;
-        }
-        pc_ = request_.Start.value_or(0);
-        int passes = 0;
-        while (fault_.empty() && cycles_ < request_.MaxCycles && !(request_.Io && request_.Io->Finished())) {
-            if (request_.StopAddress && pc_ == *request_.StopAddress &&
-                (!request_.StopAtStartDepth || stack_.empty()) && ++passes >= request_.StopPasses) {
-                run_.ReachedStop = true;
-                break;
-            }
-            Step();
-        }
-        if (fault_.empty() && request_.Io)
-            fault_ = request_.Io->Fault();
-        run_.Fault = fault_;
-        run_.Pc = pc_;
-        run_.Cycles = cycles_;
-        run_.Ram = WholeBytes(cells_);
-        for (const TPort& port : ports_) {
-            const TBits pins = Pins(port);
-            run_.Ports[port.Name] = pins.Value & pins.Known;
-            run_.KnownPortBits[port.Name] = pins.Known;
-        }
-        return run_;
-    }
+    TCoreRun Run() { return TCoreRunBase::Run(0); }
 
 private:
+    // A run from inside the code stops only back at its start's call depth.
+    bool StopCounts() const override { return !request_.StopAtStartDepth || stack_.empty(); }
+
+    void HandBackPorts() override
+    {
+        for (const TPort& port : ports_)
+            HandBackPins(port.Name, Pins(port));
+    }
+
     std::optional<uint32_t> OptionalSfr(const std::string& name) const
     {
         int address = 0;
@@ -153,12 +135,6 @@ private:
         if (!address)
             Fail("the device has no " + name);
         return address.value_or(0);
-    }
-
-    void Fail(const std::string& why)
-    {
-        if (fault_.empty())
-            fault_ = HexLiteral(pc_) + ": " + why;
     }
 
     // The registers behind ADSHR, on the devices whose WDTCON has it.
@@ -243,8 +219,6 @@ private:
         }
         return static_cast<uint32_t>(bank.Value) << 8 | f;
     }
-
-    TBits& Cell(uint32_t address) { return cells_[address]; }
 
     std::optional<uint32_t> Pointer(int n)
     {
@@ -338,8 +312,8 @@ private:
 
     TBits Read(uint32_t address)
     {
-        if (request_.Io && request_.Io->Handles(address))
-            return KnownByte(request_.Io->Read(address));
+        if (const auto io = IoRead(address))
+            return *io;
         if (stackRegisters_.contains(address)) {
             Fail("reads the return stack's registers, which the core run does not model");
             return Unknown();
@@ -373,13 +347,8 @@ private:
 
     void Write(uint32_t address, TBits value)
     {
-        if (request_.Io && request_.Io->Handles(address)) {
-            if (!value.Whole())
-                Fail("writes unknown bits to a register the test models");
-            else
-                request_.Io->Write(address, value.Value);
+        if (IoWrite(address, value))
             return;
-        }
         if (stackRegisters_.contains(address)) {
             Fail("writes the return stack's registers, which the core run does not model");
             return;
@@ -709,7 +678,7 @@ private:
         ++cycles_;
     }
 
-    void Step()
+    void Step() override
     {
         const auto word = Word(pc_);
         if (!word) {
@@ -1068,9 +1037,7 @@ private:
         }
     }
 
-    TCoreRunRequest request_;
     std::map<uint32_t, uint16_t> words_;
-    std::map<uint32_t, TBits> cells_;
     std::map<uint32_t, TBits> alternates_; // the registers behind ADSHR
     std::set<uint32_t> shared_;
     std::map<uint32_t, TIndirect> indirect_;
@@ -1079,8 +1046,6 @@ private:
     std::vector<uint32_t> stack_;
     std::optional<std::array<TBits, 3>> shadow_;
     std::optional<uint32_t> jump_;
-    TCoreRun run_;
-    std::string fault_;
     uint32_t wreg_ = 0, status_ = 0, bsr_ = 0, pcl_ = 0, pclath_ = 0, pclatu_ = 0;
     uint32_t tblptr_ = 0, tablat_ = 0, prod_ = 0, intcon_ = 0, wdtcon_ = 0, adcon0_ = 0;
     std::array<uint32_t, 3> fsr_{};
@@ -1090,9 +1055,7 @@ private:
     uint32_t accessSplit_ = 0x80;
     std::vector<int> unplaced_;
     std::array<TSelect, AdcChannelCount> selects_{};
-    uint32_t pc_ = 0;
     uint32_t here_ = 0; // the instruction running
-    uint64_t cycles_ = 0;
 };
 
 } // namespace
