@@ -102,6 +102,23 @@ void WriteOneTable(const std::string& label)
     RunTables(TWriting::One);
 }
 
+// The tables placed at the page's start, smallest first: the same tables
+// take the same places, and the first to lose its place when the room
+// shrinks is the largest, in whatever order the plan lists them.
+void WriteSlotTables(uint32_t page)
+{
+    std::vector<std::pair<int32_t, std::string>> tables;
+    for (const auto& [label, table] : SlotTables)
+        if (table.Page == page)
+            tables.emplace_back(table.Words, label);
+    std::sort(tables.begin(), tables.end());
+    WantedSlot = page;
+    for (const auto& [words, label] : tables) {
+        WantedTable = label;
+        RunTables(TWriting::Slot);
+    }
+}
+
 // The first halves of pages behind the code, up to the end of the memory
 // the code may fill.
 struct TFreeHalf {
@@ -141,7 +158,7 @@ void GenRomTable(const std::string& label, int32_t words, const std::function<vo
             return;
         break;
     case TWriting::Slot:
-        if (slot == SlotTables.end() || slot->second.Page != WantedSlot)
+        if (label != WantedTable || slot == SlotTables.end() || slot->second.Page != WantedSlot)
             return;
         if (ProgramCounter % WordsPerPage() + words > BaselineJumpReach) {
             RefusedSlots.insert({label, WantedSlot});
@@ -219,8 +236,7 @@ void WriteProgramStartTables()
         return;
     GenEmptyLine();
     GenComment("tables out of reach behind the main loop");
-    WantedSlot = 0;
-    RunTables(TWriting::Slot);
+    WriteSlotTables(0);
     GenEmptyLine();
 }
 
@@ -236,8 +252,7 @@ void WritePageStartTables(uint32_t page, int32_t spill)
     PageStartSpill[page] = std::max(0, spill);
     if (!HasPageStartTables(page))
         return;
-    WantedSlot = page;
-    RunTables(TWriting::Slot);
+    WriteSlotTables(page);
 }
 
 void ClearRomTablePlaces()
