@@ -44,6 +44,8 @@ std::string WantedTable;
 uint32_t WantedSlot = 0;
 std::vector<TTableSize> Collected;
 
+// Page starts code reached between elements in this pass.
+std::set<uint32_t> OfferedPageStarts;
 // The tables written in this pass.
 std::set<std::string> WrittenTables;
 // Where the tables at the start of page 0 begin, and where the code ended
@@ -74,13 +76,15 @@ bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
 // A table with no room behind the main loop goes to the start of a page the
 // code runs through: a later one first, where it moves no subroutine, then
 // page 0. A later page only where the code starts it with a jump over its
-// tables; code that merely runs on into the page writes none there. Without
+// tables or reaches its start between two elements; code that runs on into
+// the page inside an element's code writes none there. Without
 // room anywhere the table stays, and the reach check reports it.
 void MoveToPageStart(const std::string& label, int32_t words)
 {
     const int32_t lastCodePage = CodeEnd > 0 ? GenPageOf(CodeEnd - 1) : 0;
     for (int32_t page = 1; page <= lastCodePage; ++page)
-        if (GenLabelRecorded(PageStartLabel(static_cast<uint32_t>(page))) &&
+        if ((GenLabelRecorded(PageStartLabel(static_cast<uint32_t>(page))) ||
+             OfferedPageStarts.contains(static_cast<uint32_t>(page))) &&
             PlaceAtPageStart(label, words, static_cast<uint32_t>(page)))
             return;
     PlaceAtPageStart(label, words, 0);
@@ -188,6 +192,18 @@ void WriteTablesAfterMain()
     if (!Core12Bit || WordsPerPage() <= 0)
         return;
     CodeEnd = ProgramCounter;
+    // A table whose page start the code passed by without a jump this time
+    // is placed anew, and not at that page's start again.
+    for (auto slot = SlotTables.begin(); slot != SlotTables.end();) {
+        if (WrittenTables.contains(slot->first)) {
+            ++slot;
+            continue;
+        }
+        RefusedSlots.insert({slot->first, slot->second.Page});
+        slot = SlotTables.erase(slot);
+        LabelsMoved = 1;
+        PlacementMoved = true;
+    }
     Collected.clear();
     RunTables(TWriting::Collect);
     // Largest first, each into the first free half that holds it: the same
@@ -226,6 +242,7 @@ void WriteTablesAfterMain()
 void StartRomTablePass()
 {
     WrittenTables.clear();
+    OfferedPageStarts.clear();
     CodeEnd = -1;
 }
 
@@ -253,6 +270,12 @@ void WritePageStartTables(uint32_t page, int32_t spill)
     if (!HasPageStartTables(page))
         return;
     WriteSlotTables(page);
+}
+
+void OfferPageStart(uint32_t page, int32_t spill)
+{
+    OfferedPageStarts.insert(page);
+    PageStartSpill[page] = spill;
 }
 
 void ClearRomTablePlaces()

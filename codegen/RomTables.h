@@ -43,6 +43,10 @@ void WriteTablesAfterMain();
 // the words the jump over them may take past the page's start.
 bool HasPageStartTables(uint32_t page);
 void WritePageStartTables(uint32_t page, int32_t spill);
+// The 12-bit core: code reached the page's start right between two
+// elements' code, in this pass: tables may go there too, the code then
+// jumps over them (spill: the words the jump may take).
+void OfferPageStart(uint32_t page, int32_t spill);
 
 // Every pass writes each table once; every build starts with all tables
 // after the main loop.

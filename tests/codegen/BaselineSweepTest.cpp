@@ -58,11 +58,7 @@ const TSweepDevice sweepDevices[] = {
 // run, not counted as failures, until the placement is computed for the
 // whole program at once. A seed here that holds all rules fails the test.
 const std::set<std::pair<std::string, unsigned>> openCases = {
-    // Refused (655), built with one more gate: page starts take no table
-    // where code runs on into the page without a jump.
-    {"PIC16F526", 4005},
-    {"PIC12F529T39A", 7014},
-    // Refused (39), built with one more gate.
+    // Refused (109), built with one more gate.
     {"PIC16C58B", 11008},
 };
 
@@ -428,6 +424,11 @@ const TFixedCase fixedCases[] = {
     // text, which then found none, in another the large table, which went to
     // page 1.
     {"PIC16F505", 3, {{false, 226}}, {}, {23}, false, false},
+    // The code reached the starts of pages 1 and 2 right between two
+    // elements, without a jump: no table could go there, and the third found
+    // no place.
+    {"PIC16F57", 15, {{false, 250}, {false, 252}, {false, 168}},
+     {{0, mfMultiply}, {1, mfMultiply}, {1, mfDivide}, {2, mfDivide}}, {}, true, false},
 };
 
 const TSweepDevice& SweepDeviceNamed(const std::string& name)
@@ -467,3 +468,4 @@ INSTANTIATE_TEST_SUITE_P(Devices, BaselineSweep,
                              return std::string(sweepDevices[std::get<0>(info.param)].Device.Device) + "_" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
