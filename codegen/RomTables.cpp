@@ -193,13 +193,12 @@ void WriteTablesAfterMain()
         return;
     CodeEnd = ProgramCounter;
     // A table whose page start the code passed by without a jump this time
-    // is placed anew, and not at that page's start again.
+    // is placed anew.
     for (auto slot = SlotTables.begin(); slot != SlotTables.end();) {
         if (WrittenTables.contains(slot->first)) {
             ++slot;
             continue;
         }
-        RefusedSlots.insert({slot->first, slot->second.Page});
         slot = SlotTables.erase(slot);
         LabelsMoved = 1;
         PlacementMoved = true;

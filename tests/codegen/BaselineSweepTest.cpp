@@ -58,7 +58,8 @@ const TSweepDevice sweepDevices[] = {
 // run, not counted as failures, until the placement is computed for the
 // whole program at once. A seed here that holds all rules fails the test.
 const std::set<std::pair<std::string, unsigned>> openCases = {
-    // Refused (109), built with one more gate.
+    // Refused (39 or 109), built with one more gate: the code near a page
+    // border settles too slowly.
     {"PIC16C58B", 11008},
 };
 
@@ -429,6 +430,11 @@ const TFixedCase fixedCases[] = {
     // no place.
     {"PIC16F57", 15, {{false, 250}, {false, 252}, {false, 168}},
      {{0, mfMultiply}, {1, mfMultiply}, {1, mfDivide}, {2, mfDivide}}, {}, true, false},
+    // Refused with a table of no place, built with one more gate.
+    {"PIC12F519", 26, {{false, 27}, {false, 200}, {false, 252}}, {{0, mfMultiply}}, {}, false, false},
+    // A text placed at a page start that the code then passed by: it must
+    // still get that page start once the code starts the page with a jump.
+    {"PIC16F59", 24, {}, {{1, mfDivide}}, {188, 140, 214}, true, false},
 };
 
 const TSweepDevice& SweepDeviceNamed(const std::string& name)
