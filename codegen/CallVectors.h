@@ -17,5 +17,12 @@ std::string CallVectorFor(const std::string& label, int32_t target);
 // The vectors, right after the jump at the start of the program.
 void WriteCallVectors();
 
+// Each pass starts with no calls seen.
+void StartCallVectorPass();
+
+// At a pass's end: the routines the vectors added in this pass push out of
+// a CALL's reach get theirs at once.
+void SettleCallVectors();
+
 // Every build starts without vectors.
 void ClearCallVectors();

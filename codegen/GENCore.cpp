@@ -83,6 +83,7 @@ bool GenOpenAsmFile()
     PlacementMoved = false;
     StartRomTablePass();
     StartRoutineExitPass();
+    StartCallVectorPass();
     return true;
 }
 
@@ -90,6 +91,7 @@ void GenCloseAsmFile()
 {
     EndSkipGuard();
     SettleRoutineExits();
+    SettleCallVectors();
     // Earlier passes still hold guessed addresses; only a settled pass tells.
     if (!LabelsMoved || PassCount > QuietPasses)
         ReportCallChecks();

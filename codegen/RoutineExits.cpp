@@ -128,6 +128,12 @@ int32_t ReturnPageOf(const std::string& label, int32_t ownPage)
     return one ? std::countr_zero(mask) : -1;
 }
 
+void InheritReturnPages(const std::string& vector, const std::string& label)
+{
+    if (const auto it = ReturnPages.find(label); it != ReturnPages.end())
+        ReturnPages[vector] = it->second;
+}
+
 void StartRoutineExitPass()
 {
     Returns.clear();

@@ -27,6 +27,9 @@ int32_t ReturnPageOf(const std::string& label, int32_t ownPage);
 
 // Every pass notes anew; the pages worked out survive into the next pass.
 void StartRoutineExitPass();
+
+// A new vector to label returns with the pages label was found to return with.
+void InheritReturnPages(const std::string& vector, const std::string& label);
 // Works the pages out at the end of a pass; one that changed needs another.
 void SettleRoutineExits();
 // Every build starts without them.

@@ -57,11 +57,7 @@ const TSweepDevice sweepDevices[] = {
 // Plans the placement still gets wrong, by device and seed: told on every
 // run, not counted as failures, until the placement is computed for the
 // whole program at once. A seed here that holds all rules fails the test.
-const std::set<std::pair<std::string, unsigned>> openCases = {
-    // Refused (39 or 109), built with one more gate: the code near a page
-    // border settles too slowly.
-    {"PIC16C58B", 11008},
-};
+const std::set<std::pair<std::string, unsigned>> openCases = {};
 
 // Seeds per shard and shards per device: each shard a ctest test of its own.
 constexpr unsigned SeedsPerShard = 12;
