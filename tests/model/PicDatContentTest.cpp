@@ -625,6 +625,7 @@ TEST_F(PicDatContent, StartUpWritesMakeEveryPinDigital)
         {"PIC12C671", {}, 7},
         {"PIC16F877", {}, 7},
         {"PIC18F452", {}, 7},
+        {"PIC18F458", {{"CMCON", 7}}, 7},
         {"PIC18F4580", {}, 0x0F},
         {"PIC18F4520", {}, 0x0F},
         {"PIC18F1220", {}, 0x7F},

@@ -48,6 +48,9 @@ bool ApplyField(const std::string& key, const std::string& value, TDeviceFacts& 
                 return false;
             f.Ccps.push_back({p[0], p[1]});
         }
+    } else if (key == "cmreset") {
+        f.ComparatorsResetOn = value == "0";
+        return value == "0" || value == "7";
     } else if (key == "cmp") {
         f.Comparators = ToInt(value);
     } else if (key == "flash") {
