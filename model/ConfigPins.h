@@ -1,0 +1,17 @@
+#pragma once
+// The port pins the chosen configuration words give to the oscillator or
+// MCLR: a block on such a pin would never see or drive it.
+
+#include <string>
+#include <vector>
+
+struct TTakenPin {
+    std::string Pin;     // "RA.5", "GP.4"
+    std::string Setting; // the configuration option that takes it
+};
+
+// The pins the loaded device's configuration options, as the project's
+// configuration words choose them, take; read from the options' texts
+// ("RC oscillator: CLKOUT function on RA4/OSC2/CLKOUT pin, RC on
+// RA5/OSC1/CLKIN", "MCLR pin function is MCLR").
+std::vector<TTakenPin> ConfigurationTakenPins();
