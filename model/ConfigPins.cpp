@@ -14,13 +14,15 @@ namespace {
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // A clause that leaves its pins to the ports: "I/O function on RA4/OSC2",
-// "MCLR pin function is digital input", "RA3 input pin enabled; MCLR disabled".
+// "MCLR pin function is digital input", "RA3 input pin enabled; MCLR
+// disabled", "RB3/MCLR Functions as RB3".
 bool LeavesPinsFree(const std::string& clause)
 {
+    static const std::regex asPortPin(R"(\bas (R[A-J][0-7]|GP[0-7])\b)");
     if (Has(clause, "input pin disabled"))
         return false;
     return Has(clause, "I/O") || Has(clause, "digital input") || Has(clause, "input pin enabled") ||
-           Has(clause, "disabled") || Has(clause, "internally tied");
+           Has(clause, "disabled") || Has(clause, "internally tied") || std::regex_search(clause, asPortPin);
 }
 
 // "RA.3", or "GP.3" on a GPIO device; "" when the device lacks it.
@@ -57,8 +59,10 @@ std::vector<std::string> FunctionPins(const std::string& clause)
     return pins;
 }
 
-// The pins one option text takes. Where the text names port pins at all
-// ("MCLR pin enabled, RA5 input pin disabled") those are the pins.
+} // namespace
+
+// Where the text names port pins at all ("MCLR pin enabled, RA5 input pin
+// disabled") those are the pins.
 std::vector<std::string> PinsTakenBy(const std::string& text)
 {
     std::vector<std::string> taken;
@@ -83,8 +87,6 @@ std::vector<std::string> PinsTakenBy(const std::string& text)
     }
     return taken;
 }
-
-} // namespace
 
 // The settings that give pins away: oscillator, clock output and MCLR.
 // Multiplexing settings (CCP2MX) only move a unit's pin, which stays free

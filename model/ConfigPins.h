@@ -10,6 +10,13 @@ struct TTakenPin {
     std::string Setting; // the configuration option that takes it
 };
 
+// Whether a configuration field can give pins away: oscillator, clock
+// output, MCLR.
+bool TakesPins(const std::string& field);
+
+// The port pins ("RA.5", "GP.3") one option text of the loaded device takes.
+std::vector<std::string> PinsTakenBy(const std::string& optionText);
+
 // The pins the loaded device's configuration options, as the project's
 // configuration words choose them, take; read from the options' texts
 // ("RC oscillator: CLKOUT function on RA4/OSC2/CLKOUT pin, RC on
