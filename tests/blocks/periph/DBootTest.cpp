@@ -211,6 +211,23 @@ TEST_F(BootOnMainWindow, ADeviceWithoutThePinsGetsEachReportedOnce)
     EXPECT_FALSE(std::filesystem::exists(folder.File("boot.hex")));
 }
 
+// Made on the 16F887 with MCLR off, so on RE.3; with MCLR on again a low
+// level there would hold the PIC in reset: the build names the block, the
+// pin and the setting once and writes no HEX file.
+TEST_F(BootOnMainWindow, APinTheConfigurationGivesToMclrIsRefused)
+{
+    StartProject("PIC16F887");
+    SetConfigWord(1, GetConfigWord(1) & ~0x20u);
+    TOBoot* boot = PlaceBoot();
+    ASSERT_NE(boot, nullptr);
+    ASSERT_EQ(boot->ActivationPin, "RE.3");
+    SetDefaultConfigWords();
+    sink->Messages.clear();
+    form->AcBuildExecute();
+    EXPECT_EQ(Messages(), boot->Name + ": RE.3 (RE3/MCLR pin function is MCLR) " + MessageText(ConfigurationPinMessage) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("boot.hex")));
+}
+
 // On the 16F887 at 4 MHz the dialog shows what the build makes: 57600 baud
 // through the 16-bit generator (58824, +2.125 %, green) builds; 115200 comes
 // no nearer than 111111 (-3.549 %, red) and the build refuses the block,
