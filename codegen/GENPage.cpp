@@ -106,17 +106,31 @@ void GenPageStart(uint32_t page)
     // A page the device does not have is never started (it would only fill
     // memory with NOPs); the compile driver reports the overflow. PIC18 jumps
     // and calls reach every page, so its code runs on across page borders.
-    if (!PageSwitching || Core16Bit || page >= PicDevice.RomPages ||
-        static_cast<int64_t>(page) <= GenPageOf(ProgramCounter))
+    if (!PageSwitching || Core16Bit || page >= PicDevice.RomPages)
         return;
     const int32_t n = static_cast<int32_t>(page);
     const int32_t target = n * WordsPerPage();
     const std::string label = PageStartLabel(page);
+    const int32_t jumpBound = PicDevice.RomPages == 4 ? 4 : 3;
+    // Code that reached the page's start right between two elements may be
+    // jumped over tables there, as if it had started the page itself.
+    if (Core12Bit && page > 0 && ProgramCounter == target) {
+        OfferPageStart(page, jumpBound - 1);
+        if (!HasPageStartTables(page))
+            return;
+        GenGoto(label);
+        WritePageStartTables(page, jumpBound - 1);
+        GenEmptyLine();
+        GenLabel(label);
+        GenUpdatePage(ProgramCounter);
+        return;
+    }
+    if (static_cast<int64_t>(page) <= GenPageOf(ProgramCounter))
+        return;
     // Code runs on into the new page without touching the page bits, so they
     // are set here: by the jump over a gap long enough for it, otherwise in
     // front of the filling (a MOVLP reaches every page of the enhanced core).
     // Tables at the page's start are always jumped over.
-    const int32_t jumpBound = PicDevice.RomPages == 4 ? 4 : 3;
     // The page bits and the GOTO at most: what the jump may take past the
     // page's start, where its tables would begin.
     const int32_t spill = ProgramCounter + jumpBound - 1 - target;

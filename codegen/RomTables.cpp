@@ -44,6 +44,8 @@ std::string WantedTable;
 uint32_t WantedSlot = 0;
 std::vector<TTableSize> Collected;
 
+// Page starts code reached between elements in this pass.
+std::set<uint32_t> OfferedPageStarts;
 // The tables written in this pass.
 std::set<std::string> WrittenTables;
 // Where the tables at the start of page 0 begin, and where the code ended
@@ -74,13 +76,15 @@ bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
 // A table with no room behind the main loop goes to the start of a page the
 // code runs through: a later one first, where it moves no subroutine, then
 // page 0. A later page only where the code starts it with a jump over its
-// tables; code that merely runs on into the page writes none there. Without
+// tables or reaches its start between two elements; code that runs on into
+// the page inside an element's code writes none there. Without
 // room anywhere the table stays, and the reach check reports it.
 void MoveToPageStart(const std::string& label, int32_t words)
 {
     const int32_t lastCodePage = CodeEnd > 0 ? GenPageOf(CodeEnd - 1) : 0;
     for (int32_t page = 1; page <= lastCodePage; ++page)
-        if (GenLabelRecorded(PageStartLabel(static_cast<uint32_t>(page))) &&
+        if ((GenLabelRecorded(PageStartLabel(static_cast<uint32_t>(page))) ||
+             OfferedPageStarts.contains(static_cast<uint32_t>(page))) &&
             PlaceAtPageStart(label, words, static_cast<uint32_t>(page)))
             return;
     PlaceAtPageStart(label, words, 0);
@@ -100,6 +104,23 @@ void WriteOneTable(const std::string& label)
 {
     WantedTable = label;
     RunTables(TWriting::One);
+}
+
+// The tables placed at the page's start, smallest first: the same tables
+// take the same places, and the first to lose its place when the room
+// shrinks is the largest, in whatever order the plan lists them.
+void WriteSlotTables(uint32_t page)
+{
+    std::vector<std::pair<int32_t, std::string>> tables;
+    for (const auto& [label, table] : SlotTables)
+        if (table.Page == page)
+            tables.emplace_back(table.Words, label);
+    std::sort(tables.begin(), tables.end());
+    WantedSlot = page;
+    for (const auto& [words, label] : tables) {
+        WantedTable = label;
+        RunTables(TWriting::Slot);
+    }
 }
 
 // The first halves of pages behind the code, up to the end of the memory
@@ -141,7 +162,7 @@ void GenRomTable(const std::string& label, int32_t words, const std::function<vo
             return;
         break;
     case TWriting::Slot:
-        if (slot == SlotTables.end() || slot->second.Page != WantedSlot)
+        if (label != WantedTable || slot == SlotTables.end() || slot->second.Page != WantedSlot)
             return;
         if (ProgramCounter % WordsPerPage() + words > BaselineJumpReach) {
             RefusedSlots.insert({label, WantedSlot});
@@ -171,6 +192,17 @@ void WriteTablesAfterMain()
     if (!Core12Bit || WordsPerPage() <= 0)
         return;
     CodeEnd = ProgramCounter;
+    // A table whose page start the code passed by without a jump this time
+    // is placed anew.
+    for (auto slot = SlotTables.begin(); slot != SlotTables.end();) {
+        if (WrittenTables.contains(slot->first)) {
+            ++slot;
+            continue;
+        }
+        slot = SlotTables.erase(slot);
+        LabelsMoved = 1;
+        PlacementMoved = true;
+    }
     Collected.clear();
     RunTables(TWriting::Collect);
     // Largest first, each into the first free half that holds it: the same
@@ -209,6 +241,7 @@ void WriteTablesAfterMain()
 void StartRomTablePass()
 {
     WrittenTables.clear();
+    OfferedPageStarts.clear();
     CodeEnd = -1;
 }
 
@@ -219,8 +252,7 @@ void WriteProgramStartTables()
         return;
     GenEmptyLine();
     GenComment("tables out of reach behind the main loop");
-    WantedSlot = 0;
-    RunTables(TWriting::Slot);
+    WriteSlotTables(0);
     GenEmptyLine();
 }
 
@@ -236,8 +268,13 @@ void WritePageStartTables(uint32_t page, int32_t spill)
     PageStartSpill[page] = std::max(0, spill);
     if (!HasPageStartTables(page))
         return;
-    WantedSlot = page;
-    RunTables(TWriting::Slot);
+    WriteSlotTables(page);
+}
+
+void OfferPageStart(uint32_t page, int32_t spill)
+{
+    OfferedPageStarts.insert(page);
+    PageStartSpill[page] = spill;
 }
 
 void ClearRomTablePlaces()

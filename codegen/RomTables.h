@@ -7,8 +7,11 @@
 // the main loop are placed largest first, each into the first free half of a
 // page behind the code that holds it, so their order in the plan does not
 // matter. A table with no room there is written, from the next pass on, at
-// the start of a page the code enters by a jump over the page's tables, or
-// else of page 0, in front of all code.
+// the start of a page the code enters by a jump over the page's tables (or
+// reaches right between two elements, then jumping over them), or else of
+// page 0, in front of all code. The tables at one page's start are written
+// smallest first, so the plan's order does not decide which one loses its
+// place when the room there shrinks.
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +46,10 @@ void WriteTablesAfterMain();
 // the words the jump over them may take past the page's start.
 bool HasPageStartTables(uint32_t page);
 void WritePageStartTables(uint32_t page, int32_t spill);
+// The 12-bit core: code reached the page's start right between two
+// elements' code, in this pass: tables may go there too, the code then
+// jumps over them (spill: the words the jump may take).
+void OfferPageStart(uint32_t page, int32_t spill);
 
 // Every pass writes each table once; every build starts with all tables
 // after the main loop.

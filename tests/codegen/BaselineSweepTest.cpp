@@ -59,16 +59,8 @@ const TSweepDevice sweepDevices[] = {
 // run, not counted as failures, until the placement is computed for the
 // whole program at once. A seed here that holds all rules fails the test.
 const std::set<std::pair<std::string, unsigned>> openCases = {
-    // Refused (655) in list order, built in the reverse one (smallest: 3
-    // gates, a table of 226, an LCD text of 23 characters).
-    {"PIC16F505", 2005},
-    // Refused (655), built with one more gate: page starts take no table
-    // where code runs on into the page without a jump.
-    {"PIC16F526", 4005},
-    {"PIC12F529T39A", 7014},
-    {"PIC16C58B", 11014},
-    // Refused (109), built with one more gate: the placement still moves
-    // after the quiet passes.
+    // Refused (39 or 109), built with one more gate: the code near a page
+    // border settles too slowly.
     {"PIC16C58B", 11008},
 };
 
@@ -430,6 +422,21 @@ const TFixedCase fixedCases[] = {
     // The same through the call vectors on page 0.
     {"PIC16F57", 25, {{false, 223}, {true, 123}}, {{1, mfMultiply}, {2, mfMultiply}, {0, mfMultiply}, {2, mfDivide}, {0, mfDivide}},
      {}, true, false},
+    // Vectors grew in front of the tables at the start of page 0, and the
+    // table written there last lost its place: in one order of the plan the
+    // text, which then found none, in another the large table, which went to
+    // page 1.
+    {"PIC16F505", 3, {{false, 226}}, {}, {23}, false, false},
+    // The code reached the starts of pages 1 and 2 right between two
+    // elements, without a jump: no table could go there, and the third found
+    // no place.
+    {"PIC16F57", 15, {{false, 250}, {false, 252}, {false, 168}},
+     {{0, mfMultiply}, {1, mfMultiply}, {1, mfDivide}, {2, mfDivide}}, {}, true, false},
+    // Refused with a table of no place, built with one more gate.
+    {"PIC12F519", 26, {{false, 27}, {false, 200}, {false, 252}}, {{0, mfMultiply}}, {}, false, false},
+    // A text placed at a page start that the code then passed by: it must
+    // still get that page start once the code starts the page with a jump.
+    {"PIC16F59", 24, {}, {{1, mfDivide}}, {188, 140, 214}, true, false},
 };
 
 const TSweepDevice& SweepDeviceNamed(const std::string& name)
@@ -470,3 +477,4 @@ INSTANTIATE_TEST_SUITE_P(Devices, BaselineSweep,
                              return std::string(sweepDevices[std::get<0>(info.param)].Device.Device) + "_" +
                                     std::to_string(std::get<1>(info.param));
                          });
+

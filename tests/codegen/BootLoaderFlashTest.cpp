@@ -24,8 +24,6 @@
 #include "support/FlashModel.h"
 #include "support/HexText.h"
 #include "support/LoaderTarget.h"
-#include "support/Pic18IoRun.h"
-#include "support/Pic18ListingRun.h"
 #include "support/PicCoreRun.h"
 #include "support/PicDatFile.h"
 #include "support/PicSim.h"
@@ -142,26 +140,15 @@ TFlashRun Download(const TProgram& loader, const std::vector<std::string>& lines
     }
     TLoaderTarget target(flash, lines, PortRegisterName(PicDevice.Uart[0].RxPin).Register);
     TFlashRun run;
-    if (pic18) {
-        TPic18IoRequest request;
-        request.Io = &target;
-        // Access-bank addresses from the first one the device map gives a bank to are SFRs.
-        request.AccessSplit = 0x100;
-        for (uint32_t a = 0x100; a-- > 0;)
-            if (RamMap[a].BankMask != Pic18AccessBank)
-                request.AccessSplit = a;
-        run.Fault = RunPic18WithIo(loader.Assembly, request).Fault;
-    } else {
-        TCoreRunRequest request;
-        request.Io = &target;
-        for (uint32_t a = 0; a < RamMapSize; ++a)
-            if ((RamMap[a].BankMask != -1 && !RamMap[a].Special) || (Core14BitEnh && a >= 0x70 && a < 0x80))
-                request.Ram[a] = static_cast<uint8_t>((a * 37 + 0x5A) & 0xFF); // what a chip left there
-        request.MaxCycles = 200000000;
-        run.Fault = RunCore(loader.Assembly, request).Fault;
-        if (run.Fault.empty() && !target.Finished())
-            run.Fault = "no end within the cycle limit";
-    }
+    TCoreRunRequest request;
+    request.Io = &target;
+    for (uint32_t a = 0; a < RamMapSize; ++a)
+        if ((RamMap[a].BankMask != -1 && !RamMap[a].Special) || (Core14BitEnh && a >= 0x70 && a < 0x80))
+            request.Ram[a] = static_cast<uint8_t>((a * 37 + 0x5A) & 0xFF); // what a chip left there
+    request.MaxCycles = 200000000;
+    run.Fault = RunCore(loader.Assembly, request).Fault;
+    if (run.Fault.empty() && !target.Finished())
+        run.Fault = "no end within the cycle limit";
     run.Replies = target.Replies();
     run.Eeprom = target.Eeprom();
     run.Ops = flash.Ops();

@@ -283,8 +283,18 @@ TEST_F(HelpWindow, ContentsAndF1InTheMainWindowShowTheMainWindowsPage)
     EXPECT_EQ(HelpBrowser()->windowTitle(), "Main window");
 }
 
+// The title of a help page in the source tree.
+QString PageTitle(const QString& language, const QString& page)
+{
+    QFile file(sourceHelp + language + "/" + page);
+    if (!file.open(QIODevice::ReadOnly))
+        return "no page " + language + "/" + page;
+    const QRegularExpression title("<title>([^<]*)</title>");
+    return title.match(QString::fromUtf8(file.readAll())).captured(1).trimmed();
+}
+
 // Switched in the environment dialog, the language reaches an open help
-// window at once: its page and title come from the new language's pages.
+// window at once: the page it shows comes from the new language's pages.
 TEST_F(HelpWindow, AnOpenHelpWindowTakesTheLanguageChosenInTheEnvironmentDialog)
 {
     const auto chooseLanguage = [&](int item) {
@@ -297,27 +307,28 @@ TEST_F(HelpWindow, AnOpenHelpWindowTakesTheLanguageChosenInTheEnvironmentDialog)
     };
     chooseLanguage(0);
     ASSERT_TRUE(WithDialog([&] { form->Action("AcProject")->trigger(); }, [](QWidget* dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
         static_cast<QDialog*>(dialog)->reject();
     }));
     ASSERT_NE(HelpBrowser(), nullptr);
-    EXPECT_EQ(HelpBrowser()->windowTitle(), "Projekt-Einstellungen");
+    // Whichever page F1 brought up (the dialog's, or the main window's where
+    // the window manager had not yet given the dialog the focus).
+    const QString page = HelpBrowser()->source().fileName();
+    EXPECT_EQ(HelpBrowser()->windowTitle(), PageTitle("de", page));
 
     const struct {
         int Item;
-        const char* Title;
         const char* Folder;
-    } switches[] = {{1, "Project settings", "/en/202.html"},
-                    {0, "Projekt-Einstellungen", "/de/202.html"},
-                    {2, "Project settings", "/en/202.html"}};
+    } switches[] = {{1, "en"}, {0, "de"}, {2, "en"}};
     for (const auto& s : switches) {
         SCOPED_TRACE(s.Item);
         chooseLanguage(s.Item);
         ASSERT_NE(HelpBrowser(), nullptr);
         EXPECT_TRUE(HelpBrowser()->isVisible());
-        EXPECT_EQ(HelpBrowser()->windowTitle(), s.Title);
-        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith(s.Folder));
-        EXPECT_TRUE(HelpBrowser()->toPlainText().startsWith(s.Title));
+        EXPECT_EQ(HelpBrowser()->windowTitle(), PageTitle(s.Folder, page));
+        EXPECT_TRUE(HelpBrowser()->source().toString().endsWith(QString("/") + s.Folder + "/" + page));
+        EXPECT_TRUE(HelpBrowser()->toPlainText().startsWith(PageTitle(s.Folder, page)));
     }
 }
 

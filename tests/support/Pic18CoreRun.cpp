@@ -1,5 +1,6 @@
 #include "support/Pic18CoreRun.h"
 
+#include "support/CoreRunBase.h"
 #include "support/HeaderBits.h"
 #include "support/KnownBits.h"
 #include "support/ListingLines.h"
@@ -61,9 +62,9 @@ struct TSelect {
 constexpr uint8_t ClassicPcfgAnalog[16] = {0xFF, 0xFF, 0x1F, 0x1F, 0x0B, 0x0B, 0x00, 0x00,
                                            0xFF, 0x3F, 0x3F, 0x3F, 0x1F, 0x0F, 0x01, 0x0D};
 
-class TPic18 {
+class TPic18 : public TCoreRunBase {
 public:
-    TPic18(const TAssembly& assembly, const TCoreRunRequest& request) : request_(request)
+    TPic18(const TAssembly& assembly, const TCoreRunRequest& request) : TCoreRunBase(request)
     {
         for (const auto& [address, line] : ReadListingLines(assembly.Listing))
             for (size_t k = 0; k < line.Words.size(); ++k)
@@ -107,35 +108,18 @@ public:
             cells_[address] = KnownByte(value);
     }
 
-    TCoreRun Run()
-    {
-        if (!fault_.empty()) {
-            run_.Fault = fault_;
-            return run_;
-        }
-        pc_ = request_.Start.value_or(0);
-        int passes = 0;
-        while (fault_.empty() && cycles_ < request_.MaxCycles) {
-            if (request_.StopAddress && pc_ == *request_.StopAddress &&
-                (!request_.StopAtStartDepth || stack_.empty()) && ++passes >= request_.StopPasses) {
-                run_.ReachedStop = true;
-                break;
-            }
-            Step();
-        }
-        run_.Fault = fault_;
-        run_.Pc = pc_;
-        run_.Cycles = cycles_;
-        run_.Ram = WholeBytes(cells_);
-        for (const TPort& port : ports_) {
-            const TBits pins = Pins(port);
-            run_.Ports[port.Name] = pins.Value & pins.Known;
-            run_.KnownPortBits[port.Name] = pins.Known;
-        }
-        return run_;
-    }
+    TCoreRun Run() { return TCoreRunBase::Run(0); }
 
 private:
+    // A run from inside the code stops only back at its start's call depth.
+    bool StopCounts() const override { return !request_.StopAtStartDepth || stack_.empty(); }
+
+    void HandBackPorts() override
+    {
+        for (const TPort& port : ports_)
+            HandBackPins(port.Name, Pins(port));
+    }
+
     std::optional<uint32_t> OptionalSfr(const std::string& name) const
     {
         int address = 0;
@@ -151,12 +135,6 @@ private:
         if (!address)
             Fail("the device has no " + name);
         return address.value_or(0);
-    }
-
-    void Fail(const std::string& why)
-    {
-        if (fault_.empty())
-            fault_ = HexLiteral(pc_) + ": " + why;
     }
 
     // The registers behind ADSHR, on the devices whose WDTCON has it.
@@ -241,8 +219,6 @@ private:
         }
         return static_cast<uint32_t>(bank.Value) << 8 | f;
     }
-
-    TBits& Cell(uint32_t address) { return cells_[address]; }
 
     std::optional<uint32_t> Pointer(int n)
     {
@@ -336,6 +312,8 @@ private:
 
     TBits Read(uint32_t address)
     {
+        if (const auto io = IoRead(address))
+            return *io;
         if (stackRegisters_.contains(address)) {
             Fail("reads the return stack's registers, which the core run does not model");
             return Unknown();
@@ -369,6 +347,8 @@ private:
 
     void Write(uint32_t address, TBits value)
     {
+        if (IoWrite(address, value))
+            return;
         if (stackRegisters_.contains(address)) {
             Fail("writes the return stack's registers, which the core run does not model");
             return;
@@ -698,7 +678,7 @@ private:
         ++cycles_;
     }
 
-    void Step()
+    void Step() override
     {
         const auto word = Word(pc_);
         if (!word) {
@@ -827,7 +807,12 @@ private:
             Return(op & 1);
             return;
         case 0x0008: case 0x0009: case 0x000A: case 0x000B:
-            TableRead(op & 3);
+            Table(op);
+            return;
+        case 0x000C: case 0x000D: case 0x000E: case 0x000F:
+            if (!request_.Io)
+                break; // a table write needs the test's model of the flash
+            Table(op);
             return;
         default:
             break;
@@ -835,36 +820,54 @@ private:
         Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run models");
     }
 
-    // TBLRD*, TBLRD*+, TBLRD*-, TBLRD+*.
-    void TableRead(unsigned mode)
+    // TBLRD and TBLWT: *, *+, *-, +*. TBLPTR and TABLAT go through Read and
+    // Write: a test's model of the self-write controller may hold them.
+    void Table(uint16_t op)
     {
-        const TBits low = Cell(tblptr_);
-        const TBits high = Cell(tblptr_ + 1);
-        const TBits upper = Cell(tblptr_ + 2);
+        const bool write = (op & 4) != 0;
+        const TBits low = Read(tblptr_);
+        const TBits high = Read(tblptr_ + 1);
+        const TBits upper = Read(tblptr_ + 2);
         if (!low.Whole() || !high.Whole() || (upper.Known & 0x3F) != 0x3F) {
-            Fail("table read at an unknown TBLPTR");
+            Fail(std::string("table ") + (write ? "write" : "read") + " at an unknown TBLPTR");
             return;
         }
+        const unsigned mode = op & 3;
         uint32_t pointer = (static_cast<uint32_t>(upper.Value & 0x3F) << 16) | (high.Value << 8) | low.Value;
         if (mode == 3)
             pointer = (pointer + 1) & 0x3FFFFF;
-        const auto word = Word(pointer & ~1u);
-        TBits value = Unknown();
-        if (word)
-            value = KnownByte(pointer & 1 ? *word >> 8 : *word & 0xFF);
-        else if (pointer < PicDevice.ProgramSize)
-            value = KnownByte(0xFF); // erased
-        else if (pointer >= ConfigSpace)
-            Fail("table read in the configuration space, which the core run does not model");
-        Cell(tablat_) = value;
+        if (write) {
+            const TBits latch = Read(tablat_);
+            if (!latch.Whole()) {
+                Fail("a table write of an unknown TABLAT");
+                return;
+            }
+            request_.Io->TableWrite(pointer, latch.Value);
+        } else {
+            Write(tablat_, TableByte(pointer));
+        }
         if (mode == 1)
             pointer = (pointer + 1) & 0x3FFFFF;
         else if (mode == 2)
             pointer = (pointer - 1) & 0x3FFFFF;
-        Cell(tblptr_) = KnownByte(pointer & 0xFF);
-        Cell(tblptr_ + 1) = KnownByte((pointer >> 8) & 0xFF);
-        Cell(tblptr_ + 2) = KnownByte((pointer >> 16) & 0x3F);
+        Write(tblptr_, KnownByte(pointer & 0xFF));
+        Write(tblptr_ + 1, KnownByte((pointer >> 8) & 0xFF));
+        Write(tblptr_ + 2, KnownByte((pointer >> 16) & 0x3F));
         ++cycles_;
+    }
+
+    // A program-memory byte: the test's model's, else the listing's code.
+    TBits TableByte(uint32_t pointer)
+    {
+        if (request_.Io)
+            return KnownByte(request_.Io->TableRead(pointer));
+        if (const auto word = Word(pointer & ~1u))
+            return KnownByte(pointer & 1 ? *word >> 8 : *word & 0xFF);
+        if (pointer < PicDevice.ProgramSize)
+            return KnownByte(0xFF); // erased
+        if (pointer >= ConfigSpace)
+            Fail("table read in the configuration space, which the core run does not model");
+        return Unknown();
     }
 
     void Literal(uint16_t op)
@@ -1034,9 +1037,7 @@ private:
         }
     }
 
-    TCoreRunRequest request_;
     std::map<uint32_t, uint16_t> words_;
-    std::map<uint32_t, TBits> cells_;
     std::map<uint32_t, TBits> alternates_; // the registers behind ADSHR
     std::set<uint32_t> shared_;
     std::map<uint32_t, TIndirect> indirect_;
@@ -1045,8 +1046,6 @@ private:
     std::vector<uint32_t> stack_;
     std::optional<std::array<TBits, 3>> shadow_;
     std::optional<uint32_t> jump_;
-    TCoreRun run_;
-    std::string fault_;
     uint32_t wreg_ = 0, status_ = 0, bsr_ = 0, pcl_ = 0, pclath_ = 0, pclatu_ = 0;
     uint32_t tblptr_ = 0, tablat_ = 0, prod_ = 0, intcon_ = 0, wdtcon_ = 0, adcon0_ = 0;
     std::array<uint32_t, 3> fsr_{};
@@ -1056,9 +1055,7 @@ private:
     uint32_t accessSplit_ = 0x80;
     std::vector<int> unplaced_;
     std::array<TSelect, AdcChannelCount> selects_{};
-    uint32_t pc_ = 0;
     uint32_t here_ = 0; // the instruction running
-    uint64_t cycles_ = 0;
 };
 
 } // namespace

@@ -11,10 +11,14 @@
 // As on the other cores every bit is known or not, and an unknown bit that
 // decides a skip, a branch or an address ends the run with a fault; so does
 // an instruction, a register or an event it does not model (interrupts,
-// sleep, table writes, the TOS registers, an A/D conversion's start unless
-// the request records it). Registers the hardware changes (timers, A/D
-// results, interrupt flags) read unknown. Comparator inputs are not modelled:
-// a pin is analog only by its A/D select.
+// sleep, the TOS registers, an A/D conversion's start unless the request
+// records it, table writes unless it has an Io). Registers the hardware
+// changes (timers, A/D results, interrupt flags) read unknown. Comparator
+// inputs are not modelled: a pin is analog only by its A/D select.
+//
+// With the request's Io (a UART, a self-write controller and EEPROM of the
+// test's own) the registers it handles are its, table reads and writes go to
+// it, and the run ends when it is finished.
 
 #include "support/PicCoreRun.h"
 

@@ -1,5 +1,6 @@
 #include "support/PicCoreRun.h"
 
+#include "support/CoreRunBase.h"
 #include "support/HeaderBits.h"
 #include "support/KnownBits.h"
 #include "support/Pic18CoreRun.h"
@@ -49,9 +50,9 @@ struct TPort {
     TBits Tris = KnownByte(0xFF);
 };
 
-class TCore {
+class TCore : public TCoreRunBase {
 public:
-    TCore(const TAssembly& assembly, const TCoreRunRequest& request) : request_(request)
+    TCore(const TAssembly& assembly, const TCoreRunRequest& request) : TCoreRunBase(request)
     {
         for (const auto& [address, line] : ReadListingLines(assembly.Listing))
             for (size_t k = 0; k < line.Words.size(); ++k)
@@ -82,36 +83,15 @@ public:
             cells_[address] = KnownByte(value);
     }
 
-    TCoreRun Run()
-    {
-        if (!fault_.empty()) {
-            run_.Fault = fault_;
-            return run_;
-        }
-        pc_ = request_.Start.value_or(twelve_ ? PicDevice.ProgramSize - 1 : 0);
-        int passes = 0;
-        while (fault_.empty() && cycles_ < request_.MaxCycles && !(request_.Io && request_.Io->Finished())) {
-            if (request_.StopAddress && pc_ == *request_.StopAddress && ++passes >= request_.StopPasses) {
-                run_.ReachedStop = true;
-                break;
-            }
-            Step();
-        }
-        if (fault_.empty() && request_.Io)
-            fault_ = request_.Io->Fault();
-        run_.Fault = fault_;
-        run_.Pc = pc_;
-        run_.Cycles = cycles_;
-        run_.Ram = WholeBytes(cells_);
-        for (const TPort& port : ports_) {
-            const TBits pins = Pins(port);
-            run_.Ports[port.Name] = pins.Value & pins.Known;
-            run_.KnownPortBits[port.Name] = pins.Known;
-        }
-        return run_;
-    }
+    TCoreRun Run() { return TCoreRunBase::Run(twelve_ ? PicDevice.ProgramSize - 1 : 0); }
 
 private:
+    void HandBackPorts() override
+    {
+        for (const TPort& port : ports_)
+            HandBackPins(port.Name, Pins(port));
+    }
+
     uint32_t Register(const std::string& name)
     {
         int address = 0;
@@ -154,12 +134,6 @@ private:
         }
     }
 
-    void Fail(const std::string& why)
-    {
-        if (fault_.empty())
-            fault_ = HexLiteral(pc_) + ": " + why;
-    }
-
     // The one address all mirrors of a byte share; none when the device lacks it.
     std::optional<uint32_t> Canonical(uint32_t address) const
     {
@@ -182,8 +156,6 @@ private:
         }
         return std::nullopt;
     }
-
-    TBits& Cell(uint32_t address) { return cells_[address]; }
 
     // The data address of an instruction's file field f.
     std::optional<uint32_t> FileAddress(uint32_t f)
@@ -327,8 +299,8 @@ private:
 
     TBits Read(uint32_t address)
     {
-        if (request_.Io && request_.Io->Handles(address))
-            return KnownByte(request_.Io->Read(address));
+        if (const auto io = IoRead(address))
+            return *io;
         if (address == pcl_)
             return KnownByte(pc_ & 0xFF);
         if (enhanced_ && address == Wreg)
@@ -359,13 +331,8 @@ private:
 
     void Write(uint32_t address, TBits value)
     {
-        if (request_.Io && request_.Io->Handles(address)) {
-            if (!value.Whole())
-                Fail("writes unknown bits to a register the test models");
-            else
-                request_.Io->Write(address, value.Value);
+        if (IoWrite(address, value))
             return;
-        }
         if (address == pcl_) {
             if (!value.Whole()) {
                 Fail("computed jump to an unknown address");
@@ -468,7 +435,7 @@ private:
 
     uint32_t Wrapped(uint32_t address) const { return address % PicDevice.ProgramSize; }
 
-    void Step()
+    void Step() override
     {
         const auto it = words_.find(pc_);
         uint16_t op = 0;
@@ -863,22 +830,16 @@ private:
         Fail("opcode " + HexLiteral(op) + " at " + HexLiteral(here) + " is not one the core run knows");
     }
 
-    TCoreRunRequest request_;
     std::map<uint32_t, uint16_t> words_;
-    std::map<uint32_t, TBits> cells_;
     std::vector<TPort> ports_;
     std::vector<uint32_t> stack_;
     std::optional<uint32_t> jump_;
     TBits w_;
-    TCoreRun run_;
-    std::string fault_;
     bool twelve_ = false;
     bool enhanced_ = false;
     uint32_t bankSize_ = 128;
     uint32_t pageMask_ = 0;
     uint32_t status_ = 3, fsr_ = 4, pcl_ = 2, pclath_ = 0, intcon_ = 0;
-    uint32_t pc_ = 0;
-    uint64_t cycles_ = 0;
 };
 
 } // namespace
