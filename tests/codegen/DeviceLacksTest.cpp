@@ -19,8 +19,8 @@
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
-#include "model/ProcessorChoices.h"
 #include "model/ProjectHeaders.h"
+#include "support/FreeConfigPins.h"
 #include "support/PicDatFile.h"
 #include "support/PicSim.h"
 #include "support/RecordingSink.h"
@@ -83,21 +83,15 @@ struct TLacksRow {
     std::set<std::string> Lacks; // the 420 lines of the build, none: it builds
 };
 
-// Puts the loaded device's configuration option of this field whose text is
-// this one into its word, leaving the other settings as they are.
+// Chooses the loaded device's configuration option of this field whose text
+// is this one.
 void ChooseConfigOption(const std::string& field, const std::string& text)
 {
-    for (const TDeviceOption& chosen : DeviceOptions) {
-        if (!chosen.Key.starts_with("CF") || chosen.RegisterName != field || chosen.OptionText != text)
-            continue;
-        uint16_t fixed = 0xFFFF; // the bits every option of the group agrees on
-        for (const TDeviceOption& option : DeviceOptions)
-            if (option.Group == chosen.Group)
-                fixed &= option.Value;
-        const int word = ConfigWordOfKey(chosen.Key);
-        SetConfigWord(word, static_cast<uint16_t>((GetConfigWord(word) & fixed) | (chosen.Value & ~fixed)));
-        return;
-    }
+    for (const TDeviceOption& chosen : DeviceOptions)
+        if (chosen.Key.starts_with("CF") && chosen.RegisterName == field && chosen.OptionText == text) {
+            PutConfigOption(chosen);
+            return;
+        }
     FAIL() << "no option " << field << " = " << text;
 }
 

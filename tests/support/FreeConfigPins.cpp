@@ -7,6 +7,16 @@
 
 #include <set>
 
+void PutConfigOption(const TDeviceOption& chosen)
+{
+    uint16_t fixed = 0xFFFF; // the bits every option of the group agrees on
+    for (const TDeviceOption& option : DeviceOptions)
+        if (option.Group == chosen.Group)
+            fixed &= option.Value;
+    const int word = ConfigWordOfKey(chosen.Key);
+    SetConfigWord(word, static_cast<uint16_t>((GetConfigWord(word) & fixed) | (chosen.Value & ~fixed)));
+}
+
 void FreeConfigurationPins()
 {
     std::set<int> chosenGroups;
@@ -15,11 +25,6 @@ void FreeConfigurationPins()
             chosenGroups.contains(chosen.Group) || !PinsTakenBy(chosen.OptionText).empty())
             continue;
         chosenGroups.insert(chosen.Group);
-        uint16_t fixed = 0xFFFF; // the bits every option of the group agrees on
-        for (const TDeviceOption& option : DeviceOptions)
-            if (option.Group == chosen.Group)
-                fixed &= option.Value;
-        const int word = ConfigWordOfKey(chosen.Key);
-        SetConfigWord(word, static_cast<uint16_t>((GetConfigWord(word) & fixed) | (chosen.Value & ~fixed)));
+        PutConfigOption(chosen);
     }
 }
