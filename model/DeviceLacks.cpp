@@ -1,5 +1,6 @@
 #include "model/DeviceLacks.h"
 
+#include "model/ConfigPins.h"
 #include "model/DFehler.h"
 #include "model/OAnschluss.h"
 #include "model/PicDevice.h"
@@ -71,7 +72,8 @@ std::vector<std::string> DevicePortPins()
 {
     std::vector<std::string> pins;
     for (size_t port = 0; port < PortLetters.size(); ++port) {
-        if (!PicDevice.PortPresent[port])
+        // GPIO stands in place of port A.
+        if (!PicDevice.PortPresent[port] && !(port == 0 && PicDevice.GpioPorts))
             continue;
         const std::string reg = PicDevice.GpioPorts ? std::string("GP") : std::string("R") + PortLetters[port];
         for (int bit = 0; bit < 8; ++bit)
@@ -85,8 +87,13 @@ uint32_t DeviceLacksReported() { return lacksReported; }
 
 void CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what)
 {
-    if (DeviceLacksPort(name))
+    if (DeviceLacksPort(name)) {
         ReportLack(element, NameAndUse(name, what));
+        return;
+    }
+    for (const TTakenPin& t : ConfigurationTakenPins())
+        if (t.Pin == name)
+            ReportDeviceLack(ConfigurationPinMessage, element, t.Pin + " (" + t.Setting + ")");
 }
 
 bool DeviceLacksAdcChannel(const std::string& name)

@@ -19,6 +19,7 @@ constexpr int BaudErrorMessage = 630;   // "baud rate more than 2.5 % off ..."
 constexpr int NoAdcMessage = 38; // "The chosen PIC has no A/D-Converter!"
 constexpr int AdcNotSupportedMessage = 605; // "The A/D converter of this PIC is not supported!"
 constexpr int MissingAdcChannelMessage = 75; // "Analog-Eingang nicht vorhanden!" (German in every language)
+constexpr int ConfigurationPinMessage = 607; // "Pin is taken by the configuration!"
 
 // Whether the device lacks the port or pin of a bit or register name ("RD.3",
 // "GP.1", "RB"): a port it does not have, a port named the other way ("RA"
@@ -32,7 +33,8 @@ bool DeviceLacksPort(const std::string& name);
 std::vector<std::string> DevicePortPins();
 
 // Error 420 with the element and the name (and what it is, e.g. "SCK") when
-// the device lacks the port.
+// the device lacks the port; 607 with the pin and the setting when the chosen
+// configuration gives it to the oscillator or MCLR.
 void CheckDeviceHasPort(const std::string& element, const std::string& name, const std::string& what);
 
 // Whether the name is an A/D channel "ADC<n>" the device does not convert.
@@ -41,7 +43,8 @@ bool DeviceLacksAdcChannel(const std::string& name);
 
 // Every visible pin of the element whose signal is a port bit (error 420)
 // or an A/D channel (38 without a converter, 605 with one not supported, else
-// 75) the device lacks.
+// 75) the device lacks, and every port bit the chosen configuration gives to
+// the oscillator or MCLR (607, with the pin and the setting).
 void CheckDeviceHasPinSignals(const TOBauteil& element);
 
 // How many lacks were reported so far: a build whose checks found one writes

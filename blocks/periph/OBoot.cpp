@@ -3,6 +3,7 @@
 #include "blocks/periph/OBootCode.h"
 #include "codegen/GEN.h"
 #include "model/Canvas.h"
+#include "model/ConfigPins.h"
 #include "model/DFehler.h"
 #include "model/DeviceLacks.h"
 #include "model/ElementNames.h"
@@ -25,24 +26,26 @@ bool IsLoaderUartPin(const std::string& pin)
     return pin == PicDevice.Uart[0].TxPin || pin == PicDevice.Uart[0].RxPin;
 }
 
-bool FreeForBlock(const std::string& pin, const std::string& taken)
+bool FreeForBlock(const std::string& pin, const std::string& taken, const std::vector<TTakenPin>& configured)
 {
-    return pin != taken && !DeviceLacksPort(pin) && !IsLoaderUartPin(pin);
+    return pin != taken && !DeviceLacksPort(pin) && !IsLoaderUartPin(pin) &&
+           std::none_of(configured.begin(), configured.end(), [&](const TTakenPin& t) { return t.Pin == pin; });
 }
 
-// The first preferred pin that the device has and the loader leaves free,
-// else the first such pin of the device. The first preferred one is the
-// usual default and stays when the device has no free pin at all (or none
-// is loaded yet).
+// The first preferred pin that the device has and the loader and the
+// configuration leave free, else the first such pin of the device. The first
+// preferred one is the usual default and stays when the device has no free
+// pin at all (or none is loaded yet).
 std::string DefaultPin(std::initializer_list<const char*> preferred, const std::string& taken)
 {
+    const std::vector<TTakenPin> configured = ConfigurationTakenPins();
+    const auto free = [&](const std::string& pin) { return FreeForBlock(pin, taken, configured); };
     for (const char* pin : preferred)
-        if (FreeForBlock(pin, taken))
+        if (free(pin))
             return pin;
     const std::vector<std::string> pins = DevicePortPins();
-    const auto free =
-        std::find_if(pins.begin(), pins.end(), [&](const std::string& pin) { return FreeForBlock(pin, taken); });
-    return free != pins.end() ? *free : *preferred.begin();
+    const auto first = std::find_if(pins.begin(), pins.end(), free);
+    return first != pins.end() ? *first : *preferred.begin();
 }
 
 } // namespace
@@ -56,7 +59,9 @@ TOBoot::TOBoot(int x, int y) : TOBauteil(nullptr, x, y)
     Height = 70;
     // The activation input prefers the pin that doubles as reset input (RE.3
     // on 40-pin devices, RA.3 on most smaller ones), which is good for little
-    // else; the LED an ordinary output.
+    // else; the LED an ordinary output. While the configuration keeps MCLR
+    // on that pin, a low level there holds the PIC in reset and the loader
+    // never sees it: the next free pin is taken then.
     ActivationPin = DefaultPin({"RE.3", "RA.3", "GP.3", "RA.5"}, "");
     LedPin = DefaultPin({"RB.0", "RC.0", "RA.0", "GP.0"}, ActivationPin);
     Enter = new TOAnschluss(this, 10, 50, pkBit, psLeft, otInput, "ENTER");

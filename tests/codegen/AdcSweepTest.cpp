@@ -217,14 +217,7 @@ const std::vector<std::string>& Pic18DevicesGpsimLacks()
 
 // Devices whose reads are wrong today, with the reason: delete a row once
 // a branch mends it, the sweep then must pass there.
-const std::map<std::string, std::string> expectedReadFaults = {
-    // ADCON1 names PCFG0-PCFG3 without VCFG1 or ADFM: one bit per channel,
-    // 1 digital (as PCFG0-PCFG6 of the 18F1220); the read of AN2 writes
-    // B'00001100' and that of AN3 B'00001011', PCFG field values of the
-    // 18F4520's table, which leave their own channel digital.
-    {"PIC18F1230", "AN2 and AN3 left digital by a PCFG field value"},
-    {"PIC18F1330", "AN2 and AN3 left digital by a PCFG field value"},
-};
+const std::map<std::string, std::string> expectedReadFaults = {};
 
 // The loaded device's ADCON0 bit of this name, when the header has one.
 std::optional<uint8_t> Adcon0Bit(const std::string& name)

@@ -17,6 +17,7 @@
 #include "blocks/logic/OMathe.h"
 #include "codegen/GEN.h"
 #include "model/PicDevice.h"
+#include "support/FreeConfigPins.h"
 #include "support/PicCoreRun.h"
 #include "support/PicSim.h"
 #include "PlanCompile.h"
@@ -363,6 +364,7 @@ TEST_P(BaselineSweep, PlansAtThePageLimitsBuildRightOrAreRefusedAlike)
     TSourceProject project(row.Device.Device);
     ASSERT_TRUE(project.Loaded()) << row.Device.Device;
     ASSERT_TRUE(Core12Bit);
+    FreeConfigurationPins(); // the input may be GP3/RB3, MCLR by default
     TSweep sweep(row, project);
     TFigures figures;
     for (unsigned k = 0; k < SeedsPerShard; ++k) {
@@ -447,6 +449,7 @@ TEST(BaselineSweepCases, PlansOnceFoundWrongBuildAndRunRight)
         const TSweepDevice& row = SweepDeviceNamed(c.Device);
         TSourceProject project(c.Device);
         ASSERT_TRUE(project.Loaded()) << c.Device;
+        FreeConfigurationPins();
         TSweepPlan spec;
         spec.Gates = c.Gates;
         spec.Tables = c.Tables;

@@ -483,9 +483,11 @@ struct TSourceRow {
 // Every core the block allows, with the erase-block constants of each
 // device's flash (16F887 writes 4 words, the 16F88 and the enhanced core
 // erase 32-word rows, PIC18 64-byte rows written 8, 32 or 64 bytes at a time).
+// The 16F887's default configuration keeps MCLR on RE3: a new block's
+// activation input takes RA.3.
 const TSourceRow sourceRows[] = {
     {"PIC16F887", "",
-     {"#define BootLoaderAddr 0x1E58", "#define BLEntryPin  PORTE,3", "#define BLLED       PORTB,0",
+     {"#define BootLoaderAddr 0x1E58", "#define BLEntryPin  PORTA,3", "#define BLLED       PORTB,0",
       "#define BLTXSTA     36", "#define BLBaudrate  12", "FlashEraseSize  EQU 0x08 ; erase size in words",
       "FlashMask       EQU 0xF8", "OffsetMask      EQU 0x0F"}},
     {"PIC16F88", "RB.0",

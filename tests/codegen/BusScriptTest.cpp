@@ -192,7 +192,7 @@ TEST_F(BusSource, BaselineI2cDrivesTheClockAndReleasesTheDataLineThroughTris)
     auto* base = static_cast<TOIIBase*>(FindObjectByName("BUS"));
     base->SdaPin = "GP.0";
     base->SclPin = "GP.1";
-    clock_ = "GP.3";
+    clock_ = "GP.2";
     const Lines lines = Build(*block, {});
     const auto gpio = std::find_if(SignalList.begin(), SignalList.end(), [](const TSignalRec& s) { return s.Port; });
     ASSERT_NE(gpio, SignalList.end());

@@ -20,6 +20,7 @@
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/ProjectHeaders.h"
+#include "support/FreeConfigPins.h"
 #include "support/PicDatFile.h"
 #include "support/PicSim.h"
 #include "support/RecordingSink.h"
@@ -64,6 +65,14 @@ TPlanNames AddBigDevicePlan()
     return {uart->Name, spi->Name, gate->Name, lcd->Name};
 }
 
+// The build showed no message and its source assembles.
+void ExpectBuiltClean(const TRecordingSink& sink, const std::string& source)
+{
+    EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.front().Text;
+    const TAssembly assembly = TPicSim().Assemble(source);
+    EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+}
+
 std::string Lack(const std::string& element, const std::string& what)
 {
     return element + ": " + what + " " + MessageText(DeviceLacksMessage);
@@ -73,6 +82,18 @@ struct TLacksRow {
     const char* Device;
     std::set<std::string> Lacks; // the 420 lines of the build, none: it builds
 };
+
+// Chooses the loaded device's configuration option of this field whose text
+// is this one.
+void ChooseConfigOption(const std::string& field, const std::string& text)
+{
+    for (const TDeviceOption& chosen : DeviceOptions)
+        if (chosen.Key.starts_with("CF") && chosen.RegisterName == field && chosen.OptionText == text) {
+            PutConfigOption(chosen);
+            return;
+        }
+    FAIL() << "no option " << field << " = " << text;
+}
 
 } // namespace
 
@@ -110,6 +131,9 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
         LoadProjectDevice();
         ASSERT_EQ(PicDevice.Name, row.Device);
         SetDefaultConfigWords();
+        // The big device's plan drives RA6 and RA7: its oscillator runs inside.
+        if (row.Lacks.empty())
+            ChooseConfigOption("FOSC", "Internal oscillator block");
         TTempDir dir;
         TRecordingSink sink;
         const std::string path = dir.File("plan.asm");
@@ -129,7 +153,7 @@ TEST(DeviceLacks, ABigDevicesPlanOnASmallerOneNamesEveryLackAndWritesNoSource)
             EXPECT_FALSE(std::filesystem::exists(path)) << row.Device << ": no source for the assembler to refuse";
             continue;
         }
-        ASSERT_FALSE(source.empty()) << row.Device;
+        ASSERT_FALSE(source.empty()) << row.Device << (sink.Messages.empty() ? "" : " " + sink.Messages.front().Text);
         const TAssembly assembly = TPicSim().Assemble(source);
         EXPECT_TRUE(assembly.Ok) << row.Device << assembly.Errors;
     }
@@ -278,9 +302,7 @@ TEST(DeviceLacks, PulseOutputWithoutFreeTimerOrPwmPinIsRefused)
             EXPECT_FALSE(std::filesystem::exists(path));
             continue;
         }
-        EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.front().Text;
-        const TAssembly assembly = TPicSim().Assemble(source);
-        EXPECT_TRUE(assembly.Ok) << assembly.Errors;
+        ExpectBuiltClean(sink, source);
     }
     ObjList.Clear();
 }
@@ -306,10 +328,73 @@ TEST(DeviceLacks, PortAndChannelNamesAreJudgedByTheDevice)
         {"PIC16F628A", "ADCX", false}, {"PIC16F628A", "ADC", false},   {"PIC16F84A", "RA.4", false},
         {"PIC16F84A", "RA.5", true},   {"PIC16F84A", "RA", false},     {"PIC18F2520", "RE.3", false},
         {"PIC18F2520", "RE.0", true},  {"PIC12F675", "GP.3", false},   {"PIC16F887", "RA.9", false},
+        {"PIC18F4539", "RE.2", false}, {"PIC18F4539", "RE.3", true},   {"PIC18F4439", "RE.7", true},
     };
     for (const TRow& row : rows) {
         TScopedPicDat picDat(GeneratedPicDatPath(), row.Device);
         LoadProjectDevice();
         EXPECT_EQ(DeviceLacksPort(row.Name) || DeviceLacksAdcChannel(row.Name), row.Lacks) << row.Device << " " << row.Name;
     }
+}
+
+// A new project starts with the device's default configuration: on the
+// 16F684 the RC oscillator with CLKOUT (RA5 is OSC1, RA4 CLKOUT) and MCLR on
+// RA3; the 18F14K22's external RC takes RA5 (OSC1), the 16F887's RC with
+// CLKOUT RA7 and RA6. A gate on such a pin is refused (607) naming the
+// block, the pin and the setting, and no source is written; with the
+// internal oscillator and its I/O pins chosen the same gate builds.
+TEST(DeviceLacks, APinTheConfigurationTakesIsRefusedWithItsSetting)
+{
+    struct TRow {
+        const char* Device;
+        const char* From;
+        const char* To;
+        uint16_t FoscField; // 0xFFFF: the default configuration
+        const char* Taken;  // the pin refused; empty: it builds
+        const char* Setting;
+    };
+    const TRow rows[] = {
+        {"PIC16F684", "RA.5", "RC.0", 0xFFFF, "RA.5", "EXTRC oscillator"},
+        {"PIC16F684", "RC.1", "RA.4", 0xFFFF, "RA.4", "CLKOUT function on RA4"},
+        {"PIC16F684", "RA.3", "RC.0", 0xFFFF, "RA.3", "MCLR pin function is MCLR"},
+        {"PIC16F684", "RC.1", "RC.0", 0xFFFF, "", ""},
+        {"PIC16F684", "RA.5", "RA.4", 4, "", ""}, // INTOSCIO
+        {"PIC18F14K22", "RA.5", "RC.0", 0xFFFF, "RA.5", "External RC oscillator"},
+        {"PIC16F887", "RA.0", "RA.7", 0xFFFF, "RA.7", "RC oscillator"},
+        {"PIC16F887", "RA.0", "RA.1", 0xFFFF, "", ""},
+    };
+    TScopedPicDat picDat(GeneratedPicDatPath(), "PIC16F887");
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(std::string(row.Device) + " " + row.From + " -> " + row.To);
+        ObjList.Clear();
+        ProjectSettings.DeviceName = row.Device;
+        LoadProjectDevice();
+        ASSERT_EQ(PicDevice.Name, row.Device);
+        SetDefaultConfigWords();
+        if (row.FoscField != 0xFFFF)
+            SetConfigWord(1, static_cast<uint16_t>((GetConfigWord(1) & ~7u) | row.FoscField));
+        CurrentPage = 0;
+        auto* gate = static_cast<TOGatter*>(CreateObjectByType(otGatter, 100, 100));
+        gate->Function = gfAnd;
+        gate->InputCount = 1;
+        gate->Layout();
+        gate->Inputs[0]->SetSignalName(row.From);
+        gate->Output->SetSignalName(row.To);
+        TidyProject();
+        TTempDir dir;
+        TRecordingSink sink;
+        const std::string path = dir.File("plan.asm");
+        const std::string source = CompilePlanSource(path);
+        if (*row.Taken) {
+            ASSERT_EQ(sink.Messages.size(), 1u);
+            EXPECT_EQ(sink.Messages[0].Heading, "Fehler 607");
+            const std::string& text = sink.Messages[0].Text;
+            EXPECT_TRUE(text.starts_with(gate->Name + ": " + row.Taken + " (")) << text;
+            EXPECT_NE(text.find(row.Setting), std::string::npos) << text;
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        ExpectBuiltClean(sink, source);
+    }
+    ObjList.Clear();
 }

@@ -16,6 +16,7 @@
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "support/FileText.h"
+#include "support/FreeConfigPins.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -77,6 +78,9 @@ std::string DeviceFaults(const std::string& device)
         return "not loaded\n";
     SetDefaultConfigWords();
     std::string faults = BuildFaults("empty plan");
+    // The logic plan uses the first pins of the device, MCLR and oscillator
+    // pins among them: the configuration leaves them to the ports.
+    FreeConfigurationPins();
     AddLogicPlan();
     return faults + BuildFaults("logic plan");
 }

@@ -171,7 +171,7 @@ struct TLcdDevice {
 const TLcdDevice devices[] = {
     {"PIC16F887", "RB", "PORTB", {"RC.0", "portc0"}},
     {"PIC18F4520", "RB", "PORTB", {"RC.0", "portc0"}},
-    {"PIC16F1823", "RC", "PORTC", {"RA.3", "porta3"}},
+    {"PIC16F1823", "RC", "PORTC", {"RA.4", "porta4"}},
     {"PIC16F505", "RC", "PORTC", {"RB.0", "portb0"}},
 };
 

@@ -2,7 +2,8 @@
 // gputils header names as a pin ("RB3", "GP2", or with its register behind
 // it as the PIC18 CAN devices spell RB0 and RB1: "RB0_PORTB") is accepted by
 // Check on every device of the generated PIC.DAT, and a gate on the pins
-// spelled the odd way assembles.
+// spelled the odd way assembles. Pins a header names but no package of the
+// device has are refused.
 
 #include "DeviceSweep.h"
 #include "SourceProject.h"
@@ -17,10 +18,18 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 
 namespace {
 
 const std::string HeaderDir = "/usr/share/gputils/header/";
+
+// The 40-pin 18FXX39 parts have RE0-RE2 only (their TRISE<7:4> are the
+// parallel slave port's bits), though the header names RE3-RE7.
+const std::set<std::string> absentPins = {
+    "PIC18F4439 RE.3", "PIC18F4439 RE.4", "PIC18F4439 RE.5", "PIC18F4439 RE.6", "PIC18F4439 RE.7",
+    "PIC18F4539 RE.3", "PIC18F4539 RE.4", "PIC18F4539 RE.5", "PIC18F4539 RE.6", "PIC18F4539 RE.7",
+};
 
 struct THeaderPin {
     std::string Signal; // "RB.0", "GP.2"
@@ -60,7 +69,8 @@ TEST(PortPinSweep, EveryPinTheHeaderNamesIsAcceptedOnEveryDevice)
         for (const THeaderPin& pin : HeaderPins(PicDevice.IncludeFile, PicDevice.GpioPorts)) {
             ++pins;
             odd += pin.OddSpelling;
-            EXPECT_FALSE(DeviceLacksPort(pin.Signal)) << device << " " << pin.Signal;
+            const std::string name = device + " " + pin.Signal;
+            EXPECT_EQ(DeviceLacksPort(pin.Signal), absentPins.contains(name)) << name;
         }
     }
     EXPECT_GT(devices, 500u);

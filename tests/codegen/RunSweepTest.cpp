@@ -50,13 +50,7 @@ struct TExpectedFault {
     const char* Reason;
 };
 
-const std::vector<TExpectedFault> expectedFaults = {
-    // The header names RE3-RE7 and the project offers them, but the 40-pin
-    // part has RE0-RE2 only (TRISE<7:4> are IBF, OBF, IBOV, PSPMODE): the
-    // start-up makes RE3-RE7 outputs, so a gate reading one reads its latch.
-    {"PIC18F4439", "RE3-RE7 offered on a part without them; no branch mends it yet"},
-    {"PIC18F4539", "RE3-RE7 offered on a part without them; no branch mends it yet"},
-};
+const std::vector<TExpectedFault> expectedFaults = {};
 
 // gpsim's own faults, not the product's: these pins are left out there.
 // gpsim's 16F913 family keeps TRISA bits 3 and 5 set whatever is written
@@ -72,6 +66,7 @@ const std::map<std::string, std::set<std::string>> gpsimFaultyPins = {
 const std::map<std::string, std::string> gpsimUnusable = {
     {"PIC16CR83", "gpsim cannot create it"}, {"PIC16CR84", "gpsim cannot create it"},
     {"PIC16C63", "gpsim answers no pc"},     {"PIC16C65A", "gpsim answers no pc"},
+    {"PIC18F458", "gpsim's model lacks CMCON, which the start-up writes to turn the comparators off"},
 };
 
 // gpsim models less RAM than these have (the 16F689 ends bank 1 early, the
@@ -258,8 +253,12 @@ std::string PlanFaults(const std::string& device, bool inGpsim)
         TTempDir dir;
         const std::string source = CompilePlanSource(dir.File("run.asm"));
         const std::string plan = gates ? "gate plan" : "empty plan";
-        if (source.empty())
-            return plan + ": no source\n";
+        if (source.empty()) {
+            std::string refusals;
+            for (const auto& message : sink.Messages)
+                refusals += "  " + message.Heading + ": " + message.Text + "\n";
+            return plan + ": no source\n" + refusals;
+        }
         TPicSim sim;
         const TAssembly assembly = sim.Assemble(source);
         if (!assembly.Ok)

@@ -247,8 +247,13 @@ std::string PortConfigBits(const THeaderFile& h, size_t n)
     const int width = CountBits(h, "ADCON1", "PCFG");
     if (width == 0)
         return {};
-    // One bit per pin (1 = digital): only the channel's bit clear.
-    if (width > 4) {
+    // One bit per pin (1 = digital): only the channel's bit clear. Besides
+    // the wide fields (18F1220: PCFG6:0) the 18F1230/1330 have one: four
+    // PCFG bits beside a single reference bit, where the table of the
+    // 18F4520 family sits beside VCFG1:VCFG0.
+    const bool perPin = width > 4 || (h.HasRegister("ADCON2") && !h.HasBit("ADCON1", "VCFG1") &&
+                                      !h.HasBit("ADCON1", "VCFG1_ADCON1"));
+    if (perPin) {
         uint32_t all = 0;
         for (int k = 0; k < width; ++k)
             all |= BitValue(h, "ADCON1", "PCFG" + std::to_string(k));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "TextUtil.h"
 
@@ -84,6 +85,12 @@ void AddCoreFields(const TDeviceSource& s, TPicDevice& d)
     for (size_t i = 0; i < PortFlagCount; ++i)
         d.PortPins[i] = PortPins(h, i == 0 && d.GpioPorts ? "GPIO" : std::string("PORT") + ports[i],
                                  i == 0 && d.GpioPorts ? "GP" : std::string("R") + ports[i]);
+    if (s.Facts)
+        for (const std::string& pin : s.Facts->AbsentPins) {
+            const size_t port = std::string_view(ports).find(pin[1]);
+            if (port < PortFlagCount)
+                d.PortPins[port] &= static_cast<uint8_t>(~(1u << (pin[2] - '0')));
+        }
     d.PortEDirection = PortEDirection(h);
     d.ProgramSize = g.ProgramSize;
     d.ProgramLimit = g.ProgramSize;

@@ -48,6 +48,14 @@ bool ApplyField(const std::string& key, const std::string& value, TDeviceFacts& 
                 return false;
             f.Ccps.push_back({p[0], p[1]});
         }
+    } else if (key == "nopins") {
+        f.AbsentPins = Split(value, ',');
+        for (const std::string& pin : f.AbsentPins)
+            if (pin.size() != 3 || pin[0] != 'R' || pin[1] < 'A' || pin[1] > 'J' || pin[2] < '0' || pin[2] > '7')
+                return false;
+    } else if (key == "cmreset") {
+        f.ComparatorsResetOn = value == "0";
+        return value == "0" || value == "7";
     } else if (key == "cmp") {
         f.Comparators = ToInt(value);
     } else if (key == "flash") {

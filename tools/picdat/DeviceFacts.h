@@ -24,6 +24,8 @@ struct TDeviceFacts {
     bool HasCcp = false;
     std::vector<TCcpFact> Ccps;
     int Comparators = -1; // -1: not given
+    std::vector<std::string> AbsentPins; // port pins the header names but no package has ("RE3")
+    bool ComparatorsResetOn = false; // CMCON resets to 000: the comparators hold their pins
     // Program-memory self-write from the data sheet: both sizes -1 when the
     // table does not say; 0 and 0 when the device cannot write its own flash.
     int EraseBlock = -1;

@@ -38,14 +38,15 @@ void AddInit(std::vector<TDeviceOption>& options, const std::string& reg, uint32
 // Comparators that start in a mode that takes their pins: on the mid-range
 // core the CM2:CM0 field of CMCON or CMCON0, where all ones is "off" (reset
 // is 000 on the 12F629, 16F627, 16F684, 16F913 families; PIC18 parts start
-// at 111); and the comparators of the 12-bit core, which start switched on
+// at 111 except where the facts table says otherwise); and the comparators of the 12-bit core, which start switched on
 // (enable bit CMPON or C<k>ON set): there every active-low NOT_ bit is set
 // and the rest cleared, so neither the output, the timer-0 clock nor the
 // wake-up stays with the comparator.
 void AddComparatorsOff(const TDeviceSource& s, const TPicDevice& d, std::vector<TDeviceOption>& options)
 {
     const THeaderFile& h = s.Header;
-    if (d.CoreFamily == cfMidRange)
+    const bool resetOn = d.CoreFamily == cfMidRange || (s.Facts && s.Facts->ComparatorsResetOn);
+    if (resetOn)
         for (const char* reg : {"CMCON", "CMCON0"})
             if (h.HasRegister(reg) && h.HasBit(reg, "CM0"))
                 AddInit(options, reg, BitsNamed(h, reg, "CM"), "comparators off");

@@ -169,15 +169,16 @@ protected:
 
 } // namespace
 
-// The 16F1825 has neither RE.3 nor RB.0: the new block takes RA.3 (its
-// reset input) and RC.0, and the plan builds without a message.
+// The 16F1825 has neither RE.3 nor RB.0, and its default configuration
+// gives RA.3 to MCLR and RA.5 to the external clock: the new block takes
+// RA.0 and RC.0, and the plan builds without a message.
 TEST_F(BootOnMainWindow, ANewBlockTakesPinsOfTheDeviceAndBuildsWithoutAMessage)
 {
     StartProject("PIC16F1825");
     TOBoot* boot = PlaceBoot();
     ASSERT_NE(boot, nullptr);
-    EXPECT_EQ(boot->ActivationPin, "RA.3");
-    EXPECT_EQ(boot->Enter->Name, "RA.3");
+    EXPECT_EQ(boot->ActivationPin, "RA.0");
+    EXPECT_EQ(boot->Enter->Name, "RA.0");
     EXPECT_EQ(boot->LedPin, "RC.0");
     sink->Messages.clear();
     form->AcBuildExecute();
@@ -185,11 +186,13 @@ TEST_F(BootOnMainWindow, ANewBlockTakesPinsOfTheDeviceAndBuildsWithoutAMessage)
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("boot.hex")));
 }
 
-// Made on the 16F887 with RE.3 and RB.0, moved to the 16F1825 in the
-// processor dialog: the build names each missing pin once, and the block once.
+// Made on the 16F887 with RE.3 (MCLR off) and RB.0, moved to the 16F1825 in
+// the processor dialog: the build names each missing pin once, and the block
+// once.
 TEST_F(BootOnMainWindow, ADeviceWithoutThePinsGetsEachReportedOnce)
 {
     StartProject("PIC16F887");
+    SetConfigWord(1, GetConfigWord(1) & ~0x20u); // MCLRE off: RE3 is an input
     TOBoot* boot = PlaceBoot();
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(boot->ActivationPin, "RE.3");
@@ -205,6 +208,23 @@ TEST_F(BootOnMainWindow, ADeviceWithoutThePinsGetsEachReportedOnce)
     form->AcBuildExecute();
     const std::string lacks = MessageText(DeviceLacksMessage);
     EXPECT_EQ(Messages(), boot->Name + ": RB.0 (LED-PIN) " + lacks + "\n" + boot->Name + ": RE.3 (ENTER) " + lacks + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("boot.hex")));
+}
+
+// Made on the 16F887 with MCLR off, so on RE.3; with MCLR on again a low
+// level there would hold the PIC in reset: the build names the block, the
+// pin and the setting once and writes no HEX file.
+TEST_F(BootOnMainWindow, APinTheConfigurationGivesToMclrIsRefused)
+{
+    StartProject("PIC16F887");
+    SetConfigWord(1, GetConfigWord(1) & ~0x20u);
+    TOBoot* boot = PlaceBoot();
+    ASSERT_NE(boot, nullptr);
+    ASSERT_EQ(boot->ActivationPin, "RE.3");
+    SetDefaultConfigWords();
+    sink->Messages.clear();
+    form->AcBuildExecute();
+    EXPECT_EQ(Messages(), boot->Name + ": RE.3 (RE3/MCLR pin function is MCLR) " + MessageText(ConfigurationPinMessage) + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("boot.hex")));
 }
 

@@ -8,6 +8,7 @@
 #include "model/ProjectHeaders.h"
 #include "model/RecordStream.h"
 #include "support/EmitterDevice.h"
+#include "support/FreeConfigPins.h"
 #include "support/OldRecordBytes.h"
 #include "support/PlanFixture.h"
 
@@ -81,6 +82,7 @@ TEST_F(LCDModule, CheckRefusesWhatTheTwelveBitStackCannotHold)
         ProjectSettings.OscFrequency = row.Fosc;
         TOLCDBase* module = NewModule(row.Lines, 16, row.Controller);
         if (PicDevice.GpioPorts) {
+            FreeConfigurationPins(); // GP4 and GP5 go to the oscillator by default
             module->Port = "GP";
             module->EPin = "GP.4";
             module->RSPin = "GP.5";
