@@ -17,6 +17,7 @@
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
 #include "model/RamAlloc.h"
+#include "support/FreeConfigPins.h"
 #include "support/PicSim.h"
 #include "support/TempDir.h"
 
@@ -47,6 +48,9 @@ std::vector<TOBauteil*> TableOwnerElements()
 
 void TBaselinePlan::Start()
 {
+    // The gates' input may be GP3/RB3, MCLR by default: freed, as a user
+    // wiring an input there would.
+    FreeConfigurationPins();
     ObjList.Clear();
     spans_.clear();
     declaredWidths_.clear();

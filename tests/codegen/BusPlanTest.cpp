@@ -17,6 +17,7 @@
 #include "model/PlanGlobals.h"
 #include "model/Settings.h"
 #include "support/FileText.h"
+#include "support/FreeConfigPins.h"
 #include "support/PicSim.h"
 #include "support/ScopedDeviceFile.h"
 #include "support/TempDir.h"
@@ -281,6 +282,10 @@ protected:
     {
         const TSpiRow& row = GetParam();
         Open(row.Device);
+        // The baseline rows read SDI on GP3, MCLR by default: freed, as a
+        // user wiring SDI there would.
+        if (&row.Pins == &gpioPins)
+            FreeConfigurationPins();
         TOSPIBase* base = SpiBase(row.Mode, row.Order);
         base->SckPin = PinName(row.Pins, row.Pins.Sck);
         base->SdoPin = PinName(row.Pins, row.Pins.Sdo);
