@@ -54,3 +54,12 @@ bool TCoreRunBase::IoWrite(uint32_t address, const TBits& value)
         request_.Io->Write(address, value.Value);
     return true;
 }
+
+void TCoreRunBase::ReadInputLevel(const std::string& port, int bit, uint8_t mask, TBits& pins) const
+{
+    for (const TPinLevel& level : request_.Pins)
+        if (level.Pin == port + std::to_string(bit)) {
+            pins.Value |= level.High ? mask : 0;
+            pins.Known |= mask;
+        }
+}

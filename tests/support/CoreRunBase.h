@@ -27,6 +27,9 @@ protected:
     virtual void HandBackPorts() = 0;
 
     void HandBackPins(const std::string& port, const TBits& pins);
+    // The level the request gives the input pin port + bit ("portb3"), into
+    // pins at mask; nothing where the request gives none.
+    void ReadInputLevel(const std::string& port, int bit, uint8_t mask, TBits& pins) const;
     void Fail(const std::string& why);
     TBits& Cell(uint32_t address) { return cells_[address]; }
 

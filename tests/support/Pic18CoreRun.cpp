@@ -544,11 +544,7 @@ private:
                 pins.Known |= port.Latch.Known & mask;
                 continue;
             }
-            for (const TPinLevel& level : request_.Pins)
-                if (level.Pin == port.Name + std::to_string(bit)) {
-                    pins.Value |= level.High ? mask : 0;
-                    pins.Known |= mask;
-                }
+            ReadInputLevel(port.Name, bit, mask, pins);
         }
         return pins;
     }
