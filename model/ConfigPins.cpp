@@ -4,8 +4,11 @@
 #include "model/DeviceLacks.h"
 #include "model/PicDevice.h"
 #include "model/ProcessorChoices.h"
+#include "model/ProjectHeaders.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -65,6 +68,12 @@ std::vector<std::string> FunctionPins(const std::string& clause)
 // disabled") those are the pins.
 std::vector<std::string> PinsTakenBy(const std::string& text)
 {
+    // Every pin a block names is checked against the configuration: each
+    // option text is read once per device.
+    static std::map<std::string, std::vector<std::string>> read;
+    const std::string key = PicDevice.Name + '\n' + text;
+    if (const auto known = read.find(key); known != read.end())
+        return known->second;
     std::vector<std::string> taken;
     static const std::regex separator(R"(\s*(,|;| and )\s*)");
     static const std::regex portPin(R"(\b(R([A-J])([0-7])|GP([0-7]))\b)");
@@ -85,6 +94,7 @@ std::vector<std::string> PinsTakenBy(const std::string& text)
             if (!pin.empty())
                 taken.push_back(pin);
     }
+    read.emplace(key, taken);
     return taken;
 }
 
@@ -93,12 +103,21 @@ std::vector<std::string> PinsTakenBy(const std::string& text)
 // while the unit is unused.
 bool TakesPins(const std::string& field)
 {
-    static const std::regex fields(R"(FOSC\w*|OSC|FEXTOSC|RSTOSC|CLKOUTEN|MCLRE|MCLR)");
-    return std::regex_match(field, fields);
+    static const std::set<std::string> fixed = {"OSC", "FEXTOSC", "RSTOSC", "CLKOUTEN", "MCLRE", "MCLR"};
+    const auto wordCharacter = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
+    return fixed.contains(field) ||
+           (field.starts_with("FOSC") && std::all_of(field.begin() + 4, field.end(), wordCharacter));
 }
 
 std::vector<TTakenPin> ConfigurationTakenPins()
 {
+    // Asked for every pin a block names: read again only when the device or
+    // its configuration words change.
+    static std::string readFor;
+    static decltype(ProjectSettings.ConfigWords) readWords{};
+    static std::vector<TTakenPin> read;
+    if (readFor == PicDevice.Name && readWords == ProjectSettings.ConfigWords && !readFor.empty())
+        return read;
     std::vector<TTakenPin> pins;
     std::set<int> groups;
     for (const TDeviceOption& option : DeviceOptions)
@@ -115,5 +134,8 @@ std::vector<TTakenPin> ConfigurationTakenPins()
                 if (std::none_of(pins.begin(), pins.end(), [&](const TTakenPin& t) { return t.Pin == pin; }))
                     pins.push_back({pin, options[chosen]->OptionText});
         }
+    readFor = PicDevice.Name;
+    readWords = ProjectSettings.ConfigWords;
+    read = pins;
     return pins;
 }
