@@ -93,7 +93,10 @@ void CreateSource()
             return;
         done = !LabelsMoved;
         placementMovedLate = placementMovedLate || (PlacementMoved && PassCount > QuietPasses / 2);
-        if (ProgramCounter > CodeWordLimit()) {
+        // An early pass guesses the labels it has not reached yet, and its
+        // page bits and vectors with them: only code that still overflows
+        // once they settle, or at the last quiet pass, does not fit.
+        if (ProgramCounter > CodeWordLimit() && (done || PassCount >= QuietPasses)) {
             ShowError(39, mkError);
             done = true;
         }

@@ -3,6 +3,7 @@
 #include "codegen/CallVectors.h"
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
+#include "codegen/PageBreaks.h"
 #include "codegen/RomTables.h"
 #include "codegen/RoutineExits.h"
 #include "model/DFehler.h"
@@ -93,7 +94,8 @@ void GenCloseAsmFile()
     SettleRoutineExits();
     SettleCallVectors();
     // Earlier passes still hold guessed addresses; only a settled pass tells.
-    if (!LabelsMoved || PassCount > QuietPasses)
+    // Code beyond the memory is told so alone: nothing could reach its place.
+    if ((!LabelsMoved || PassCount > QuietPasses) && ProgramCounter <= CodeWordLimit())
         ReportCallChecks();
 }
 
@@ -121,6 +123,7 @@ void GenLabelIndexed(const std::string& prefix, int32_t n, const std::string& su
 
 void GenRecordLabel(const std::string& name)
 {
+    BreakPageBeforeLabel(name);
     // Code can arrive here from elsewhere: nothing may be moved in front of it.
     EndSkipGuard();
     // Jumps arrive with the label's page selected; code running on into it
@@ -173,6 +176,7 @@ void GenClearLabels()
     ClearRomTablePlaces();
     ClearCallVectors();
     ClearRoutineExits();
+    ClearPageBreaks();
     EmitterTempBytes = 0;
 }
 

@@ -23,6 +23,11 @@ int32_t WordsPerPage();
 bool BeyondBaselineCallReach(int32_t target);
 // The label where code starts on a new page, jumping over the page's tables.
 std::string PageStartLabel(uint32_t page);
+// The most words a jump to another page takes: its page bits and the GOTO.
+int32_t GenPageJumpWords();
+// Code in front of the page's start goes on at its label, behind the page's
+// tables: jump tells whether code runs on here and so needs the jump there.
+void GenJumpOverPageStart(uint32_t page, bool jump);
 // Whether the label was recorded in this build (in this pass or an earlier one).
 bool GenLabelRecorded(const std::string& name);
 

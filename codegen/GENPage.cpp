@@ -2,6 +2,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
+#include "codegen/PageBreaks.h"
 #include "codegen/RomTables.h"
 #include "model/PicDevice.h"
 
@@ -101,6 +102,33 @@ void GenForgetPage()
 
 std::string PageStartLabel(uint32_t page) { return "START_PAGE_" + std::to_string(page); }
 
+int32_t GenPageJumpWords() { return PicDevice.RomPages > 2 ? 3 : 2; }
+
+void GenJumpOverPageStart(uint32_t page, bool jump)
+{
+    const int32_t target = static_cast<int32_t>(page) * WordsPerPage();
+    const std::string label = PageStartLabel(page);
+    // Code runs on into the new page without touching the page bits, so they
+    // are set here: by the jump over a gap long enough for it, otherwise in
+    // front of the filling. Tables at the page's start are always jumped over.
+    // The spill: what the jump may take past the page's start, where its
+    // tables would begin.
+    const TPageStartWriting writing(page);
+    const int32_t spill = ProgramCounter + GenPageJumpWords() - target;
+    if (HasPageStartTables(page) || target - ProgramCounter > GenPageJumpWords()) {
+        if (jump)
+            GenGoto(label);
+    } else {
+        GenPageSelect(target);
+    }
+    while (ProgramCounter < target)
+        GenNop();
+    WritePageStartTables(page, spill);
+    GenEmptyLine();
+    GenLabel(label);
+    GenUpdatePage(ProgramCounter);
+}
+
 void GenPageStart(uint32_t page)
 {
     // A page the device does not have is never started (it would only fill
@@ -108,40 +136,15 @@ void GenPageStart(uint32_t page)
     // and calls reach every page, so its code runs on across page borders.
     if (!PageSwitching || Core16Bit || page >= PicDevice.RomPages)
         return;
-    const int32_t n = static_cast<int32_t>(page);
-    const int32_t target = n * WordsPerPage();
-    const std::string label = PageStartLabel(page);
-    const int32_t jumpBound = PicDevice.RomPages == 4 ? 4 : 3;
+    const int32_t target = static_cast<int32_t>(page) * WordsPerPage();
     // Code that reached the page's start right between two elements may be
     // jumped over tables there, as if it had started the page itself.
     if (Core12Bit && page > 0 && ProgramCounter == target) {
-        OfferPageStart(page, jumpBound - 1);
-        if (!HasPageStartTables(page))
-            return;
-        GenGoto(label);
-        WritePageStartTables(page, jumpBound - 1);
-        GenEmptyLine();
-        GenLabel(label);
-        GenUpdatePage(ProgramCounter);
+        OfferPageStart(page, GenPageJumpWords());
+        if (HasPageStartTables(page))
+            GenJumpOverPageStart(page, true);
         return;
     }
-    if (static_cast<int64_t>(page) <= GenPageOf(ProgramCounter))
-        return;
-    // Code runs on into the new page without touching the page bits, so they
-    // are set here: by the jump over a gap long enough for it, otherwise in
-    // front of the filling (a MOVLP reaches every page of the enhanced core).
-    // Tables at the page's start are always jumped over.
-    // The page bits and the GOTO at most: what the jump may take past the
-    // page's start, where its tables would begin.
-    const int32_t spill = ProgramCounter + jumpBound - 1 - target;
-    if (HasPageStartTables(page) || target - ProgramCounter >= jumpBound)
-        GenGoto(label);
-    else
-        GenPageSelect(target);
-    while (ProgramCounter < target)
-        GenNop();
-    WritePageStartTables(page, spill);
-    GenEmptyLine();
-    GenLabel(label);
-    GenUpdatePage(ProgramCounter);
+    if (static_cast<int64_t>(page) > GenPageOf(ProgramCounter))
+        GenJumpOverPageStart(page, true);
 }

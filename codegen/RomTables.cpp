@@ -44,8 +44,10 @@ std::string WantedTable;
 uint32_t WantedSlot = 0;
 std::vector<TTableSize> Collected;
 
-// Page starts code reached between elements in this pass.
+// Page starts code reached between elements in this pass, and those it ran
+// across inside an element's code, where a break would cost a filling.
 std::set<uint32_t> OfferedPageStarts;
+std::set<uint32_t> OfferedPageBreaks;
 // The tables written in this pass.
 std::set<std::string> WrittenTables;
 // Where the tables at the start of page 0 begin, and where the code ended
@@ -75,19 +77,23 @@ bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
 
 // A table with no room behind the main loop goes to the start of a page the
 // code runs through: a later one first, where it moves no subroutine, then
-// page 0. A later page only where the code starts it with a jump over its
-// tables or reaches its start between two elements; code that runs on into
-// the page inside an element's code writes none there. Without
-// room anywhere the table stays, and the reach check reports it.
+// page 0, then a later page the code runs across inside an element's code,
+// which then breaks in front of it at the cost of a filling. A later page
+// otherwise only where the code starts it with a jump over its tables or
+// reaches its start between two elements. Without room anywhere the table
+// stays, and the reach check reports it.
 void MoveToPageStart(const std::string& label, int32_t words)
 {
     const int32_t lastCodePage = CodeEnd > 0 ? GenPageOf(CodeEnd - 1) : 0;
-    for (int32_t page = 1; page <= lastCodePage; ++page)
-        if ((GenLabelRecorded(PageStartLabel(static_cast<uint32_t>(page))) ||
-             OfferedPageStarts.contains(static_cast<uint32_t>(page))) &&
-            PlaceAtPageStart(label, words, static_cast<uint32_t>(page)))
+    for (uint32_t page = 1; static_cast<int32_t>(page) <= lastCodePage; ++page)
+        if ((GenLabelRecorded(PageStartLabel(page)) || OfferedPageStarts.contains(page)) &&
+            PlaceAtPageStart(label, words, page))
             return;
-    PlaceAtPageStart(label, words, 0);
+    if (PlaceAtPageStart(label, words, 0))
+        return;
+    for (uint32_t page : OfferedPageBreaks)
+        if (static_cast<int32_t>(page) <= lastCodePage && PlaceAtPageStart(label, words, page))
+            return;
 }
 
 // Runs every element's tables through GenRomTable in the given manner.
@@ -242,6 +248,7 @@ void StartRomTablePass()
 {
     WrittenTables.clear();
     OfferedPageStarts.clear();
+    OfferedPageBreaks.clear();
     CodeEnd = -1;
 }
 
@@ -275,6 +282,14 @@ void OfferPageStart(uint32_t page, int32_t spill)
 {
     OfferedPageStarts.insert(page);
     PageStartSpill[page] = spill;
+}
+
+bool PageStartOffered(uint32_t page) { return OfferedPageStarts.contains(page); }
+
+void OfferPageBreak(uint32_t page)
+{
+    OfferedPageBreaks.insert(page);
+    PageStartSpill[page] = 0;
 }
 
 void ClearRomTablePlaces()

@@ -9,7 +9,8 @@
 // matter. A table with no room there is written, from the next pass on, at
 // the start of a page the code enters by a jump over the page's tables (or
 // reaches right between two elements, then jumping over them), or else of
-// page 0, in front of all code. The tables at one page's start are written
+// page 0, in front of all code, or else of a page the code runs across
+// inside an element's code, which then breaks there (see PageBreaks.h). The tables at one page's start are written
 // smallest first, so the plan's order does not decide which one loses its
 // place when the room there shrinks.
 
@@ -50,6 +51,11 @@ void WritePageStartTables(uint32_t page, int32_t spill);
 // elements' code, in this pass: tables may go there too, the code then
 // jumps over them (spill: the words the jump may take).
 void OfferPageStart(uint32_t page, int32_t spill);
+bool PageStartOffered(uint32_t page);
+// Code ran across the page's start inside an element's code in this pass:
+// tables go there only where no other page start holds them, the code then
+// breaks in front of the page's start to jump over them.
+void OfferPageBreak(uint32_t page);
 
 // Every pass writes each table once; every build starts with all tables
 // after the main loop.

@@ -5,6 +5,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/PageRecord.h"
+#include "codegen/PageBreaks.h"
 #include "codegen/RomTables.h"
 #include "codegen/UQTextInternal.h"
 #include "model/Cp1252.h"
@@ -215,6 +216,7 @@ void WriteSourceEpilogue()
     GenGoto("MAIN");
     GenComment("");
     GenEmptyLine();
+    EndPageBreaks();
     WriteTablesAfterMain();
     for (size_t i = 0; i < ObjList.size(); ++i)
         ObjList.at(i)->GenAfterMain();

@@ -7,6 +7,7 @@
 #include "codegen/GEN.h"
 #include "codegen/Interrupt.h"
 #include "codegen/MathLib.h"
+#include "codegen/PageBreaks.h"
 #include "codegen/RomTables.h"
 #include "codegen/SysRoutines.h"
 #include "codegen/UQText.h"
@@ -119,6 +120,7 @@ void WriteProgramStart()
             GenNop();
     }
     GenEmptyLine();
+    StartPageBreaks();
 }
 
 void WriteInterruptRoutine()

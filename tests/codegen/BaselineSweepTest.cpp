@@ -21,6 +21,7 @@
 #include "support/PicCoreRun.h"
 #include "support/PicSim.h"
 #include "PlanCompile.h"
+#include "SeedShards.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,9 @@ const TSweepDevice sweepDevices[] = {
 const std::set<std::pair<std::string, unsigned>> openCases = {};
 
 // Seeds per shard and shards per device: each shard a ctest test of its own.
+// BASELINE_SWEEP_SEEDS=n draws n plans per shard instead,
+// BASELINE_SWEEP_FIRST_SEED=f moves every seed on by f (fresh seeds), and
+// BASELINE_SWEEP_SEED=s draws only the plan of seed s, in the first shard.
 constexpr unsigned SeedsPerShard = 12;
 constexpr unsigned Shards = 2;
 
@@ -367,8 +371,12 @@ TEST_P(BaselineSweep, PlansAtThePageLimitsBuildRightOrAreRefusedAlike)
     FreeConfigurationPins(); // the input may be GP3/RB3, MCLR by default
     TSweep sweep(row, project);
     TFigures figures;
-    for (unsigned k = 0; k < SeedsPerShard; ++k) {
-        const unsigned seed = 1000 * static_cast<unsigned>(deviceIndex) + SeedsPerShard * shard + k + 1;
+    const unsigned seeds = std::min(EnvNumber("BASELINE_SWEEP_SEEDS", SeedsPerShard), 1000 / Shards);
+    const unsigned firstSeed = EnvNumber("BASELINE_SWEEP_FIRST_SEED", 0);
+    const unsigned onlySeed = EnvNumber("BASELINE_SWEEP_SEED", 0);
+    for (unsigned k = 0; k < (onlySeed ? 1 - shard : seeds); ++k) {
+        const unsigned seed =
+            onlySeed ? onlySeed : firstSeed + 1000 * static_cast<unsigned>(deviceIndex) + seeds * shard + k + 1;
         TBaselinePlan rng(seed);
         const TSweepPlan spec = DrawPlan(seed, row.Device, rng);
         const std::string violation = sweep.Violation(spec, &figures);
@@ -433,6 +441,10 @@ const TFixedCase fixedCases[] = {
     // A text placed at a page start that the code then passed by: it must
     // still get that page start once the code starts the page with a jump.
     {"PIC16F59", 24, {}, {{1, mfDivide}}, {188, 140, 214}, true, false},
+    // The display driver ran on across the start of page 1 inside a routine:
+    // no table could go there, and the second text found no place.
+    {"PIC16F505", 0, {}, {}, {150, 150}, false, false},
+    {"PIC16F505", 1, {}, {}, {125, 125}, true, false},
 };
 
 const TSweepDevice& SweepDeviceNamed(const std::string& name)
@@ -462,7 +474,7 @@ TEST(BaselineSweepCases, PlansOnceFoundWrongBuildAndRunRight)
         TSweep sweep(row, project);
         TFigures figures;
         EXPECT_EQ(sweep.Violation(spec, &figures), "") << c.Device << " " << spec.Text();
-        EXPECT_EQ(figures.Built, 1) << c.Device << " " << spec.Text();
+        EXPECT_EQ(figures.Built, 1) << c.Device << " " << spec.Text() << " refused " << (figures.Refused.empty() ? 0 : figures.Refused.begin()->first);
     }
 }
 
