@@ -2,6 +2,7 @@
 
 #include "blocks/logic/OMacro.h"
 #include "codegen/GEN.h"
+#include "codegen/PartPlacement.h"
 #include "codegen/UQText.h"
 #include "model/DFehler.h"
 #include "model/DeviceLacks.h"
@@ -52,6 +53,62 @@ bool WritePass()
     return CloseSourceFile();
 }
 
+// The passes of one build, until its labels settle; false when the build
+// ended inside one.
+bool WritePasses()
+{
+    ClearAllCodePages();
+    GenClearLabels();
+    PassCount = 0;
+    // Whether the placement moved in the later passes: labels that still
+    // move then may do so in its wake, without it moving in the last pass.
+    bool placementMovedLate = false;
+    for (bool done = false; !done;) {
+        ++PassCount;
+        GenClearRenames();
+        LabelsMoved = 0;
+        if (!WritePass())
+            return false;
+        done = !LabelsMoved;
+        placementMovedLate = placementMovedLate || (PlacementMoved && PassCount > QuietPasses / 2);
+        // An early pass guesses the labels it has not reached yet, and its
+        // page bits and vectors with them: only code that still overflows
+        // once they settle, or at the last quiet pass, does not fit.
+        if (ProgramCounter > CodeWordLimit() && (done || PassCount >= QuietPasses)) {
+            ShowError(39, mkError);
+            done = true;
+        }
+        // Code parts, tables or vectors that still move after the quiet
+        // passes do not settle: told so, instead of each label they move.
+        if (!done && PassCount == QuietPasses && placementMovedLate) {
+            ShowError(PlacementUnsettledMessage, mkError);
+            done = true;
+        }
+        if (PassCount > QuietPasses) {
+            ShowError(78, mkError, "INCLUDE-File", "Label");
+            done = true;
+        }
+    }
+    return true;
+}
+
+// Messages that tell a plan's code found no placement.
+bool PlacementRefused(const TReportHold& hold)
+{
+    for (int n : {39, 78, 103, PlacementUnsettledMessage, TableOutOfReachMessage})
+        if (hold.Holds(n))
+            return true;
+    return false;
+}
+
+// Every build starts with code parts moved to the page they reached.
+struct TRestorePartPlacement {
+    TRestorePartPlacement() { PartPlacement = TPartPlacement::MoveToPage; }
+    ~TRestorePartPlacement() { PartPlacement = TPartPlacement::MoveToPage; }
+    TRestorePartPlacement(const TRestorePartPlacement&) = delete;
+    TRestorePartPlacement& operator=(const TRestorePartPlacement&) = delete;
+};
+
 } // namespace
 
 void CreateSource()
@@ -79,36 +136,27 @@ void CreateSource()
         BuildAborted = 1;
     if (BuildAborted)
         return;
-    ClearAllCodePages();
-    GenClearLabels();
-    PassCount = 0;
-    // Whether the placement moved in the later passes: labels that still
-    // move then may do so in its wake, without it moving in the last pass.
-    bool placementMovedLate = false;
-    for (bool done = false; !done;) {
-        ++PassCount;
-        GenClearRenames();
-        LabelsMoved = 0;
-        if (!WritePass())
+    if (!Core12Bit || PicDevice.RomPages < 2) {
+        WritePasses();
+        return;
+    }
+    // The 12-bit core: each way of placing code parts leaves memory unused
+    // somewhere else, so a plan refused one way is built the next before its
+    // first way's messages refuse it.
+    const TRestorePartPlacement restore;
+    TReportHold first;
+    if (!WritePasses() || !PlacementRefused(first)) {
+        first.Release();
+        return;
+    }
+    first.End();
+    for (TPartPlacement way : {TPartPlacement::MoveBackWhenShort, TPartPlacement::RunOn}) {
+        PartPlacement = way;
+        TReportHold hold;
+        if (!WritePasses() || !PlacementRefused(hold)) {
+            hold.Release();
             return;
-        done = !LabelsMoved;
-        placementMovedLate = placementMovedLate || (PlacementMoved && PassCount > QuietPasses / 2);
-        // An early pass guesses the labels it has not reached yet, and its
-        // page bits and vectors with them: only code that still overflows
-        // once they settle, or at the last quiet pass, does not fit.
-        if (ProgramCounter > CodeWordLimit() && (done || PassCount >= QuietPasses)) {
-            ShowError(39, mkError);
-            done = true;
-        }
-        // Code parts, tables or vectors that still move after the quiet
-        // passes do not settle: told so, instead of each label they move.
-        if (!done && PassCount == QuietPasses && placementMovedLate) {
-            ShowError(PlacementUnsettledMessage, mkError);
-            done = true;
-        }
-        if (PassCount > QuietPasses) {
-            ShowError(78, mkError, "INCLUDE-File", "Label");
-            done = true;
         }
     }
+    first.Release();
 }

@@ -3,6 +3,7 @@
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
 #include "codegen/PageBreaks.h"
+#include "codegen/PartPlacement.h"
 #include "codegen/RomTables.h"
 #include "model/PicDevice.h"
 
@@ -129,13 +130,25 @@ void GenJumpOverPageStart(uint32_t page, bool jump)
     GenUpdatePage(ProgramCounter);
 }
 
+TPartPlacement PartPlacement = TPartPlacement::MoveToPage;
+
+namespace {
+int32_t MoveWords = 0;
+} // namespace
+
+int32_t PartMoveWords() { return MoveWords; }
+
 void GenPageStart(uint32_t page)
 {
+    MoveWords = 0;
     // A page the device does not have is never started (it would only fill
     // memory with NOPs); the compile driver reports the overflow. PIC18 jumps
     // and calls reach every page, so its code runs on across page borders.
     if (!PageSwitching || Core16Bit || page >= PicDevice.RomPages)
         return;
+    // Code running on may reach a later page's start right between two parts.
+    if (Core12Bit && PartPlacement == TPartPlacement::RunOn)
+        page = static_cast<uint32_t>(GenPageOf(ProgramCounter));
     const int32_t target = static_cast<int32_t>(page) * WordsPerPage();
     // Code that reached the page's start right between two elements may be
     // jumped over tables there, as if it had started the page itself.
@@ -145,6 +158,9 @@ void GenPageStart(uint32_t page)
             GenJumpOverPageStart(page, true);
         return;
     }
-    if (static_cast<int64_t>(page) > GenPageOf(ProgramCounter))
-        GenJumpOverPageStart(page, true);
+    if (static_cast<int64_t>(page) <= GenPageOf(ProgramCounter))
+        return;
+    // The filling in front of the page's start; its tables stay there anyway.
+    MoveWords = target - ProgramCounter;
+    GenJumpOverPageStart(page, true);
 }

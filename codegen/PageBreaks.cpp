@@ -84,7 +84,8 @@ void EndPageBreaks()
     Open = false;
     LastEnd = ProgramCounter - Inserted;
     const int32_t size = WordsPerPage();
-    for (uint32_t page = 1; static_cast<int64_t>(page) * size < ProgramCounter; ++page) {
+    // Code that overflowed the memory offers no page the device lacks.
+    for (uint32_t page = 1; page < PicDevice.RomPages && static_cast<int64_t>(page) * size < ProgramCounter; ++page) {
         const auto border = static_cast<int32_t>(page) * size;
         if (border > CodeStart && !StartedPages.contains(page) && !PageStartOffered(page) &&
             HasBreakPointAround(border))

@@ -2,6 +2,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
+#include "codegen/TablePacking.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/PlanGlobals.h"
@@ -82,18 +83,73 @@ bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
 // otherwise only where the code starts it with a jump over its tables or
 // reaches its start between two elements. Without room anywhere the table
 // stays, and the reach check reports it.
-void MoveToPageStart(const std::string& label, int32_t words)
+// The page starts a table may go to, in the order they are tried.
+std::vector<uint32_t> PageStartsInOrder()
 {
-    const int32_t lastCodePage = CodeEnd > 0 ? GenPageOf(CodeEnd - 1) : 0;
+    const int32_t lastCodePage =
+        std::min(CodeEnd > 0 ? GenPageOf(CodeEnd - 1) : 0, static_cast<int32_t>(PicDevice.RomPages) - 1);
+    std::vector<uint32_t> pages;
     for (uint32_t page = 1; static_cast<int32_t>(page) <= lastCodePage; ++page)
-        if ((GenLabelRecorded(PageStartLabel(page)) || OfferedPageStarts.contains(page)) &&
-            PlaceAtPageStart(label, words, page))
-            return;
-    if (PlaceAtPageStart(label, words, 0))
-        return;
+        if (GenLabelRecorded(PageStartLabel(page)) || OfferedPageStarts.contains(page))
+            pages.push_back(page);
+    pages.push_back(0);
     for (uint32_t page : OfferedPageBreaks)
-        if (static_cast<int32_t>(page) <= lastCodePage && PlaceAtPageStart(label, words, page))
-            return;
+        if (static_cast<int32_t>(page) <= lastCodePage &&
+            std::find(pages.begin(), pages.end(), page) == pages.end())
+            pages.push_back(page);
+    return pages;
+}
+
+bool MoveToPageStart(const std::string& label, int32_t words)
+{
+    for (uint32_t page : PageStartsInOrder())
+        if (PlaceAtPageStart(label, words, page))
+            return true;
+    return false;
+}
+
+// The words free at each page start with none of its tables there.
+int32_t PageStartRoom(uint32_t page)
+{
+    const auto spill = PageStartSpill.find(page);
+    const int32_t used = page == 0 ? ProgramStartSlot : spill == PageStartSpill.end() ? 0 : spill->second;
+    return BaselineJumpReach - used;
+}
+
+TPackMemory BaselineMemory()
+{
+    return {WordsPerPage(), static_cast<int32_t>(CodeWordLimit()), BaselineJumpReach, GenPageJumpWords()};
+}
+
+// A table found no place, one at a time as they came: every table is
+// given its place anew, all at once, at the page starts the code has now or
+// behind its end. Without a placement for all nothing changes, and the
+// reach check reports the table.
+void PlaceAllTables(const std::map<std::string, TSlotTable>& written, const std::vector<TTableSize>& behindCode)
+{
+    std::vector<TPackTable> tables;
+    int32_t bareCodeEnd = CodeEnd;
+    for (const auto& [label, table] : written) {
+        tables.push_back({label, table.Words});
+        bareCodeEnd -= table.Words;
+    }
+    for (const TTableSize& table : behindCode)
+        tables.push_back({table.Label, table.Words});
+    std::vector<TPageStartRoom> starts;
+    for (uint32_t page : PageStartsInOrder())
+        starts.push_back({page, PageStartRoom(page)});
+    const auto places = PackAll(tables, bareCodeEnd, starts, BaselineMemory());
+    if (!places)
+        return;
+    SlotTables.clear();
+    for (size_t i = 0; i < tables.size(); ++i) {
+        for (const TPageStartRoom& start : starts)
+            RefusedSlots.erase({tables[i].Label, start.Page});
+        if ((*places)[i] >= 0)
+            SlotTables[tables[i].Label] = {static_cast<uint32_t>((*places)[i]), tables[i].Words};
+    }
+    LabelsMoved = 1;
+    PlacementMoved = true;
 }
 
 // Runs every element's tables through GenRomTable in the given manner.
@@ -211,24 +267,36 @@ void WriteTablesAfterMain()
     }
     Collected.clear();
     RunTables(TWriting::Collect);
-    // Largest first, each into the first free half that holds it: the same
-    // tables find the same places in whatever order the plan lists them.
-    std::stable_sort(Collected.begin(), Collected.end(), [](const TTableSize& a, const TTableSize& b) {
-        return std::tie(b.Words, a.Label) < std::tie(a.Words, b.Label);
-    });
-    std::vector<TFreeHalf> halves = FreeHalvesFrom(CodeEnd);
     std::vector<std::pair<int32_t, std::string>> placed;
     std::vector<std::string> homeless;
-    for (const TTableSize& table : Collected) {
-        const auto half = std::find_if(halves.begin(), halves.end(),
-                                       [&table](const TFreeHalf& h) { return h.Next + table.Words <= h.End; });
-        if (half == halves.end()) {
-            MoveToPageStart(table.Label, table.Words);
-            homeless.push_back(table.Label);
-            continue;
+    std::vector<TPackTable> behind;
+    for (const TTableSize& table : Collected)
+        behind.push_back({table.Label, table.Words});
+    if (const auto addresses = PackBehindCode(behind, CodeEnd, BaselineMemory())) {
+        for (size_t i = 0; i < behind.size(); ++i)
+            placed.emplace_back((*addresses)[i], behind[i].Label);
+    } else {
+        // Those that do not fit behind the code, largest first, go to a page
+        // start; where one finds none there either, all tables are placed anew.
+        std::stable_sort(Collected.begin(), Collected.end(), [](const TTableSize& a, const TTableSize& b) {
+            return std::tie(b.Words, a.Label) < std::tie(a.Words, b.Label);
+        });
+        std::vector<TFreeHalf> halves = FreeHalvesFrom(CodeEnd);
+        const std::map<std::string, TSlotTable> written = SlotTables;
+        bool lost = false;
+        for (const TTableSize& table : Collected) {
+            const auto half = std::find_if(halves.begin(), halves.end(),
+                                           [&table](const TFreeHalf& h) { return h.Next + table.Words <= h.End; });
+            if (half == halves.end()) {
+                lost = !MoveToPageStart(table.Label, table.Words) || lost;
+                homeless.push_back(table.Label);
+                continue;
+            }
+            placed.emplace_back(half->Next, table.Label);
+            half->Next += table.Words;
         }
-        placed.emplace_back(half->Next, table.Label);
-        half->Next += table.Words;
+        if (lost)
+            PlaceAllTables(written, Collected);
     }
     std::sort(placed.begin(), placed.end());
     for (const auto& [address, label] : placed) {

@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t ErrorsPerBuild = 5;
 
 TMessageSink* messageSink = nullptr;
+TReportHold* reportHold = nullptr;
 
 // Hints and errors report; they may go to the message window and are kept
 // quiet after an abort. Questions and notices need the user.
@@ -94,7 +95,45 @@ int ShowError(int n, int kind, const std::string& text1, const std::string& text
     // asked, since its caller acts on the answer.
     if (n == 0 || (BuildAborted != 0 && IsReport(kind)))
         return mrNone;
+    if (reportHold != nullptr && IsReport(kind)) {
+        reportHold->held_.push_back({n, kind, text1, text2, CurrentObjName});
+        return mrNone;
+    }
     return Present(n, kind, text1, text2, true);
+}
+
+TReportHold::TReportHold() : outer_(reportHold) { reportHold = this; }
+
+TReportHold::~TReportHold()
+{
+    if (reportHold == this)
+        reportHold = outer_;
+}
+
+bool TReportHold::Holds(int n) const
+{
+    for (const THeld& report : held_)
+        if (report.N == n)
+            return true;
+    return false;
+}
+
+void TReportHold::End()
+{
+    if (reportHold == this)
+        reportHold = outer_;
+}
+
+void TReportHold::Release()
+{
+    End();
+    const std::string objName = CurrentObjName;
+    for (const THeld& report : held_) {
+        CurrentObjName = report.ObjName;
+        ShowError(report.N, report.Kind, report.Text1, report.Text2);
+    }
+    CurrentObjName = objName;
+    held_.clear();
 }
 
 int ShowActionError(int n, const std::string& text1, const std::string& text2) {

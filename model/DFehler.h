@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum TMessageKind : int {
     mkHint = 1,     // OK
@@ -33,6 +34,36 @@ int ShowError(int n, int kind, const std::string& text1 = "", const std::string&
 // An error of an action the user started himself, such as a save: shown every
 // time, also after an aborted build, and never counted toward a build's abort.
 int ShowActionError(int n, const std::string& text1 = "", const std::string& text2 = "");
+
+// Holds the reports (hints and errors) of a build step that may be tried
+// again another way: they are shown, in order, only when released; what is
+// still held at the end is dropped. Questions and notices are not held.
+class TReportHold {
+public:
+    TReportHold();
+    ~TReportHold();
+    TReportHold(const TReportHold&) = delete;
+    TReportHold& operator=(const TReportHold&) = delete;
+
+    bool Holds(int n) const;
+    // Ends the hold and keeps what it held, for a Release later.
+    void End();
+    // Ends the hold and shows what it held.
+    void Release();
+
+    struct THeld {
+        int N;
+        int Kind;
+        std::string Text1;
+        std::string Text2;
+        std::string ObjName;
+    };
+
+private:
+    std::vector<THeld> held_;
+    TReportHold* outer_;
+    friend int ShowError(int, int, const std::string&, const std::string&);
+};
 
 // Messages of kind 2 reported since the build action reset the count.
 extern uint32_t ErrorCount;

@@ -445,6 +445,14 @@ const TFixedCase fixedCases[] = {
     // no table could go there, and the second text found no place.
     {"PIC16F505", 0, {}, {}, {150, 150}, false, false},
     {"PIC16F505", 1, {}, {}, {125, 125}, true, false},
+    // Fresh seeds: refused while the code ran across the start of page 1
+    // inside a part, built with one more gate that moved the border.
+    {"PIC12F519", 23, {{false, 239}, {true, 123}}, {{0, mfDivide}}, {}, false, false},
+    {"PIC16F505", 29, {{true, 75}, {false, 240}}, {{0, mfMultiply}, {0, mfMultiply}, {1, mfDivide}}, {}, false, true},
+    // A placement that settled only with one more gate.
+    {"PIC16F57", 55, {{false, 255}}, {{0, mfDivide}, {1, mfDivide}}, {135, 15}, false, false},
+    // Refused in an early pass whose guessed labels overflowed the memory.
+    {"PIC16C58B", 123, {{true, 23}}, {{1, mfMultiply}, {0, mfDivide}}, {124, 27}, true, true},
 };
 
 const TSweepDevice& SweepDeviceNamed(const std::string& name)

@@ -218,3 +218,40 @@ TEST_F(ShowErrorTest, WithoutSinkAQuestionIsCancelled) {
 }
 
 } // namespace
+
+// A build step tried again another way holds its reports: dropped, they
+// leave no trace; released, they show in order, with the element each named,
+// and count. Questions are asked at once.
+TEST_F(ShowErrorTest, HeldReportsShowOnlyWhenReleased) {
+    EnvSettings.ReDirectErrors = true;
+    {
+        TReportHold dropped;
+        ShowError(MessageInvalidBitName, mkError);
+        EXPECT_TRUE(dropped.Holds(MessageInvalidBitName));
+        EXPECT_FALSE(dropped.Holds(MessageReallyDelete));
+    }
+    EXPECT_TRUE(sink.Messages.empty());
+    EXPECT_EQ(ErrorCount, 0u);
+
+    TReportHold hold;
+    ShowError(MessageInvalidBitName, mkError, "LG1");
+    CurrentObjName = "LG2: ";
+    ShowError(MessageInvalidBitName, mkHint);
+    sink.Answers = {mrYes};
+    EXPECT_EQ(ShowError(4, mkQuestion), mrYes);
+    ASSERT_EQ(sink.Messages.size(), 1u);
+    EXPECT_EQ(Last().Kind, mkQuestion);
+    EXPECT_EQ(ErrorCount, 0u);
+
+    CurrentObjName = "LG3: ";
+    hold.Release();
+    ASSERT_EQ(sink.Messages.size(), 3u);
+    EXPECT_EQ(sink.Messages[1].Heading, "Error 53");
+    EXPECT_EQ(sink.Messages[1].Text, "LG1: Invalid bit-name!");
+    EXPECT_EQ(sink.Messages[2].Kind, mkHint);
+    EXPECT_EQ(CurrentObjName, "LG3: ");
+    EXPECT_EQ(ErrorCount, 1u);
+    // After the release reports show at once.
+    ShowError(MessageInvalidBitName, mkHint, "LG1");
+    EXPECT_EQ(sink.Messages.size(), 4u);
+}
