@@ -1,6 +1,7 @@
 // Compound sequences: edge detection, bit copy, indirect addressing, delays.
 
 #include "codegen/GEN.h"
+#include "codegen/GENInternal.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 
@@ -126,13 +127,22 @@ int64_t DelayCycles(uint8_t microseconds)
 
 namespace {
 
-// One or two cycles in one word.
+// One or two cycles in one word. "GOTO $+1" takes the upper bits of its
+// target from the page bits: where they may not hold the page of the next
+// word (not known, or the jump would be a page's last word), two NOPs wait
+// as long. A skip in front guards one instruction only.
 void GenShortDelay(int64_t cycles)
 {
-    if (cycles == 1)
+    const bool pageHolds = !PageSwitching || (CurPage == GenPageOf(ProgramCounter) &&
+                                              GenPageOf(ProgramCounter) == GenPageOf(ProgramCounter + 1));
+    if (cycles == 1) {
         GenNop();
-    else
+    } else if (Core16Bit || pageHolds || SkipGuardActive()) {
         GenGoto(Core16Bit ? "$+2" : "$+1");
+    } else {
+        GenNop();
+        GenNop();
+    }
 }
 
 // Four cycles: a call of a bare return.

@@ -174,6 +174,26 @@ TEST_F(CompoundText, DelaysOfAtLeastACycleCountNeverFallShort)
     }
 }
 
+// "GOTO $+1" jumps with the page bits: on a page's last word, or with the
+// page not known, two NOPs wait the two cycles instead.
+TEST_F(CompoundText, TwoCycleDelayJumpsOnlyWithinTheSelectedPage)
+{
+    struct TRow {
+        int32_t Counter;
+        bool PageKnown;
+        TLines Expected;
+    };
+    for (const TRow& row : {TRow{100, true, {"\tGOTO $+1"}}, TRow{2046, true, {"\tGOTO $+1"}},
+                            TRow{2047, true, {"\tNOP", "\tNOP"}}, TRow{100, false, {"\tNOP", "\tNOP"}}}) {
+        Restart();
+        ProgramCounter = row.Counter;
+        if (!row.PageKnown)
+            GenForgetPage();
+        GenDelayAtLeast(2);
+        EXPECT_EQ(TextLines(), row.Expected) << row.Counter;
+    }
+}
+
 TEST_F(CompoundText, LongDelayLeavesTheBankOfItsCounter)
 {
     GenDelay(10);

@@ -447,6 +447,34 @@ TEST_F(BuildActionTest, F10BuildsAnLcdPlanWhoseRoutinesLiePastTheFirstHalfOfAPag
     EXPECT_NE(FileText(Stem() + ".asm").find("CALL SYSCALL_0"), std::string::npos);
 }
 
+// F10 on a 16F505 with two LCD texts of 150 characters and nothing else:
+// the display driver runs across the start of page 1, where the second text
+// can only go; the code jumps over it there and the HEX file is made.
+TEST_F(BuildActionTest, F10BuildsTwoLongLcdTextsOnATwelveBitDeviceOfTwoPages)
+{
+    ProjectSettings.DeviceName = "PIC16F505";
+    ObjList.Clear();
+    auto* module = static_cast<TOLCDBase*>(CreateObjectByType(otLCDBase, 400, 400));
+    module->SetName("LCD");
+    module->Lines = 2;
+    module->Port = "RC";
+    module->RSPin = "RC.4";
+    module->EPin = "RC.5";
+    for (int i = 0; i < 2; ++i) {
+        auto* text = static_cast<TOLCDText*>(CreateObjectByType(otLCDText, 400, 600 + 200 * i));
+        text->DisplayName = "LCD";
+        text->Texts[0] = std::string(150, static_cast<char>('A' + i));
+        text->Trigger->SetSignalName("RB.0");
+    }
+    WriteProjectFile(plan);
+    TMainForm& main = Start();
+    ASSERT_TRUE(Core12Bit);
+    QTest::keyClick(&main, Qt::Key_F10);
+
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanBuild());
+    EXPECT_NE(FileText(Stem() + ".asm").find("GOTO START_PAGE_1"), std::string::npos);
+}
+
 namespace {
 
 // A 16-bit data block that reads the A/D channel of its name ("ADC0").
