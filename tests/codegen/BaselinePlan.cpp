@@ -8,6 +8,8 @@
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OMathe.h"
 #include "blocks/logic/OTabelle.h"
+#include "blocks/logic/OTimer.h"
+#include "blocks/logic/OZaehler.h"
 #include "blocks/periph/OLCDBase.h"
 #include "blocks/periph/OLCDText.h"
 #include "blocks/periph/OUniCopy.h"
@@ -80,6 +82,22 @@ void TBaselinePlan::AddGate(const TBaselineDevice& device, int i)
     gate->Inputs[0]->SetSignalName(i == 0 ? device.Input : ChainBit(i - 1));
     gate->Inputs[1]->SetSignalName(device.Input);
     gate->Output->SetSignalName(ChainBit(i));
+}
+
+void TBaselinePlan::AddTimer(int i)
+{
+    auto* timer = static_cast<TOTimer*>(CreateObjectByType(otTimer, 1200, 100 + 100 * i));
+    timer->HalfPeriod = static_cast<uint16_t>(10 * (i + 1));
+    timer->Output->SetSignalName("C2." + std::to_string(i % 8));
+}
+
+void TBaselinePlan::AddCounter(const TBaselineDevice& device, int i)
+{
+    auto* counter = static_cast<TOZaehler*>(CreateObjectByType(otZaehler, 1400, 100 + 100 * i));
+    counter->OutputCount = 2;
+    counter->Layout();
+    counter->Clock->SetSignalName("C2." + std::to_string(i % 8));
+    counter->Reset->SetSignalName(device.Input);
 }
 
 void TBaselinePlan::AddTable(int i, bool is16Bit, uint32_t length)

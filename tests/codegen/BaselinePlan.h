@@ -44,6 +44,11 @@ public:
     void AddTable(int i, bool is16Bit, uint32_t length);
     // A multiplication or division of width 0..2 (8..24 bits).
     void AddArithmetic(int i, int width, uint8_t function);
+    // A clock generator on bit i of C2: its time is polled between the
+    // elements, by a call of the timer routine after each.
+    void AddTimer(int i);
+    // A counter of two outputs on the edges of bit i of C2, reset by the input.
+    void AddCounter(const TBaselineDevice& device, int i);
     void AddLcdModule(const TBaselineDevice& device);
     // Printed while trigger is 1 (default: bit i of the byte TRIG).
     void AddLcdText(int i, const std::string& text, const std::string& trigger = "");

@@ -1,8 +1,9 @@
 // Random plans on the 12-bit core from fixed seeds, on every program size
 // (512, 1024, 1536 and 2048 words, with and without RAM banks), drawn to
 // reach the page limits: many tables and tables of close to 256 words, LCD
-// texts of 100 to 255 characters, gates enough to fill memory to its end.
-// Every plan holds three rules:
+// texts of 100 to 255 characters, gates enough to fill memory to its end,
+// and in some clock generators and counters, whose time is polled between
+// the elements. Every plan holds three rules:
 // - a plan that builds passes the listing walk (page bits of every jump and
 //   call, tables in first halves of pages) and runs from reset: each table
 //   call gives the table's last entry (gpsim where it models the device,
@@ -82,6 +83,8 @@ struct TSweepPlan {
     std::vector<std::string> Texts;
     bool Value = false;
     bool Copy = false;
+    int Timers = 0;
+    int Counters = 0;
 
     std::string Text() const
     {
@@ -99,6 +102,10 @@ struct TSweepPlan {
             text << ", decimal value";
         if (Copy)
             text << ", copied text";
+        if (Timers > 0)
+            text << ", " << Timers << " timers";
+        if (Counters > 0)
+            text << ", " << Counters << " counters";
         return text.str();
     }
 };
@@ -151,6 +158,9 @@ TSweepPlan DrawPlan(unsigned seed, const TBaselineDevice& device, TBaselinePlan&
     plan.Copy = rng.Pick(0, 2) == 0;
     const int left = std::max(0, memory - words) / GateWords;
     plan.Gates = rng.Pick(left / 5, left);
+    // Drawn last, so that the plans of earlier seeds keep their other parts.
+    plan.Timers = rng.Pick(0, 3) == 0 ? rng.Pick(1, 2) : 0;
+    plan.Counters = plan.Timers > 0 ? rng.Pick(0, 2) : 0;
     return plan;
 }
 
@@ -175,6 +185,10 @@ void BuildInto(TBaselinePlan& plan, const TSweepPlan& spec, const TBaselineDevic
     }
     if (spec.Copy)
         plan.AddCopyText();
+    for (int i = 0; i < spec.Timers; ++i)
+        plan.AddTimer(i);
+    for (int i = 0; i < spec.Counters; ++i)
+        plan.AddCounter(device, i);
     plan.Finish();
 }
 
@@ -333,6 +347,12 @@ public:
             };
             smaller = withoutEach(&TSweepPlan::Tables) || withoutEach(&TSweepPlan::Arithmetic) ||
                       withoutEach(&TSweepPlan::Texts);
+            for (int TSweepPlan::*count : {&TSweepPlan::Counters, &TSweepPlan::Timers})
+                if (!smaller && spec.*count > 0) {
+                    TSweepPlan s = spec;
+                    --(s.*count);
+                    smaller = attempt(s);
+                }
             for (bool TSweepPlan::*flag : {&TSweepPlan::Value, &TSweepPlan::Copy})
                 if (!smaller && spec.*flag) {
                     TSweepPlan s = spec;
@@ -413,6 +433,8 @@ struct TFixedCase {
     std::vector<int> TextLengths;
     bool Value;
     bool Copy;
+    int Timers = 0;
+    int Counters = 0;
 };
 
 const TFixedCase fixedCases[] = {
@@ -479,6 +501,8 @@ TEST(BaselineSweepCases, PlansOnceFoundWrongBuildAndRunRight)
             spec.Texts.push_back(std::string(static_cast<size_t>(length), 'T'));
         spec.Value = c.Value;
         spec.Copy = c.Copy;
+        spec.Timers = c.Timers;
+        spec.Counters = c.Counters;
         TSweep sweep(row, project);
         TFigures figures;
         EXPECT_EQ(sweep.Violation(spec, &figures), "") << c.Device << " " << spec.Text();
