@@ -101,6 +101,15 @@ bool PlacementRefused(const TReportHold& hold)
     return false;
 }
 
+// Another way of placing code parts saves the fillings in front of page
+// starts, and some page bits and vectors: code beyond the memory by more than
+// that does not fit any way.
+bool AnotherWayMayFit()
+{
+    constexpr int64_t OtherSavings = 128;
+    return ProgramCounter - CodeWordLimit() <= PageFillWords() + OtherSavings;
+}
+
 // Every build starts with code parts moved to the page they reached.
 struct TRestorePartPlacement {
     TRestorePartPlacement() { PartPlacement = TPartPlacement::MoveToPage; }
@@ -145,12 +154,12 @@ void CreateSource()
     // first way's messages refuse it.
     const TRestorePartPlacement restore;
     TReportHold first;
-    if (!WritePasses() || !PlacementRefused(first)) {
+    if (!WritePasses() || !PlacementRefused(first) || !AnotherWayMayFit()) {
         first.Release();
         return;
     }
     first.End();
-    for (TPartPlacement way : {TPartPlacement::MoveBackWhenShort, TPartPlacement::RunOn}) {
+    for (TPartPlacement way : {TPartPlacement::RunOn, TPartPlacement::MoveBackWhenShort}) {
         PartPlacement = way;
         TReportHold hold;
         if (!WritePasses() || !PlacementRefused(hold)) {

@@ -4,6 +4,7 @@
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
 #include "codegen/PageBreaks.h"
+#include "codegen/PartPlacement.h"
 #include "codegen/RomTables.h"
 #include "codegen/RoutineExits.h"
 #include "model/DFehler.h"
@@ -83,6 +84,7 @@ bool GenOpenAsmFile()
     ClearCallChecks();
     PlacementMoved = false;
     StartRomTablePass();
+    StartPageFills();
     StartRoutineExitPass();
     StartCallVectorPass();
     return true;

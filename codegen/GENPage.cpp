@@ -11,6 +11,17 @@ int32_t CurPage = -1;
 int32_t CurPA0 = -1;
 int32_t CurPA1 = -1;
 
+TPartPlacement PartPlacement = TPartPlacement::MoveToPage;
+
+namespace {
+int32_t MoveWords = 0;
+int32_t FillWords = 0;
+} // namespace
+
+int32_t PageFillWords() { return FillWords; }
+
+void StartPageFills() { FillWords = 0; }
+
 int32_t GenPageOf(int32_t address)
 {
     const int32_t size = WordsPerPage();
@@ -122,19 +133,16 @@ void GenJumpOverPageStart(uint32_t page, bool jump)
     } else {
         GenPageSelect(target);
     }
-    while (ProgramCounter < target)
+    while (ProgramCounter < target) {
         GenNop();
+        ++FillWords;
+    }
     WritePageStartTables(page, spill);
     GenEmptyLine();
     GenLabel(label);
     GenUpdatePage(ProgramCounter);
 }
 
-TPartPlacement PartPlacement = TPartPlacement::MoveToPage;
-
-namespace {
-int32_t MoveWords = 0;
-} // namespace
 
 int32_t PartMoveWords() { return MoveWords; }
 

@@ -21,3 +21,8 @@ extern TPartPlacement PartPlacement;
 
 // The words the last code part's move to its page left in front of it.
 int32_t PartMoveWords();
+
+// The words of this pass that fill up pages in front of their starts, and
+// the start of a pass.
+int32_t PageFillWords();
+void StartPageFills();
