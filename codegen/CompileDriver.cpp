@@ -73,8 +73,12 @@ bool WritePasses()
         placementMovedLate = placementMovedLate || (PlacementMoved && PassCount > QuietPasses / 2);
         // An early pass guesses the labels it has not reached yet, and its
         // page bits and vectors with them: only code that still overflows
-        // once they settle, or at the last quiet pass, does not fit.
-        if (ProgramCounter > CodeWordLimit() && (done || PassCount >= QuietPasses)) {
+        // once they settle, or at the last quiet pass, does not fit; or code
+        // beyond the memory by a third of it once the first pass told the
+        // labels, far more than the guesses cost.
+        const int64_t overflow = ProgramCounter - CodeWordLimit();
+        if (overflow > 0 && (done || PassCount >= QuietPasses ||
+                             (PassCount >= 2 && overflow > static_cast<int64_t>(PicDevice.ProgramSize) / 3))) {
             ShowError(39, mkError);
             done = true;
         }
