@@ -18,14 +18,16 @@ bool Has(const std::string& text, const char* part) { return text.find(part) != 
 
 // A clause that leaves its pins to the ports: "I/O function on RA4/OSC2",
 // "MCLR pin function is digital input", "RA3 input pin enabled; MCLR
-// disabled", "RB3/MCLR Functions as RB3".
+// disabled", "RB3/MCLR Functions as RB3", "MCLR tied to VDD",
+// "MCLR pin is alternate function", "RE3 input is enabled in 40-pin devices".
 bool LeavesPinsFree(const std::string& clause)
 {
     static const std::regex asPortPin(R"(\bas (R[A-J][0-7]|GP[0-7])\b)");
     if (Has(clause, "input pin disabled"))
         return false;
     return Has(clause, "I/O") || Has(clause, "digital input") || Has(clause, "input pin enabled") ||
-           Has(clause, "disabled") || Has(clause, "internally tied") || std::regex_search(clause, asPortPin);
+           Has(clause, "input enabled") || Has(clause, "input is enabled") || Has(clause, "disabled") ||
+           Has(clause, "tied") || Has(clause, "alternate function") || std::regex_search(clause, asPortPin);
 }
 
 // "RA.3", or "GP.3" on a GPIO device; "" when the device lacks it.

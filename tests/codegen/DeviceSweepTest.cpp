@@ -11,6 +11,7 @@
 #include "blocks/logic/OGatter.h"
 #include "blocks/logic/OKnoten.h"
 #include "blocks/logic/ORSFF.h"
+#include "model/ConfigPins.h"
 #include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace {
@@ -121,4 +123,26 @@ TEST(DeviceSweep, EveryOfferedDeviceAssemblesAnEmptyAndALogicPlanWithoutAnyMessa
         InChildProcesses(devices.size(), [&](size_t i) { return DeviceFaults(devices[i]); });
     for (size_t i = 0; i < devices.size(); ++i)
         EXPECT_EQ(faults[i], "") << devices[i];
+}
+
+// Where MCLR can be turned off, one of its options leaves the pin to the
+// port, however the header puts it ("MCLR pin function is digital input",
+// "RB3/MCLR Functions as RB3", "MCLR tied to VDD, (Internally)" on the
+// 12C508/509 family, "MCLR pin is alternate function").
+TEST(DeviceSweep, EveryMclrSettingOfTwoOptionsCanLeaveThePinToThePort)
+{
+    for (const std::string& device : OfferedDevices()) {
+        TSourceProject project(device);
+        ASSERT_TRUE(project.Loaded()) << device;
+        std::map<int, std::vector<std::string>> groups; // MCLR options by group
+        for (const TDeviceOption& option : DeviceOptions)
+            if (option.Key.starts_with("CF") && option.Group > 0 &&
+                (option.RegisterName == "MCLRE" || option.RegisterName == "MCLR"))
+                groups[option.Group].push_back(option.OptionText);
+        for (const auto& [group, texts] : groups)
+            EXPECT_TRUE(texts.size() < 2 || std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+                            return PinsTakenBy(text).empty();
+                        }))
+                << device << ": " << texts.front() << " / " << texts.back();
+    }
 }
