@@ -55,6 +55,11 @@ const TSweepDevice sweepDevices[] = {
     {{"PIC16F59", "RC", "RA.0", 2}, false},
     {{"PIC16F570", "RC", "RB.0", 2}, false},
     {{"PIC16C58B", "RB", "RA.0", 2}, false},
+    {{"PIC16F506", "RC", "RB.0", 1}, false},
+    {{"PIC12F510", nullptr, "GP.3", 1}, false},
+    {{"PIC16F527", "RC", "RA.0", 1}, false},
+    {{"PIC16C505", "RC", "RB.0", 1}, false},
+    {{"PIC12C509A", nullptr, "GP.3", 1}, false},
 };
 
 // Plans the placement still gets wrong, by device and seed: told on every
