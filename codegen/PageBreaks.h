@@ -4,7 +4,9 @@
 // room for them at that page's start. Such a page start is offered to the
 // tables all the same: once one is placed there, the code jumps over the
 // page's tables from the last label in front of the border where a jump may
-// go, as the previous pass's lengths of the code behind each label tell.
+// go, as the previous pass's lengths of the code behind each label tell, or
+// else from the first label behind the border, the jump's words then in
+// front of the tables. A label right behind a skip is no place for a jump.
 
 #include <cstdint>
 #include <string>
@@ -14,8 +16,8 @@ void StartPageBreaks();
 // At the end of the code: offers the page starts it ran across.
 void EndPageBreaks();
 // Called in front of every label: where the code would run across the next
-// page's start, with tables there, before the next label, it jumps from here
-// over them.
+// page's start, with tables there, before the next label, or has run across
+// this page's start, it jumps from here over them.
 void BreakPageBeforeLabel(const std::string& label);
 // Held while the code jumps over a page's start (the jump, the filling, the
 // tables and the page's start label): its labels break nothing, and the
