@@ -20,6 +20,8 @@ int32_t FillWords = 0;
 
 int32_t PageFillWords() { return FillWords; }
 
+int32_t PartMoveWords() { return MoveWords; }
+
 void StartPageFills() { FillWords = 0; }
 
 int32_t GenPageOf(int32_t address)
@@ -142,9 +144,6 @@ void GenJumpOverPageStart(uint32_t page, bool jump)
     GenLabel(label);
     GenUpdatePage(ProgramCounter);
 }
-
-
-int32_t PartMoveWords() { return MoveWords; }
 
 void GenPageStart(uint32_t page)
 {

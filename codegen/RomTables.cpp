@@ -56,14 +56,20 @@ std::set<std::string> WrittenTables;
 int32_t ProgramStartSlot = 0;
 int32_t CodeEnd = -1;
 
-bool SlotHasRoom(uint32_t page, int32_t words)
+// The words free at a page's start with none of its tables there.
+int32_t PageStartRoom(uint32_t page)
 {
     const auto spill = PageStartSpill.find(page);
-    int32_t used = page == 0 ? ProgramStartSlot : spill == PageStartSpill.end() ? 0 : spill->second;
+    const int32_t used = page == 0 ? ProgramStartSlot : spill == PageStartSpill.end() ? 0 : spill->second;
+    return BaselineJumpReach - used;
+}
+
+bool SlotHasRoom(uint32_t page, int32_t words)
+{
     for (const auto& [label, table] : SlotTables)
         if (table.Page == page)
-            used += table.Words;
-    return used + words <= BaselineJumpReach;
+            words += table.Words;
+    return words <= PageStartRoom(page);
 }
 
 bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
@@ -76,14 +82,12 @@ bool PlaceAtPageStart(const std::string& label, int32_t words, uint32_t page)
     return true;
 }
 
-// A table with no room behind the main loop goes to the start of a page the
-// code runs through: a later one first, where it moves no subroutine, then
-// page 0, then a later page the code runs across inside an element's code,
-// which then breaks in front of it at the cost of a filling. A later page
-// otherwise only where the code starts it with a jump over its tables or
-// reaches its start between two elements. Without room anywhere the table
-// stays, and the reach check reports it.
-// The page starts a table may go to, in the order they are tried.
+// The page starts a table with no room behind the main loop may go to, in
+// the order they are tried: a later page the code runs through first, where
+// the table moves no subroutine, then page 0, then a later page the code
+// runs across inside an element's code, which then breaks in front of it at
+// the cost of a filling. A later page otherwise only where the code starts
+// it with a jump over its tables or reaches its start between two elements.
 std::vector<uint32_t> PageStartsInOrder()
 {
     const int32_t lastCodePage =
@@ -100,20 +104,13 @@ std::vector<uint32_t> PageStartsInOrder()
     return pages;
 }
 
+// Without room anywhere the table stays, and the reach check reports it.
 bool MoveToPageStart(const std::string& label, int32_t words)
 {
     for (uint32_t page : PageStartsInOrder())
         if (PlaceAtPageStart(label, words, page))
             return true;
     return false;
-}
-
-// The words free at each page start with none of its tables there.
-int32_t PageStartRoom(uint32_t page)
-{
-    const auto spill = PageStartSpill.find(page);
-    const int32_t used = page == 0 ? ProgramStartSlot : spill == PageStartSpill.end() ? 0 : spill->second;
-    return BaselineJumpReach - used;
 }
 
 TPackMemory BaselineMemory()
