@@ -11,7 +11,7 @@
 
 namespace {
 
-// A label the code may break at.
+// A point the code may break at: a label or the start of an element's code.
 struct TBreakPoint {
     std::string Label;
     int32_t Address = 0;
@@ -34,6 +34,46 @@ std::set<uint32_t> StartedPages;
 std::vector<TBreakPoint> LastPoints;
 std::unordered_map<std::string, size_t> LastIndex;
 int32_t LastEnd = 0;
+// The point each page's start was jumped over from, by page: of this pass,
+// of the pass before and of all passes before that. A break that comes back
+// to a point it had left moves to and fro: the code's page and bank
+// selections move with the break, and the points with them. Such a break
+// stays at the earlier of its two points from then on (the frozen breaks).
+using TPageBreaks = std::unordered_map<uint32_t, std::string>;
+TPageBreaks Breaks;
+TPageBreaks LastBreaks;
+std::unordered_map<uint32_t, std::set<std::string>> EarlierBreaks;
+TPageBreaks FrozenBreaks;
+
+size_t PointIndex(const std::string& label)
+{
+    for (size_t i = 0; i < Points.size(); ++i)
+        if (Points[i].Label == label)
+            return i;
+    return Points.size();
+}
+
+// At the end of a pass: freezes the breaks that came back.
+void FreezeReturningBreaks()
+{
+    for (const auto& [page, label] : Breaks) {
+        std::set<std::string>& earlier = EarlierBreaks[page];
+        const auto last = LastBreaks.find(page);
+        if (last != LastBreaks.end() && last->second != label && earlier.contains(label) &&
+            !FrozenBreaks.contains(page))
+            FrozenBreaks[page] = PointIndex(last->second) < PointIndex(label) ? last->second : label;
+        if (last != LastBreaks.end())
+            earlier.insert(last->second);
+    }
+    LastBreaks = std::move(Breaks);
+    Breaks.clear();
+}
+
+bool IsFrozenBreak(const std::string& label, uint32_t page)
+{
+    const auto frozen = FrozenBreaks.find(page);
+    return frozen != FrozenBreaks.end() && frozen->second == label;
+}
 
 int32_t JumpWords(const TBreakPoint& point) { return point.RunsOn ? GenPageJumpWords() : 0; }
 
@@ -62,10 +102,37 @@ bool HasBreakPointAround(int32_t border)
     return false;
 }
 
+// Where the code would run across the next page's start, with tables there,
+// before the next break point, or has run across this page's start, it
+// jumps from here over them.
+void BreakPageAt(const std::string& label)
+{
+    if (!Open || Writing)
+        return;
+    const auto page = static_cast<uint32_t>(GenPageOf(ProgramCounter));
+    // Nothing may go between a skip and the instruction it guards.
+    if (SkipGuardActive())
+        return;
+    const bool runsOn = CodeRunsOn();
+    const int32_t border = static_cast<int32_t>(page + 1) * WordsPerPage();
+    // At the last point in front of the next page's start, the jump may take
+    // words past it, in front of the tables; or at the first point behind
+    // this page's start, when the code ran across it all the same.
+    if (page > 0 && HasPageStartTables(page) && !StartedPages.contains(page)) {
+        Breaks[page] = label;
+        GenJumpOverPageStart(page, runsOn);
+    } else if (HasPageStartTables(page + 1) && (IsFrozenBreak(label, page + 1) || LastBreakBefore(label, border))) {
+        Breaks[page + 1] = label;
+        GenJumpOverPageStart(page + 1, runsOn);
+    }
+    Points.push_back({label, ProgramCounter, ProgramCounter - Inserted, runsOn});
+}
+
 } // namespace
 
 void StartPageBreaks()
 {
+    FreezeReturningBreaks();
     Open = Core12Bit && PageSwitching && WordsPerPage() > 0;
     CodeStart = ProgramCounter;
     LastPoints = std::move(Points);
@@ -93,25 +160,10 @@ void EndPageBreaks()
     }
 }
 
-void BreakPageBeforeLabel(const std::string& label)
-{
-    if (!Open || Writing)
-        return;
-    const auto page = static_cast<uint32_t>(GenPageOf(ProgramCounter));
-    // Nothing may go between a skip and the instruction it guards.
-    if (SkipGuardActive())
-        return;
-    const bool runsOn = CodeRunsOn();
-    const int32_t border = static_cast<int32_t>(page + 1) * WordsPerPage();
-    // At the last label in front of the next page's start, the jump may take
-    // words past it, in front of the tables; or at the first label behind
-    // this page's start, when the code ran across it all the same.
-    if (page > 0 && HasPageStartTables(page) && !StartedPages.contains(page))
-        GenJumpOverPageStart(page, runsOn);
-    else if (HasPageStartTables(page + 1) && LastBreakBefore(label, border))
-        GenJumpOverPageStart(page + 1, runsOn);
-    Points.push_back({label, ProgramCounter, ProgramCounter - Inserted, runsOn});
-}
+void BreakPageBeforeLabel(const std::string& label) { BreakPageAt(label); }
+
+// An element's name with a colon is no label: the start of its code.
+void BreakPageBeforePart(const std::string& part) { BreakPageAt(part + ":"); }
 
 TPageStartWriting::TPageStartWriting(uint32_t page) : page_(page), start_(ProgramCounter) { Writing = true; }
 
@@ -130,5 +182,9 @@ void ClearPageBreaks()
     Points.clear();
     LastPoints.clear();
     LastIndex.clear();
+    Breaks.clear();
+    LastBreaks.clear();
+    EarlierBreaks.clear();
+    FrozenBreaks.clear();
     Open = false;
 }

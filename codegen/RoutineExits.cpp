@@ -97,6 +97,12 @@ void NoteReturnPage()
         Returns.emplace_back(ProgramCounter, CurPage);
 }
 
+void NoteTableJump()
+{
+    if (Tracked())
+        Returns.emplace_back(ProgramCounter, -1);
+}
+
 void NoteJumpPage(const std::string& label)
 {
     if (Tracked())
@@ -124,7 +130,9 @@ int32_t ReturnPageOf(const std::string& label, int32_t ownPage)
     if (it == ReturnPages.end())
         return ownPage;
     const TPageMask mask = it->second;
-    const bool one = (mask & UnknownPage) == 0 && (mask & (mask - 1)) == 0;
+    // No return found (the routine never returns, or its code was not
+    // reached): no page is known either.
+    const bool one = mask != 0 && (mask & UnknownPage) == 0 && (mask & (mask - 1)) == 0;
     return one ? std::countr_zero(mask) : -1;
 }
 

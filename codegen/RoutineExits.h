@@ -12,6 +12,9 @@
 
 // A return or table entry written here, with the tracked page.
 void NoteReturnPage();
+// A jump through PCL into a table written here: the routine returns from
+// the table's RETLW, with the table's page, which the routine does not know.
+void NoteTableJump();
 // A GOTO to label written here; an empty label for a jump to an address
 // the emitter cannot follow.
 void NoteJumpPage(const std::string& label);

@@ -4,6 +4,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/PageRecord.h"
+#include "codegen/RoutineExits.h"
 #include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -58,6 +59,7 @@ void WriteTableJump()
         GenMovwf("PCLATH", 0);
     }
     GenMovfW("SYS_TMP1", 0);
+    NoteTableJump();
     GenMovwf("PCL", 0);
     GenEmptyLine();
 }

@@ -1,6 +1,7 @@
 #include "model/OBauteil.h"
 
 #include "codegen/GEN.h"
+#include "codegen/PageBreaks.h"
 #include "model/Canvas.h"
 #include "model/Cp1252.h"
 #include "model/DFehler.h"
@@ -402,6 +403,7 @@ void TOBauteil::GenMainStart() { StartPhase(PageMainStart); }
 void TOBauteil::GenMain()
 {
     StartPhase(PageMain);
+    BreakPageBeforePart(Name);
     GenEmptyLine();
     GenComment("");
     GenComment(Name);

@@ -133,9 +133,6 @@ void TOCall::GenMain()
         GenAddressPic18(in, out);
     else
         GenAddressMidRange(in, out);
-    // SYSTABJMP leaves the table's page selected.
-    GenForgetPage();
-    GenPageSelect(ProgramCounter);
 }
 
 // SYS_TMP2:SYS_TMP1 := table address + index (twice the index in a 16-bit
@@ -187,7 +184,6 @@ void TOCall::GenAddressMidRange(const std::string& in, const std::string& out)
         GenIncf("SYS_TMP1", 0, ToF);
         GenBtfsc("STATUS,ZERO");
         GenIncf("SYS_TMP2", 0, ToF);
-        GenForgetPage();
         GenCall("SYSTABJMP");
         GenMovwf(out, 1);
     }

@@ -6,6 +6,7 @@
 
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
+#include "codegen/RoutineExits.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
@@ -354,10 +355,6 @@ private:
         GenEmptyLine();
         Label("WRITESTR");
         Call("GETROMCHAR");
-        // The table jump left its own page in PCLATH (the 12-bit core: in
-        // STATUS's page bits).
-        GenForgetPage();
-        GenPageSelect(ProgramCounter);
         GenComment("last is zero");
         GenAndlw(255, 0);
         GenBtfsc(Zero);
@@ -392,6 +389,7 @@ private:
             GenMovwf("PCLATH", 0);
         }
         GenMovfW(Tmp(5), 0);
+        NoteTableJump();
         GenMovwf("PCL", 0);
     }
 

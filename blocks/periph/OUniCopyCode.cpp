@@ -78,8 +78,6 @@ void TOUniCopy::GenTextCopy()
             GenIncf("SYS_TMP2", 0, 1);
         }
         GenCall("SYSTABJMP");
-        GenForgetPage();
-        GenPageSelect(ProgramCounter);
         GenMovwf(entry.Target, 0);
     }
 }

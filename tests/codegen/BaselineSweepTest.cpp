@@ -480,6 +480,15 @@ const TFixedCase fixedCases[] = {
     {"PIC16F57", 55, {{false, 255}}, {{0, mfDivide}, {1, mfDivide}}, {135, 15}, false, false},
     // Refused in an early pass whose guessed labels overflowed the memory.
     {"PIC16C58B", 123, {{true, 23}}, {{1, mfMultiply}, {0, mfDivide}}, {124, 27}, true, true},
+    // A page start jumped over only at a label, 95 words in front of it: the
+    // table reads behind it have none.
+    {"PIC16F59", 40, {{false, 256}, {false, 256}, {false, 184}, {true, 119}},
+     {{0, mfDivide}, {2, mfMultiply}, {1, mfDivide}, {0, mfMultiply}, {0, mfDivide}}, {}, false, false},
+    // A jump over a page start that moved to and fro between two labels.
+    {"PIC16F59", 61, {{false, 210}, {false, 241}, {true, 108}, {false, 238}},
+     {{0, mfMultiply}, {2, mfDivide}, {1, mfMultiply}, {0, mfMultiply}}, {}, false, false},
+    // The page selected twice after each read of the copied text.
+    {"PIC16F526", 8, {{false, 252}}, {{0, mfDivide}}, {23}, false, true},
 };
 
 const TSweepDevice& SweepDeviceNamed(const std::string& name)

@@ -4,6 +4,7 @@
 
 #include "EmitterText.h"
 #include "codegen/CallVectors.h"
+#include "codegen/RoutineExits.h"
 #include "model/PicDevice.h"
 #include "support/EmitterDevice.h"
 #include "support/RecordingSink.h"
@@ -299,6 +300,35 @@ TEST(InstructionWriters, BaselineSkippedCallThroughAVectorSelectsTheCallersPageA
     ASSERT_NE(call, lines.end());
     EXPECT_EQ(*(call - 1), "\tBTFSC STATUS,ZERO");
     EXPECT_EQ(*(call + 1), "\tBSF STATUS,PA0\t; Page 1");
+}
+
+// A routine that jumps through PCL into a table returns from the table, on
+// the table's page, which may be any: the caller's page is selected again in
+// full, once.
+TEST(InstructionWriters, BaselineCallOfATableJumpSelectsTheCallersPageInFull)
+{
+    TEmitterDevice device("PIC16F57", true);
+    ASSERT_TRUE(device.Loaded());
+    GenerateUntilSettled([] {
+        GenUpdatePage(0);
+        GenGoto("START");
+        GenLabel("TABJMP");
+        GenUpdatePage(ProgramCounter);
+        NoteTableJump();
+        GenMovwf("PCL", 0);
+        while (ProgramCounter < 0x210)
+            GenNop();
+        GenLabel("START");
+        GenUpdatePage(ProgramCounter);
+        GenCall("TABJMP");
+        GenMovwf("FSR", 0);
+        GenGoto("START");
+    });
+    const TLines lines = TextLines();
+    const auto call = std::find(lines.begin(), lines.end(), "\tCALL TABJMP");
+    ASSERT_NE(call, lines.end());
+    EXPECT_EQ(TLines(call + 1, call + 4),
+              (TLines{"\tBSF STATUS,PA0\t; Page 1", "\tBCF STATUS,PA1\t; Page 1", "\tMOVWF FSR"}));
 }
 
 TEST(InstructionWriters, BaselineWriteToFsrForgetsTheBank)
