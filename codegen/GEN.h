@@ -19,6 +19,7 @@
 struct TLabelRec {
     std::string Name; // at most 64 characters
     uint32_t Address = 0;
+    int32_t Pass = 0; // the pass that recorded it last
 };
 
 // One rename of the include translator: a symbol and what it becomes.

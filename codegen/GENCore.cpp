@@ -33,10 +33,34 @@ constexpr int LabelMessage = 78;
 // Position in LabelList of the first label of each stored name.
 std::unordered_map<std::string, size_t> LabelIndex;
 
+// How far the labels recorded in this pass moved against the previous one,
+// as the last of them tells, and from where.
+struct TDrift {
+    int32_t Pass = 0;
+    int32_t Words = 0;
+    uint32_t From = 0; // the last label's address in the previous pass
+};
+TDrift Drift;
+
 TLabelRec* StoredLabel(const std::string& name)
 {
     const auto it = LabelIndex.find(name);
     return it == LabelIndex.end() ? nullptr : &LabelList[it->second];
+}
+
+// The 12-bit core: a label not reached yet in this pass, a little ahead of
+// the last one reached, is expected to have moved as far as that one did.
+// The page selections of a jump across a page border then follow the code
+// in the pass it moves, not one pass later; the pass that settles has moved
+// nothing and reads the addresses as they are.
+int32_t ExpectedAddress(const TLabelRec& label)
+{
+    const auto address = static_cast<int32_t>(label.Address);
+    constexpr uint32_t Ahead = 256;
+    if (!Core12Bit || label.Pass == PassCount || Drift.Pass != PassCount || label.Address < Drift.From ||
+        label.Address - Drift.From >= Ahead)
+        return address;
+    return std::max(0, address + Drift.Words);
 }
 
 } // namespace
@@ -136,6 +160,9 @@ void GenRecordLabel(const std::string& name)
     NoteRoutineLabel(name, CodeRunsOn());
     JoinPathsAt(name);
     if (TLabelRec* label = StoredLabel(name)) {
+        if (label->Pass != PassCount)
+            Drift = {PassCount, ProgramCounter - static_cast<int32_t>(label->Address), label->Address};
+        label->Pass = PassCount;
         if (label->Address != static_cast<uint32_t>(ProgramCounter)) {
             LabelsMoved = 1;
             if (PassCount > QuietPasses)
@@ -147,14 +174,14 @@ void GenRecordLabel(const std::string& name)
     // A longer name is stored cut and so never found again: it stays undetermined.
     const std::string stored = name.substr(0, LabelNameLimit);
     LabelIndex.emplace(stored, LabelList.size());
-    LabelList.push_back({stored, static_cast<uint32_t>(ProgramCounter)});
+    LabelList.push_back({stored, static_cast<uint32_t>(ProgramCounter), PassCount});
 }
 
 int32_t GenFindLabel(const std::string& name)
 {
     if (name.size() <= LabelNameLimit)
         if (const TLabelRec* label = StoredLabel(name))
-            return static_cast<int32_t>(label->Address);
+            return ExpectedAddress(*label);
     LabelsMoved = 1;
     return ProgramCounter;
 }

@@ -491,6 +491,25 @@ const TFixedCase fixedCases[] = {
     {"PIC16F526", 8, {{false, 252}}, {{0, mfDivide}}, {23}, false, true},
 };
 
+// Plans of fresh seeds kept as they were drawn, where the texts' letters
+// matter: a text that ends another one shares its words.
+struct TFixedSeed {
+    const char* Device;
+    unsigned Seed;
+};
+
+const TFixedSeed fixedSeeds[] = {
+    // Code running on across a page border shrank by a gate a pass, each
+    // gate's jumps selecting the page its labels had had the pass before:
+    // refused with 39 at pass 10, or still moving at pass 11 (78).
+    // 90 gates, a table of 208, five arithmetic routines, an LCD with two
+    // texts, a decimal value and a copied text.
+    {"PIC16C58B", 411054},
+    // 88 gates, a table of 245, three arithmetic routines, an LCD with a text
+    // and a decimal value.
+    {"PIC16F59", 409383},
+};
+
 const TSweepDevice& SweepDeviceNamed(const std::string& name)
 {
     return *std::find_if(std::begin(sweepDevices), std::end(sweepDevices),
@@ -521,6 +540,22 @@ TEST(BaselineSweepCases, PlansOnceFoundWrongBuildAndRunRight)
         TFigures figures;
         EXPECT_EQ(sweep.Violation(spec, &figures), "") << c.Device << " " << spec.Text();
         EXPECT_EQ(figures.Built, 1) << c.Device << " " << spec.Text() << " refused " << (figures.Refused.empty() ? 0 : figures.Refused.begin()->first);
+    }
+}
+
+TEST(BaselineSweepCases, FreshSeedPlansOnceFoundWrongBuildAndRunRight)
+{
+    for (const TFixedSeed& c : fixedSeeds) {
+        const TSweepDevice& row = SweepDeviceNamed(c.Device);
+        TSourceProject project(c.Device);
+        ASSERT_TRUE(project.Loaded()) << c.Device;
+        FreeConfigurationPins();
+        TBaselinePlan rng(c.Seed);
+        const TSweepPlan spec = DrawPlan(c.Seed, row.Device, rng);
+        TSweep sweep(row, project);
+        TFigures figures;
+        EXPECT_EQ(sweep.Violation(spec, &figures), "") << c.Device << " " << spec.Text();
+        EXPECT_EQ(figures.Built, 1) << c.Device << " " << spec.Text();
     }
 }
 
