@@ -516,47 +516,50 @@ const TSweepDevice& SweepDeviceNamed(const std::string& name)
                          [&name](const TSweepDevice& row) { return name == row.Device.Device; });
 }
 
+// The plan drawn once the device is loaded builds in list order and holds
+// every rule.
+void ExpectBuiltAndHoldingAllRules(const char* device, const std::function<TSweepPlan(const TSweepDevice&)>& draw)
+{
+    const TSweepDevice& row = SweepDeviceNamed(device);
+    TSourceProject project(device);
+    ASSERT_TRUE(project.Loaded()) << device;
+    FreeConfigurationPins();
+    const TSweepPlan spec = draw(row);
+    TSweep sweep(row, project);
+    TFigures figures;
+    EXPECT_EQ(sweep.Violation(spec, &figures), "") << device << " " << spec.Text();
+    EXPECT_EQ(figures.Built, 1) << device << " " << spec.Text() << " refused "
+                                << (figures.Refused.empty() ? 0 : figures.Refused.begin()->first);
+}
+
 } // namespace
 
 TEST(BaselineSweepCases, PlansOnceFoundWrongBuildAndRunRight)
 {
-    for (const TFixedCase& c : fixedCases) {
-        const TSweepDevice& row = SweepDeviceNamed(c.Device);
-        TSourceProject project(c.Device);
-        ASSERT_TRUE(project.Loaded()) << c.Device;
-        FreeConfigurationPins();
-        TSweepPlan spec;
-        spec.Gates = c.Gates;
-        spec.Tables = c.Tables;
-        spec.Arithmetic = c.Arithmetic;
-        spec.Lcd = c.Value || !c.TextLengths.empty();
-        for (int length : c.TextLengths)
-            spec.Texts.push_back(std::string(static_cast<size_t>(length), 'T'));
-        spec.Value = c.Value;
-        spec.Copy = c.Copy;
-        spec.Timers = c.Timers;
-        spec.Counters = c.Counters;
-        TSweep sweep(row, project);
-        TFigures figures;
-        EXPECT_EQ(sweep.Violation(spec, &figures), "") << c.Device << " " << spec.Text();
-        EXPECT_EQ(figures.Built, 1) << c.Device << " " << spec.Text() << " refused " << (figures.Refused.empty() ? 0 : figures.Refused.begin()->first);
-    }
+    for (const TFixedCase& c : fixedCases)
+        ExpectBuiltAndHoldingAllRules(c.Device, [&c](const TSweepDevice&) {
+            TSweepPlan spec;
+            spec.Gates = c.Gates;
+            spec.Tables = c.Tables;
+            spec.Arithmetic = c.Arithmetic;
+            spec.Lcd = c.Value || !c.TextLengths.empty();
+            for (int length : c.TextLengths)
+                spec.Texts.push_back(std::string(static_cast<size_t>(length), 'T'));
+            spec.Value = c.Value;
+            spec.Copy = c.Copy;
+            spec.Timers = c.Timers;
+            spec.Counters = c.Counters;
+            return spec;
+        });
 }
 
 TEST(BaselineSweepCases, FreshSeedPlansOnceFoundWrongBuildAndRunRight)
 {
-    for (const TFixedSeed& c : fixedSeeds) {
-        const TSweepDevice& row = SweepDeviceNamed(c.Device);
-        TSourceProject project(c.Device);
-        ASSERT_TRUE(project.Loaded()) << c.Device;
-        FreeConfigurationPins();
-        TBaselinePlan rng(c.Seed);
-        const TSweepPlan spec = DrawPlan(c.Seed, row.Device, rng);
-        TSweep sweep(row, project);
-        TFigures figures;
-        EXPECT_EQ(sweep.Violation(spec, &figures), "") << c.Device << " " << spec.Text();
-        EXPECT_EQ(figures.Built, 1) << c.Device << " " << spec.Text();
-    }
+    for (const TFixedSeed& c : fixedSeeds)
+        ExpectBuiltAndHoldingAllRules(c.Device, [&c](const TSweepDevice& row) {
+            TBaselinePlan rng(c.Seed);
+            return DrawPlan(c.Seed, row.Device, rng);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BaselineSweep,
