@@ -18,6 +18,7 @@ struct TBreakPoint {
     int32_t Position = 0; // the address less the words breaks put in front of it
     bool RunsOn = false;  // code runs on into the label: a jump goes in front of it
     bool PageStart = false; // not a break point: an element's code started a page here
+    bool Broken = false;    // a page start a break jumped over
 };
 
 // Whether the labels written now may break the code, and whether a jump over
@@ -87,7 +88,12 @@ bool LastBreakBefore(const std::string& label, int32_t border)
     const TBreakPoint& here = LastPoints[known->second];
     if (known->second + 1 == LastPoints.size())
         return ProgramCounter + LastEnd - here.Position > border;
-    const TBreakPoint& next = LastPoints[known->second + 1];
+    size_t nextIndex = known->second + 1;
+    // A break's page start lies in the code's way only in the pass that
+    // broke there: the code runs on to the point behind it.
+    if (LastPoints[nextIndex].Broken && nextIndex + 1 < LastPoints.size())
+        ++nextIndex;
+    const TBreakPoint& next = LastPoints[nextIndex];
     if (next.PageStart)
         return false;
     return ProgramCounter + next.Position - here.Position + JumpWords(next) > border;
@@ -121,9 +127,11 @@ void BreakPageAt(const std::string& label)
     if (page > 0 && HasPageStartTables(page) && !StartedPages.contains(page)) {
         Breaks[page] = label;
         GenJumpOverPageStart(page, runsOn);
+        Points.back().Broken = true;
     } else if (HasPageStartTables(page + 1) && (IsFrozenBreak(label, page + 1) || LastBreakBefore(label, border))) {
         Breaks[page + 1] = label;
         GenJumpOverPageStart(page + 1, runsOn);
+        Points.back().Broken = true;
     }
     Points.push_back({label, ProgramCounter, ProgramCounter - Inserted, runsOn});
 }

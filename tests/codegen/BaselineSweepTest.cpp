@@ -508,6 +508,13 @@ const TFixedSeed fixedSeeds[] = {
     // 88 gates, a table of 245, three arithmetic routines, an LCD with a text
     // and a decimal value.
     {"PIC16F59", 409383},
+    // The code ran across a page start before its next break point, and the
+    // pass after did not break in front of it: the page start the break had
+    // written stood between the two points. The table there lost its place.
+    // 34 gates, tables of 249 and 17, five arithmetic routines, a copied text.
+    {"PIC16F527", 414338},
+    {"PIC16F526", 504305},
+    {"PIC16C58B", 511093},
 };
 
 const TSweepDevice& SweepDeviceNamed(const std::string& name)
