@@ -133,6 +133,7 @@ namespace {
 // as long. A skip in front guards one instruction only.
 void GenShortDelay(int64_t cycles)
 {
+    GenSettlePage();
     const bool pageHolds = !PageSwitching || (CurPage == GenPageOf(ProgramCounter) &&
                                               GenPageOf(ProgramCounter) == GenPageOf(ProgramCounter + 1));
     if (cycles == 1) {

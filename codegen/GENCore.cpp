@@ -150,6 +150,7 @@ void GenLabelIndexed(const std::string& prefix, int32_t n, const std::string& su
 void GenRecordLabel(const std::string& name)
 {
     BreakPageBeforeLabel(name);
+    GenSettlePage();
     // Code can arrive here from elsewhere: nothing may be moved in front of it.
     EndSkipGuard();
     // Jumps arrive with the label's page selected; code running on into it

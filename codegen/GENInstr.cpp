@@ -247,12 +247,14 @@ void GenSublw(uint32_t value, uint8_t k)
 
 void GenRetlw(uint32_t value, uint8_t k, uint16_t index)
 {
+    GenSettlePage();
     NoteReturnPage();
     WriteLeaving([&] { WriteWithOperand("RETLW", LiteralByte(value, k), "; // INDEX " + std::to_string(index)); });
 }
 
 void GenReturn()
 {
+    GenSettlePage();
     NoteReturnPage();
     WriteLeaving([] { WritePlain("RETURN"); });
 }
@@ -370,7 +372,7 @@ void GenCall(const std::string& label)
         GenForgetPage();
     else if (PageSwitching)
         GenUpdatePage(returned * WordsPerPage());
-    GenPageSelect(ProgramCounter);
+    GenSelectCurrentPageLater();
 }
 
 void GenCallForW(const std::string& label, const std::string& resultCopy, int32_t bankOnReturn)

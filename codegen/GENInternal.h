@@ -28,6 +28,12 @@ int32_t GenPageJumpWords();
 // Code in front of the page's start goes on at its label, behind the page's
 // tables: jump tells whether code runs on here and so needs the jump there.
 void GenJumpOverPageStart(uint32_t page, bool jump);
+// The 12-bit core, after a call: the caller's page is selected again only
+// where the page bits are read next (a label, a return, a jump of one word),
+// and not at all when the next jump or call selects its own page first.
+void GenSelectCurrentPageLater();
+// Writes the page selection GenSelectCurrentPageLater put off, if any.
+void GenSettlePage();
 // Whether the label was recorded in this build (in this pass or an earlier one).
 bool GenLabelRecorded(const std::string& name);
 

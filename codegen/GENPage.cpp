@@ -16,6 +16,7 @@ TPartPlacement PartPlacement = TPartPlacement::MoveToPage;
 namespace {
 int32_t MoveWords = 0;
 int32_t FillWords = 0;
+bool CurrentPageDue = false;
 } // namespace
 
 int32_t PageFillWords() { return FillWords; }
@@ -91,11 +92,26 @@ void SelectPage(int32_t target)
 
 void GenPageSelect(int32_t target)
 {
+    CurrentPageDue = false;
     if (!PageSwitching)
         return;
     // After a skip the page bits go in front of it, so the skip still guards
     // the jump.
     WriteBeforeSkips([target] { SelectPage(target); });
+}
+
+void GenSelectCurrentPageLater()
+{
+    if (Core12Bit && PageSwitching)
+        CurrentPageDue = true;
+    else
+        GenPageSelect(ProgramCounter);
+}
+
+void GenSettlePage()
+{
+    if (CurrentPageDue)
+        GenPageSelect(ProgramCounter);
 }
 
 void GenUpdatePage(int32_t address)

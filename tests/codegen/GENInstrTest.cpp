@@ -246,6 +246,7 @@ TEST(InstructionWriters, BaselineCallBeyondHalfAPageGoesThroughAVector)
             WriteCallVectors();
             GenLabel("START");
             GenCall("SUB");
+            GenReturn();
             while (ProgramCounter < c.SubAt)
                 GenNop();
             GenLabel("SUB");
@@ -304,31 +305,53 @@ TEST(InstructionWriters, BaselineSkippedCallThroughAVectorSelectsTheCallersPageA
 
 // A routine that jumps through PCL into a table returns from the table, on
 // the table's page, which may be any: the caller's page is selected again in
-// full, once.
-TEST(InstructionWriters, BaselineCallOfATableJumpSelectsTheCallersPageInFull)
+// full where the page bits are read next (a return, a label), and not at all
+// where the next jump selects its own page first.
+TEST(InstructionWriters, BaselineCallOfATableJumpSelectsTheCallersPageWhereItIsReadNext)
 {
     TEmitterDevice device("PIC16F57", true);
     ASSERT_TRUE(device.Loaded());
-    GenerateUntilSettled([] {
-        GenUpdatePage(0);
-        GenGoto("START");
-        GenLabel("TABJMP");
-        GenUpdatePage(ProgramCounter);
-        NoteTableJump();
-        GenMovwf("PCL", 0);
-        while (ProgramCounter < 0x210)
-            GenNop();
-        GenLabel("START");
-        GenUpdatePage(ProgramCounter);
-        GenCall("TABJMP");
-        GenMovwf("FSR", 0);
-        GenGoto("START");
-    });
-    const TLines lines = TextLines();
-    const auto call = std::find(lines.begin(), lines.end(), "\tCALL TABJMP");
-    ASSERT_NE(call, lines.end());
-    EXPECT_EQ(TLines(call + 1, call + 4),
-              (TLines{"\tBSF STATUS,PA0\t; Page 1", "\tBCF STATUS,PA1\t; Page 1", "\tMOVWF FSR"}));
+    struct TCase {
+        const char* Name;
+        std::function<void()> Next;
+        TLines Expected; // behind the call
+    };
+    const TCase cases[] = {
+        {"return", [] { GenReturn(); },
+         {"\tMOVWF FSR", "\tBSF STATUS,PA0\t; Page 1", "\tBCF STATUS,PA1\t; Page 1", "\tRETURN"}},
+        {"label", [] { GenLabel("NEXT"); },
+         {"\tMOVWF FSR", "\tBSF STATUS,PA0\t; Page 1", "\tBCF STATUS,PA1\t; Page 1", "NEXT:"}},
+        {"jump to page 2", [] { GenGoto("FAR"); },
+         {"\tMOVWF FSR", "\tBCF STATUS,PA0\t; Page 2", "\tBSF STATUS,PA1\t; Page 2", "\tGOTO FAR"}},
+    };
+    for (const TCase& c : cases) {
+        GenerateUntilSettled([&c] {
+            GenUpdatePage(0);
+            GenGoto("START");
+            GenLabel("TABJMP");
+            GenUpdatePage(ProgramCounter);
+            NoteTableJump();
+            GenMovwf("PCL", 0);
+            while (ProgramCounter < 0x210)
+                GenNop();
+            GenLabel("START");
+            GenUpdatePage(ProgramCounter);
+            GenCall("TABJMP");
+            GenMovwf("FSR", 0);
+            c.Next();
+            GenGoto("START");
+            while (ProgramCounter < 0x410)
+                GenNop();
+            GenLabel("FAR");
+            GenGoto("START");
+        });
+        TLines lines = TextLines();
+        lines.erase(std::remove(lines.begin(), lines.end(), ""), lines.end());
+        const auto call = std::find(lines.begin(), lines.end(), "\tCALL TABJMP");
+        ASSERT_NE(call, lines.end()) << c.Name;
+        ASSERT_GE(lines.end() - call, 5) << c.Name;
+        EXPECT_EQ(TLines(call + 1, call + 5), c.Expected) << c.Name;
+    }
 }
 
 TEST(InstructionWriters, BaselineWriteToFsrForgetsTheBank)
