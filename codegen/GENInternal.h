@@ -32,7 +32,8 @@ void GenJumpOverPageStart(uint32_t page, bool jump);
 // where the page bits are read next (a label, a return, a jump of one word),
 // and not at all when the next jump or call selects its own page first.
 void GenSelectCurrentPageLater();
-// Writes the page selection GenSelectCurrentPageLater put off, if any.
+// Writes the page selection GenSelectCurrentPageLater put off, if any;
+// GenForgetPage drops it, as every pass starts.
 void GenSettlePage();
 // Whether the label was recorded in this build (in this pass or an earlier one).
 bool GenLabelRecorded(const std::string& name);

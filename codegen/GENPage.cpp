@@ -125,6 +125,7 @@ void GenUpdatePage(int32_t address)
 
 void GenForgetPage()
 {
+    CurrentPageDue = false;
     CurPage = -1;
     CurPA0 = -1;
     CurPA1 = -1;

@@ -84,8 +84,7 @@ void WritePortTablesAndDefinitions()
     WriteObjectDefinitions();
     ProgramCounter = 0;
     GenForgetBank();
-    CurPage = -1;
-    CurPA0 = CurPA1 = -1;
+    GenForgetPage();
     GenComment("disable warning for Bankswitching");
     GenErrorlevel(-302);
     GenComment("disable warning for Pageswitching");
