@@ -216,6 +216,11 @@ void GenIndirectAccess();
 // byte (high) and on PIC18 the one after (upper, so a table above 64 KB is
 // reached).
 void GenLoadRomAddress(const std::string& label, int first);
+// Jumps to the program address in the registers low, high and on PIC18
+// upper, a table's RETLW: on the 12-bit core address bits 9 and 10 land in
+// the page bits and the jump clears bit 8, so the tables lie in first halves
+// of pages. The routine returns from the table, with the table's page.
+void GenJumpIntoTable(const std::string& low, const std::string& high, const std::string& upper);
 // W := the byte at the pointer; the pointer advances.
 void GenIndirectRead();
 // result := a + b over n + 1 bytes (n 0..3); for n < 3 the carry goes to byte n + 1.

@@ -2,6 +2,7 @@
 
 #include "codegen/GEN.h"
 #include "codegen/GENInternal.h"
+#include "codegen/RoutineExits.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
 
@@ -79,6 +80,24 @@ void GenLoadRomAddress(const std::string& label, int first)
         GenMovlwText(parts[k] + label);
         GenMovwf("SYS_TMP" + std::to_string(first + k), 0);
     }
+}
+
+void GenJumpIntoTable(const std::string& low, const std::string& high, const std::string& upper)
+{
+    if (Core12Bit) {
+        GenSwapf(high, 0);
+        GenMovwf("STATUS", 0);
+    } else {
+        if (Core16Bit) {
+            GenMovfW(upper, 0);
+            GenMovwf("PCLATU", 0);
+        }
+        GenMovfW(high, 0);
+        GenMovwf("PCLATH", 0);
+    }
+    GenMovfW(low, 0);
+    NoteTableJump();
+    GenMovwf("PCL", 0);
 }
 
 void GenIndirectAccess()

@@ -79,7 +79,7 @@ bool IsFrozenBreak(const std::string& label, uint32_t page)
 int32_t JumpWords(const TBreakPoint& point) { return point.RunsOn ? GenPageJumpWords() : 0; }
 
 // Whether the code, as long as in the previous pass, runs across the border
-// before the next label where its jump still fits in front of it.
+// before the next point where its jump still fits in front of it.
 bool LastBreakBefore(const std::string& label, int32_t border)
 {
     const auto known = LastIndex.find(label);
@@ -108,6 +108,14 @@ bool HasBreakPointAround(int32_t border)
     return false;
 }
 
+// The code jumps from the point over the page's start and its tables.
+void BreakBefore(const std::string& label, uint32_t page, bool runsOn)
+{
+    Breaks[page] = label;
+    GenJumpOverPageStart(page, runsOn);
+    Points.back().Broken = true;
+}
+
 // Where the code would run across the next page's start, with tables there,
 // before the next break point, or has run across this page's start, it
 // jumps from here over them.
@@ -124,15 +132,10 @@ void BreakPageAt(const std::string& label)
     // At the last point in front of the next page's start, the jump may take
     // words past it, in front of the tables; or at the first point behind
     // this page's start, when the code ran across it all the same.
-    if (page > 0 && HasPageStartTables(page) && !StartedPages.contains(page)) {
-        Breaks[page] = label;
-        GenJumpOverPageStart(page, runsOn);
-        Points.back().Broken = true;
-    } else if (HasPageStartTables(page + 1) && (IsFrozenBreak(label, page + 1) || LastBreakBefore(label, border))) {
-        Breaks[page + 1] = label;
-        GenJumpOverPageStart(page + 1, runsOn);
-        Points.back().Broken = true;
-    }
+    if (page > 0 && HasPageStartTables(page) && !StartedPages.contains(page))
+        BreakBefore(label, page, runsOn);
+    else if (HasPageStartTables(page + 1) && (IsFrozenBreak(label, page + 1) || LastBreakBefore(label, border)))
+        BreakBefore(label, page + 1, runsOn);
     Points.push_back({label, ProgramCounter, ProgramCounter - Inserted, runsOn});
 }
 

@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <string>
 
-// The code written from here up to EndPageBreaks may be broken at its labels.
+// The code written from here up to EndPageBreaks may be broken at its break
+// points.
 void StartPageBreaks();
 // At the end of the code: offers the page starts it ran across.
 void EndPageBreaks();

@@ -10,9 +10,9 @@
 // the start of a page the code enters by a jump over the page's tables (or
 // reaches right between two elements, then jumping over them), or else of
 // page 0, in front of all code, or else of a page the code runs across
-// inside an element's code, which then breaks there (see PageBreaks.h). The tables at one page's start are written
-// smallest first, so the plan's order does not decide which one loses its
-// place when the room there shrinks.
+// inside an element's code, which then breaks there (see PageBreaks.h). The
+// tables at one page's start are written smallest first, so the plan's order
+// does not decide which one loses its place when the room there shrinks.
 
 #include <cstdint>
 #include <functional>

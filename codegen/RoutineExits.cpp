@@ -130,9 +130,7 @@ int32_t ReturnPageOf(const std::string& label, int32_t ownPage)
     if (it == ReturnPages.end())
         return ownPage;
     const TPageMask mask = it->second;
-    // No return found (the routine never returns, or its code was not
-    // reached): no page is known either.
-    const bool one = mask != 0 && (mask & UnknownPage) == 0 && (mask & (mask - 1)) == 0;
+    const bool one = (mask & UnknownPage) == 0 && (mask & (mask - 1)) == 0;
     return one ? std::countr_zero(mask) : -1;
 }
 

@@ -4,7 +4,6 @@
 
 #include "codegen/GEN.h"
 #include "codegen/PageRecord.h"
-#include "codegen/RoutineExits.h"
 #include "model/DeviceConfig.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
@@ -46,21 +45,7 @@ void WriteTableJump()
     WriteSectionHeader({"Direct jump into a table"});
     GenEmptyLine();
     RoutineEntry("SYSTABJMP");
-    if (Core12Bit) {
-        // Address bits 9 and 10 land in the page bits PA0 and PA1.
-        GenSwapf("SYS_TMP2", ToW);
-        GenMovwf("STATUS", 0);
-    } else {
-        if (Core16Bit) {
-            GenMovfW("SYS_TMP3", 0);
-            GenMovwf("PCLATU", 0);
-        }
-        GenMovfW("SYS_TMP2", 0);
-        GenMovwf("PCLATH", 0);
-    }
-    GenMovfW("SYS_TMP1", 0);
-    NoteTableJump();
-    GenMovwf("PCL", 0);
+    GenJumpIntoTable("SYS_TMP1", "SYS_TMP2", "SYS_TMP3");
     GenEmptyLine();
 }
 

@@ -6,7 +6,6 @@
 
 #include "blocks/periph/OLCDText.h"
 #include "codegen/GEN.h"
-#include "codegen/RoutineExits.h"
 #include "model/ObjList.h"
 #include "model/PicDevice.h"
 #include "model/ProjectHeaders.h"
@@ -375,22 +374,7 @@ private:
         Goto("WRITESTR");
         GenComment("direct jump into the table");
         Label("GETROMCHAR");
-        if (Core12Bit) {
-            // Address bits 9 and 10 land in the page bits PA0 and PA1; the
-            // jump clears bit 8, so the tables lie in first halves of pages.
-            GenSwapf(Tmp(6), 0);
-            GenMovwf("STATUS", 0);
-        } else {
-            if (Core16Bit) {
-                GenMovfW(Tmp(7), 0);
-                GenMovwf("PCLATU", 0);
-            }
-            GenMovfW(Tmp(6), 0);
-            GenMovwf("PCLATH", 0);
-        }
-        GenMovfW(Tmp(5), 0);
-        NoteTableJump();
-        GenMovwf("PCL", 0);
+        GenJumpIntoTable(Tmp(5), Tmp(6), Tmp(7));
     }
 
     // The 12-bit core has no ADDLW, and its three-word stand-in cannot stand
